@@ -1,0 +1,21 @@
+// From a picture's colour tables to the sixteen palette registers.
+#pragma once
+
+#include <cstdint>
+
+// registers 0-15 (EGA colours 0-63) and the border at 16
+extern uint8_t PaletteRegisters[17];
+// colour index to register (or, dithered, to pattern index)
+extern uint8_t ColourIndexMap[256];
+// registers handed out in the current decode, 0-16
+extern uint16_t registersUsed;
+
+void mapColourTable(const uint8_t* table, uint16_t count);
+bool usesDither();
+void setPaletteRegisters();
+uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue);
+void assignRegister(uint16_t index, uint8_t colour);
+uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue);
+uint16_t egaDistance(uint8_t red, uint8_t green, uint8_t blue, uint8_t colour);
+// Moves the background colour into register 0 (once per file).
+void placeBackgroundColour();

@@ -1,0 +1,28 @@
+// The one buffered byte reader over a DOS file handle.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/system_services.h"
+
+constexpr uint16_t InputBufferBytes = 32768;
+
+struct InputReader {
+    // the 32,768-byte block from the memory pool; null until reserved
+    uint8_t* buffer = nullptr;
+    // the attached file
+    DosHandle handle = NoHandle;
+    // bytes still unread; decremented before each byte, negative when used up
+    int16_t remaining = 0;
+    // offset in buffer of the next unread byte, 0-32768
+    uint16_t position = 0;
+};
+
+extern InputReader inputReader;
+
+bool reserveInputBuffer();
+void attachInput(DosHandle handle);
+// false at end of file or on a read error; value is then left untouched
+bool nextByte(uint16_t& value);
+bool readBytes(uint8_t* destination, uint16_t count);
+bool skipBytes(uint16_t count);

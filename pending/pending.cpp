@@ -1,0 +1,180 @@
+// Temporary weak placeholders so that every folder links while the others are
+// being written. A real definition in vistrel_core always wins; this file goes
+// once every folder is complete.
+#include <cstdlib>
+
+#include "colour/dither.h"
+#include "colour/palette_mapping.h"
+#include "gif/decoder.h"
+#include "gif/input_reader.h"
+#include "gif/lzw.h"
+#include "platform/display_adapter.h"
+#include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
+#include "platform/system_services.h"
+#include "raster/image_output.h"
+#include "raster/presentation.h"
+#include "raster/scrolling.h"
+#include "selection/catalogue.h"
+#include "selection/commands.h"
+#include "selection/help_info.h"
+#include "selection/list_screen.h"
+#include "shell/entry.h"
+#include "shell/error_report.h"
+#include "shell/file_spec.h"
+#include "shell/options.h"
+#include "shell/settings.h"
+#include "slides/sequence.h"
+#include "slides/slide_file.h"
+
+#define WEAK [[gnu::weak]]
+
+// platform
+WEAK EmulatedPc pc;
+WEAK HostHooks hostHooks;
+WEAK extern const std::array<uint8_t, 17> DefaultPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63, 0};
+WEAK void powerOnPc() {}
+WEAK bool pushKey(uint16_t) { return false; }
+WEAK int keyRoom() { return 0; }
+WEAK void renderDisplay(DisplayFrame&, bool) {}
+WEAK uint32_t egaToRgb(uint8_t) { return 0; }
+WEAK uint16_t readKey() { return KeyEscape; }
+WEAK uint16_t keyReady() { return 0; }
+WEAK uint8_t shiftFlags() { return 0; }
+WEAK uint16_t tickCount() { return 0; }
+WEAK void setVideoMode(uint8_t) {}
+WEAK void setCursor(int, int) {}
+WEAK void putTextAt(const char*, uint8_t, int, int) {}
+WEAK void clearToLineEnd(uint8_t, int, int) {}
+WEAK void setAttributeRun(uint8_t, int, int, int) {}
+WEAK DosHandle openFile(const char*) { return NoHandle; }
+WEAK int32_t readFile(DosHandle, uint8_t*, uint16_t) { return -1; }
+WEAK void closeFile(DosHandle) {}
+WEAK int findFirst(const char*, uint8_t, FindRecord*) { return 18; }
+WEAK int findNext(FindRecord*) { return 18; }
+WEAK void writeText(const char*) {}
+WEAK void writeLine(const char*) {}
+WEAK void readLine(char* buffer, int) { buffer[0] = 0; }
+WEAK TextStream openTextStream(const char*) { return NoStream; }
+WEAK bool readTextLine(TextStream, char*, int) { return false; }
+WEAK void rewindTextStream(TextStream) {}
+WEAK void closeTextStream(TextStream) {}
+WEAK uint8_t* allocateParagraphs(uint16_t paragraphs) {
+    return static_cast<uint8_t*>(std::calloc(paragraphs, 16));
+}
+WEAK void exitProgram(int code) { std::exit(code); }
+WEAK void outByte(uint16_t, uint8_t) {}
+WEAK uint8_t inByte(uint16_t) { return 0; }
+WEAK uint8_t readVideoByte(uint16_t) { return 0; }
+WEAK void writeVideoByte(uint16_t, uint8_t) {}
+WEAK void writeVideoBlock(uint16_t, const uint8_t*, uint16_t) {}
+WEAK void setPaletteBlock(const uint8_t*) {}
+WEAK uint8_t egaInformation() { return 0; }
+WEAK uint8_t readRomByte(uint16_t) { return 0; }
+WEAK uint16_t readRomWord(uint16_t) { return 0; }
+WEAK void callRomEntry(uint16_t, uint16_t, uint16_t, const uint8_t*) {}
+WEAK void writeBiosDataWord(uint16_t, uint16_t) {}
+WEAK void writeBiosDataByte(uint16_t, uint8_t) {}
+WEAK void disableInterrupts() {}
+WEAK void enableInterrupts() {}
+
+// shell
+WEAK const char* parseOptions(int, char**) { return nullptr; }
+WEAK int resolveFileSpec(const char*, char*, char*, const char*) { return 0; }
+WEAK int reportDecodeError(DecodeResult, const char*, int) { return 0; }
+WEAK void exitWithNotice() { exitProgram(0); }
+WEAK int reserveBuffers(DisplayMode) { return 0; }
+WEAK void runVistrel(int, char**) { exitProgram(0); }
+
+// gif
+WEAK InputReader inputReader;
+WEAK bool reserveInputBuffer() { return true; }
+WEAK void attachInput(DosHandle) {}
+WEAK bool nextByte(uint16_t&) { return false; }
+WEAK bool readBytes(uint8_t*, uint16_t) { return false; }
+WEAK bool skipBytes(uint16_t) { return false; }
+WEAK ScreenDescriptor screenDescriptor;
+WEAK ImageDescriptor imageDescriptor;
+WEAK uint8_t GlobalColourTable[768];
+WEAK uint8_t LocalColourTable[768];
+WEAK bool pictureStarted;
+WEAK uint8_t currentDecodeFlags;
+WEAK DecodeResult decodePicture(DosHandle, uint8_t) { return "+Not a GIF File"; }
+WEAK bool expandImageData() { return false; }
+
+// colour
+WEAK uint8_t PaletteRegisters[17];
+WEAK uint8_t ColourIndexMap[256];
+WEAK uint16_t registersUsed;
+WEAK void mapColourTable(const uint8_t*, uint16_t) {}
+WEAK bool usesDither() { return false; }
+WEAK void setPaletteRegisters() {}
+WEAK uint8_t nearestEgaColour(uint8_t, uint8_t, uint8_t) { return 0; }
+WEAK void assignRegister(uint16_t, uint8_t) {}
+WEAK uint8_t nearestRegister(uint8_t, uint8_t, uint8_t) { return 0; }
+WEAK uint16_t egaDistance(uint8_t, uint8_t, uint8_t, uint8_t) { return 0; }
+WEAK void placeBackgroundColour() {}
+WEAK extern const std::array<uint8_t, 16> DitherPalette = {0, 9, 18, 27, 36, 45, 54, 63, 7, 8, 16, 24, 32, 40, 48, 56};
+WEAK extern const std::array<uint16_t, 2197> DitherTable = {};
+WEAK uint16_t PixelPatternTable[256];
+WEAK uint8_t ditherLevel(uint8_t value) { return static_cast<uint8_t>(value / 20); }
+WEAK void fillDitherPatterns(const uint8_t*, uint16_t) {}
+
+// raster
+WEAK uint8_t* PlanarImageBuffer;
+static void ignoreRun(const uint8_t*, uint16_t) {}
+WEAK RunWriter currentRunWriter = ignoreRun;
+WEAK OutputGeometry outputGeometry;
+WEAK bool reserveImageBuffer() { return true; }
+WEAK void prepareImageOutput(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, bool,
+                             uint8_t) {}
+WEAK void enableSetReset() {}
+WEAK DisplayMode rasterDisplayMode = 16;
+WEAK uint16_t scrollLimit;
+WEAK void setRasterDisplayMode(DisplayMode) {}
+WEAK void showBufferedPicture() {}
+WEAK void setModeIfChanged() {}
+WEAK void computeScrollLimit() {}
+WEAK int detectVega() { return 0; }
+WEAK void vegaMode480() {}
+WEAK void enableVideoOutput() {}
+WEAK void initPatternTable() {}
+WEAK int16_t scrollPosition;
+WEAK uint16_t lastScrollTick;
+WEAK void scrollStep(int) {}
+WEAK void setStartLine(int16_t) {}
+
+// selection
+WEAK FileEntry catalogueEntries[CatalogueCapacity];
+WEAK int16_t buildCatalogue(const char*) { return 0; }
+WEAK void sortEntries(SortOrder) {}
+WEAK const char* entryPath(int) { return ""; }
+WEAK int16_t selectionStarted;
+WEAK uint16_t selectionCounter;
+WEAK int16_t showRequested;
+WEAK StepResult selectionStep() { return Continue; }
+WEAK void sortCatalogue(SortOrder) {}
+WEAK int16_t layoutColumns;
+WEAK int16_t firstVisible;
+WEAK int16_t cursorRow;
+WEAK int16_t cursorColumn;
+WEAK int16_t cursorIndex;
+WEAK void formatNumber(uint32_t, char*, int, char) {}
+WEAK void formatSize(int32_t, char*) {}
+WEAK void formatDate(uint16_t, char*) {}
+WEAK void formatTime(uint16_t, char*) {}
+WEAK void formatEntry(const FileEntry&, int, int, int) {}
+WEAK void drawListScreen(int, int, int) {}
+WEAK void paintCursorBar(bool) {}
+WEAK void drawStatusLine() {}
+WEAK void redrawListScreen() {}
+WEAK void showHelpPages() {}
+WEAK void promptDelay() {}
+WEAK void showPictureInfo() {}
+
+// slides
+WEAK uint16_t waitStart;
+WEAK int waitBetweenPictures(int) { return 0; }
+WEAK void showSelectedPictures() {}
+WEAK void runSlideFile(const char*) { exitProgram(1); }
+WEAK void slideStep(const char*) {}

@@ -1,0 +1,150 @@
+// The emulated PC behind system_services.h and display_adapter.h: one
+// process-wide record of plain nested blocks, one per piece of hardware. The
+// hosts (host/) read it to show the screen and feed it keys and clock ticks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+enum class AdapterKind : uint8_t { Vga, Ega, Vega };
+
+struct TextScreen {
+    // cells as at B800h: character byte then attribute byte, row x 80 + column
+    std::array<uint8_t, 80 * 25 * 2> cells = {};
+    // hardware cursor, column 0-79, row 0-25 (25 hides it)
+    int cursorColumn = 0;
+    int cursorRow = 0;
+};
+
+struct KeyboardBuffer {
+    // the BIOS ring of 16 words; one slot stays free, so 15 keys fit
+    std::array<uint16_t, 16> ring = {};
+    // next key to read and next free slot, 0-15
+    uint8_t head = 0;
+    uint8_t tail = 0;
+    // shift-state byte: RightShiftDown, LeftShiftDown
+    uint8_t shiftState = 0;
+};
+
+struct BiosClock {
+    // the full tick counter; the program sees its low 16 bits
+    uint32_t ticks = 0;
+    // fraction of a tick in 1/64 steps (headless) or host time (sdl), 0-63
+    uint32_t subTicks = 0;
+};
+
+struct VgaSequencer {
+    // selected index register, 0-4
+    uint8_t index = 0;
+    // Map Mask: planes reached by CPU writes, bits 0-3
+    uint8_t mapMask = 0x0F;
+};
+
+struct VgaGraphics {
+    // selected index register, 0-8
+    uint8_t index = 0;
+    // Set/Reset colour, bits 0-3
+    uint8_t setReset = 0;
+    // Enable Set/Reset, bits 0-3
+    uint8_t enableSetReset = 0;
+    // Bit Mask: pixels a write changes, bit 7 leftmost
+    uint8_t bitMask = 0xFF;
+    // the four latches, loaded by every CPU read
+    std::array<uint8_t, 4> latches = {};
+};
+
+struct VgaCrtc {
+    // selected index register
+    uint8_t index = 0;
+    // Start Address, the byte offset shown at the top of the screen
+    uint16_t startAddress = 0;
+};
+
+struct VgaAttribute {
+    // palette registers 0-15 (6-bit EGA colours) and the overscan at 16
+    std::array<uint8_t, 17> palette = {};
+    // flip-flop: false expects an address, true expects data
+    bool expectData = false;
+    // the address register, with bit 5 the palette address source (screen on)
+    uint8_t address = PaletteAddressSourceBit;
+    static constexpr uint8_t PaletteAddressSourceBit = 0x20;
+};
+
+struct VideoMemory {
+    // the four planes of 64 KiB as at A000h
+    std::array<std::array<uint8_t, 0x10000>, 4> planes = {};
+};
+
+struct AdapterRom {
+    // the 16 KiB at C000h: identification text, flags, entry points
+    std::array<uint8_t, 0x4000> bytes = {};
+};
+
+struct BiosDataArea {
+    // the 256 bytes at 0040:0000
+    std::array<uint8_t, 256> bytes = {};
+};
+
+struct DisplayState {
+    // BIOS mode last set: 2 text, 16 (640 x 350), anything else 640 x 480
+    uint8_t mode = 3;
+    // lines shown: 400 for text, 350 for mode 16, 480 otherwise
+    int visibleLines = 400;
+    AdapterKind adapter = AdapterKind::Vga;
+};
+
+struct MemoryPool {
+    // conventional memory left for the program's allocations, in paragraphs
+    uint32_t paragraphsFree = 0;
+};
+
+struct ActivityCounters {
+    // bumped by every file read, screen write or register access; the headless
+    // host compares them across polls to tell a working program from an idle one
+    uint64_t work = 0;
+    // polls since the last change of work
+    uint32_t quietPolls = 0;
+};
+
+struct EmulatedPc {
+    TextScreen text;
+    KeyboardBuffer keyboard;
+    BiosClock clock;
+    VgaSequencer sequencer;
+    VgaGraphics graphics;
+    VgaCrtc crtc;
+    VgaAttribute attribute;
+    VideoMemory video;
+    AdapterRom rom;
+    BiosDataArea biosData;
+    DisplayState display;
+    MemoryPool memory;
+    ActivityCounters activity;
+};
+
+extern EmulatedPc pc;
+
+// Sets the PC up from the environment (VISTREL_ADAPTER, VISTREL_DOS_MEMORY_KB,
+// VISTREL_ROOT): adapter kind and its ROM, memory pool, drive C:.
+void powerOnPc();
+
+// Queues a key in the BIOS ring; false when the ring is full.
+bool pushKey(uint16_t code);
+// Free slots in the ring.
+int keyRoom();
+
+// The default EGA palette a mode set loads.
+extern const std::array<uint8_t, 17> DefaultPalette;
+
+// The displayed picture as 6-bit EGA colour per pixel (text rendered with the
+// font), start address and palette applied. width x height is 640 x 400 for
+// text, 640 x 350 or 640 x 480. cursorVisible draws the text cursor.
+struct DisplayFrame {
+    int width = 640;
+    int height = 400;
+    std::array<uint8_t, 640 * 480> pixels = {};
+};
+void renderDisplay(DisplayFrame& frame, bool cursorVisible);
+
+// RGB of a 6-bit EGA colour (levels 0, 85, 170, 255).
+uint32_t egaToRgb(uint8_t ega);

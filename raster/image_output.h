@@ -1,0 +1,39 @@
+// The planar image buffer, the per-image geometry and the pixel-run writers.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t PlanarImageBufferBytes = 153600; // 480 lines of 4 x 80 bytes
+constexpr int BufferLineBytes = 320;
+
+// 480 buffer lines of four 80-byte plane rows; null until reserved
+extern uint8_t* PlanarImageBuffer;
+
+// Stores count pixels, pixels[0] first (display order): the top of the
+// PixelStack down.
+using RunWriter = void (*)(const uint8_t* pixels, uint16_t count);
+extern RunWriter currentRunWriter;
+
+struct OutputGeometry {
+    // 320 or 640: pixels per logical line
+    uint16_t logicalWidth = 640;
+    // 175, 240, 350 or 480
+    uint16_t logicalLines = 350;
+    bool doubleLines = false;
+    bool doublePixels = false;
+    // stored in the buffer as 2 x 2 dithered blocks
+    bool blockMode = false;
+    // BIOS mode for the picture, 255 the VEGA 480-line mode
+    uint8_t videoMode = 16;
+    // screen lines the picture occupies, at most 480
+    uint16_t screenLinesUsed = 0;
+    // the mode the adapter was last put into by the raster output; 2 at start
+    uint8_t currentVideoMode = 2;
+};
+extern OutputGeometry outputGeometry;
+
+bool reserveImageBuffer();
+void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t imageLeft,
+                        uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
+                        bool interlaced, uint8_t flags);
+void enableSetReset();

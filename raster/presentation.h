@@ -1,0 +1,20 @@
+// Display modes, the VEGA 480-line mode and the presentation of a buffered picture.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/settings.h"
+
+// the raster output's own copy of the display mode, handed over at start-up
+extern DisplayMode rasterDisplayMode;
+// lines a tall picture can be scrolled; 0 when it fits
+extern uint16_t scrollLimit;
+
+void setRasterDisplayMode(DisplayMode mode);
+void showBufferedPicture();
+void setModeIfChanged();
+void computeScrollLimit();
+int detectVega();
+void vegaMode480();
+void enableVideoOutput();
+void initPatternTable();

@@ -1,0 +1,8 @@
+// Decode messages on the text screen, and the exit notice.
+#pragma once
+
+#include "shell/settings.h"
+
+// 0 nothing shown; -1 shown and a key other than ESC pressed; ESC ends the program.
+int reportDecodeError(DecodeResult result, const char* name, int force);
+[[noreturn]] void exitWithNotice();

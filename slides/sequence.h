@@ -1,0 +1,9 @@
+// Picture sequence and timing.
+#pragma once
+
+#include <cstdint>
+
+extern uint16_t waitStart;
+
+int waitBetweenPictures(int start);
+void showSelectedPictures();
