@@ -1,0 +1,62 @@
+// GIF fixtures built in test code from a readable description: our own
+// byte-exact writer (bad inputs included), giflib as encoder and as oracle.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct GifImageSpec {
+    uint16_t left = 0;
+    uint16_t top = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    bool interlaced = false;
+    // local colour table, 3 bytes an entry (2..256 entries, a power of two); empty: none
+    std::vector<uint8_t> localTable;
+    // width x height colour indexes in display order (row by row, not interlaced order)
+    std::vector<uint8_t> pixels;
+};
+
+struct GifSpec {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    // global colour table, 3 bytes an entry; empty: none (packed byte size bits 0)
+    std::vector<uint8_t> globalTable;
+    uint8_t backgroundIndex = 0;
+    bool gif89a = false;
+    std::vector<GifImageSpec> images;
+    // false leaves the 0x3B trailer off
+    bool trailer = true;
+};
+
+// Our own encoder: a plain, well-formed stream (clear code first, end code, terminator).
+std::vector<uint8_t> encodeGif(const GifSpec& spec);
+// The same picture written by giflib's encoder.
+std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec);
+
+struct GiflibImage {
+    uint16_t left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    std::vector<uint8_t> localTable;
+    // colour indexes in display order
+    std::vector<uint8_t> pixels;
+};
+struct GiflibPicture {
+    bool ok = false;
+    uint16_t width = 0, height = 0;
+    uint8_t backgroundIndex = 0;
+    std::vector<uint8_t> globalTable;
+    std::vector<GiflibImage> images;
+};
+// giflib's DGifSlurp of the bytes: the independent oracle.
+GiflibPicture decodeWithGiflib(const std::vector<uint8_t>& bytes);
+
+// LZW-codes pixels as GIF image data: the minimum code size byte, sub-blocks of
+// at most blockSize bytes, the zero terminator.
+std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t minCodeSize,
+                                  int blockSize = 255);
+
+void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readFileBytes(const std::filesystem::path& file);
