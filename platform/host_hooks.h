@@ -13,6 +13,9 @@ struct HostHooks {
     void (*waitForKey)() = nullptr;
     // The program ends with this code: last captures, flush, close the window.
     void (*programExit)(int code) = nullptr;
+    // A file was opened for reading (the DOS path as the program gave it), so a
+    // window title can name the picture being shown. May stay null.
+    void (*fileOpened)(const char* path) = nullptr;
 };
 
 extern HostHooks hostHooks;
