@@ -34,6 +34,7 @@ WEAK EmulatedPc pc;
 WEAK HostHooks hostHooks;
 WEAK extern const std::array<uint8_t, 17> DefaultPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63, 0};
 WEAK void powerOnPc() {}
+WEAK DosHandle openMemoryFile(const uint8_t*, uint32_t) { return NoHandle; }
 WEAK bool pushKey(uint16_t) { return false; }
 WEAK int keyRoom() { return 0; }
 WEAK void renderDisplay(DisplayFrame&, bool) {}

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/system_services.h"
+
 enum class AdapterKind : uint8_t { Vga, Ega, Vega };
 
 struct TextScreen {
@@ -127,6 +129,10 @@ extern EmulatedPc pc;
 // Sets the PC up from the environment (VISTREL_ADAPTER, VISTREL_DOS_MEMORY_KB,
 // VISTREL_ROOT): adapter kind and its ROM, memory pool, drive C:.
 void powerOnPc();
+
+// A read-only DOS handle over bytes already in memory (benchmarks, fuzzing):
+// reads behave as for a host file of that content. The bytes must outlive it.
+DosHandle openMemoryFile(const uint8_t* bytes, uint32_t size);
 
 // Queues a key in the BIOS ring; false when the ring is full.
 bool pushKey(uint16_t code);
