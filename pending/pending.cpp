@@ -12,6 +12,8 @@
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "platform/system_services.h"
+#include "host/hosts.h"
+#include <cstdio>
 #include "raster/image_output.h"
 #include "raster/presentation.h"
 #include "raster/scrolling.h"
@@ -179,3 +181,7 @@ WEAK int waitBetweenPictures(int) { return 0; }
 WEAK void showSelectedPictures() {}
 WEAK void runSlideFile(const char*) { exitProgram(1); }
 WEAK void slideStep(const char*) {}
+
+// hosts
+WEAK bool startHeadlessHost() { std::fputs("vistrel: the headless host is not built yet\n", stderr); return false; }
+WEAK bool startSdlHost() { std::fputs("vistrel: the window host is not built yet; try VISTREL_HOST=headless\n", stderr); return false; }
