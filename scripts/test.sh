@@ -1,0 +1,22 @@
+#!/bin/sh
+# Runs every test: installs what is missing, builds the release and the
+# sanitizer builds with warnings as errors, runs the whole suite in both, and
+# runs the fuzzers for a bounded time.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scripts/install-dependencies.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+cmake --preset asan-ubsan >/dev/null
+cmake --build --preset asan-ubsan -j "$jobs"
+ctest --preset asan-ubsan -j "$jobs"
+
+if [ -x scripts/fuzz.sh ]; then
+    scripts/fuzz.sh "${VISTREL_FUZZ_SECONDS:-60}"
+fi
+echo "All tests passed."
