@@ -1,0 +1,64 @@
+// libFuzzer target: any byte string decoded as a GIF file, into the planar
+// buffer and straight onto the emulated screen, in each class of display mode
+// (EGA 16, VGA 18, no expansion 0, VEGA 255). Every input must end in a fixed
+// message or a drawn picture, with no sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "gif/decoder.h"
+#include "platform/emulated_pc.h"
+#include "raster/presentation.h"
+#include "shell/entry.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};
+
+const char* const KnownResults[] = {
+    "+Not a GIF File",         "+Early End of File",       "Early End of File",
+    "+Error Reading Image Head", "Error Reading Image Head", "+Error Reading Extension Block",
+    "Error Reading Extension Block", "Error Expanding Data",
+};
+
+bool isKnownResult(DecodeResult result) {
+    if (result == nullptr) {
+        return true;
+    }
+    for (const char* known : KnownResults) {
+        if (std::strcmp(result, known) == 0) {
+            return true;
+        }
+    }
+    // The bad-separator text carries the byte that was met.
+    return std::strncmp(result, "Bad seperator character '", 25) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    powerOnPc();
+    if (reserveBuffers(16) != 0) {
+        __builtin_trap();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 20) {
+        return -1;
+    }
+    for (DisplayMode mode : ModeClasses) {
+        setRasterDisplayMode(mode);
+        for (uint8_t flags : {uint8_t{0x40}, uint8_t{0xC0}}) {
+            DosHandle handle = openMemoryFile(data, static_cast<uint32_t>(size));
+            DecodeResult result = decodePicture(handle, flags);
+            closeFile(handle);
+            if (!isKnownResult(result)) {
+                __builtin_trap();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+// Writes the fuzzers' seed corpus: small GIFs of every feature the decoder
+// handles, well-formed and cut short, so the fuzzer starts from real structure.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/gif_fixtures.h"
+
+namespace {
+
+std::vector<uint8_t> ramp(int entries) {
+    std::vector<uint8_t> table;
+    for (int i = 0; i < entries; ++i) {
+        table.push_back(static_cast<uint8_t>(i * 255 / (entries - 1)));
+        table.push_back(static_cast<uint8_t>(255 - i * 255 / (entries - 1)));
+        table.push_back(static_cast<uint8_t>((i * 97) & 0xFF));
+    }
+    return table;
+}
+
+GifImageSpec image(uint16_t left, uint16_t top, uint16_t width, uint16_t height, int colours,
+                   bool interlaced) {
+    GifImageSpec spec;
+    spec.left = left;
+    spec.top = top;
+    spec.width = width;
+    spec.height = height;
+    spec.interlaced = interlaced;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            spec.pixels.push_back(static_cast<uint8_t>((x / 3 + y * 7 + x * y) % colours));
+        }
+    }
+    return spec;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds GIF_DIR PATH_DIR\n");
+        return 2;
+    }
+    std::filesystem::path gifs(argv[1]);
+    std::filesystem::path paths(argv[2]);
+    std::filesystem::create_directories(gifs);
+    std::filesystem::create_directories(paths);
+
+    std::vector<std::pair<std::string, GifSpec>> cases;
+    GifSpec plain;
+    plain.width = 32;
+    plain.height = 20;
+    plain.globalTable = ramp(16);
+    plain.images.push_back(image(0, 0, 32, 20, 16, false));
+    cases.emplace_back("plain", plain);
+
+    GifSpec interlaced = plain;
+    interlaced.images[0] = image(0, 0, 32, 20, 16, true);
+    cases.emplace_back("interlaced", interlaced);
+
+    GifSpec twoColours;
+    twoColours.width = 9;
+    twoColours.height = 3;
+    twoColours.images.push_back(image(0, 0, 9, 3, 2, false));
+    cases.emplace_back("no-global-table", twoColours);
+
+    GifSpec layered;
+    layered.width = 40;
+    layered.height = 30;
+    layered.gif89a = true;
+    layered.globalTable = ramp(4);
+    layered.backgroundIndex = 2;
+    layered.images.push_back(image(0, 0, 40, 30, 4, false));
+    GifImageSpec local = image(5, 6, 12, 9, 256, true);
+    local.localTable = ramp(256);
+    layered.images.push_back(local);
+    layered.images.push_back(image(30, 25, 20, 10, 4, false));
+    cases.emplace_back("layered", layered);
+
+    GifSpec tall;
+    tall.width = 8;
+    tall.height = 600;
+    tall.globalTable = ramp(256);
+    tall.images.push_back(image(0, 0, 8, 600, 256, false));
+    cases.emplace_back("tall", tall);
+
+    GifSpec untrailed = plain;
+    untrailed.trailer = false;
+    cases.emplace_back("no-trailer", untrailed);
+
+    for (const auto& [name, spec] : cases) {
+        std::vector<uint8_t> bytes = encodeGif(spec);
+        writeFileBytes(gifs / (name + ".gif"), bytes);
+        bytes.resize(bytes.size() * 2 / 3);
+        writeFileBytes(gifs / (name + "-cut.gif"), bytes);
+    }
+    for (const char* spec : {"", "A", "a.gif", "*.*", "gif\\", "C:", "C:\\gif\\*.g?f",
+                             "HOLIDA~1\\LONGNA~1.GIF", "..\\..\\etc", "x.", "@show",
+                             "C:/Holiday Pictures/sub.dir", "????????.???"}) {
+        std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(spec)))) << spec;
+    }
+    return 0;
+}

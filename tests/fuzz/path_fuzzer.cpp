@@ -1,0 +1,70 @@
+// libFuzzer target: outside text that reaches paths. Any string as a file
+// specification (command line, slide file name, slide file line) is resolved,
+// searched and opened in a small scratch tree; none may crash, overrun the
+// fixed buffers or reach outside drive C:.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/emulated_pc.h"
+#include "platform/system_services.h"
+#include "shell/file_spec.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/vistrel-path-fuzz-XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (root == nullptr) {
+        __builtin_trap();
+    }
+    namespace fs = std::filesystem;
+    fs::path base(root);
+    fs::create_directories(base / "gif");
+    fs::create_directories(base / "Holiday Pictures" / "sub.dir");
+    for (const char* name : {"A.GIF", "gif/B.GIF", "Holiday Pictures/long name.gif",
+                             "Holiday Pictures/sub.dir/x.y.z.gif", "show.sld", ".hidden.gif"}) {
+        std::ofstream(base / name) << "GIF89a";
+    }
+    setenv("VISTREL_ROOT", root, 1);
+    if (chdir(root) != 0) {
+        __builtin_trap();
+    }
+    powerOnPc();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string spec(reinterpret_cast<const char*>(data), size);
+    spec = spec.substr(0, spec.find('\0'));
+    char prefix[100];
+    char path[100];
+    for (const char* extension : {".gif", ".sld"}) {
+        std::memset(prefix, 0x55, sizeof prefix);
+        std::memset(path, 0x55, sizeof path);
+        int result = resolveFileSpec(spec.c_str(), prefix, path, extension);
+        if (result < 0 || result > 2) {
+            __builtin_trap();
+        }
+        if (result != 0 && std::memchr(path, 0, sizeof path) == nullptr) {
+            __builtin_trap();
+        }
+    }
+    FindRecord record;
+    if (findFirst(spec.c_str(), AttributeDirectory, &record) == 0) {
+        while (findNext(&record) == 0) {
+        }
+    }
+    closeFile(openFile(spec.c_str()));
+    TextStream stream = openTextStream(spec.c_str());
+    if (stream != NoStream) {
+        char line[102];
+        while (readTextLine(stream, line, 80)) {
+        }
+        closeTextStream(stream);
+    }
+    return 0;
+}
