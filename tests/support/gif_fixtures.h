@@ -54,9 +54,11 @@ struct GiflibPicture {
 GiflibPicture decodeWithGiflib(const std::vector<uint8_t>& bytes);
 
 // LZW-codes pixels as GIF image data: the minimum code size byte, sub-blocks of
-// at most blockSize bytes, the zero terminator.
+// at most blockSize bytes, the zero terminator. minCodeSize 1-11. With a full
+// table (4,096 codes) the encoder writes a clear code, or with clearWhenFull
+// false goes on at 12 bits adding no entry, as some encoders do.
 std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t minCodeSize,
-                                  int blockSize = 255);
+                                  int blockSize = 255, bool clearWhenFull = true);
 
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& file);
