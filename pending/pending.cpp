@@ -86,8 +86,6 @@ WEAK const char* parseOptions(int, char**) { return nullptr; }
 WEAK int resolveFileSpec(const char*, char*, char*, const char*) { return 0; }
 WEAK int reportDecodeError(DecodeResult, const char*, int) { return 0; }
 WEAK void exitWithNotice() { exitProgram(0); }
-WEAK int reserveBuffers(DisplayMode) { return 0; }
-WEAK void runVistrel(int, char**) { exitProgram(0); }
 
 // gif
 WEAK InputReader inputReader;

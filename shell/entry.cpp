@@ -1,0 +1,105 @@
+// The DOS program's main: options, the two large buffers, and the three roads
+// (slide file, one named picture, the selection screen's passes).
+#include "shell/entry.h"
+
+#include "gif/decoder.h"
+#include "gif/input_reader.h"
+#include "platform/system_services.h"
+#include "raster/image_output.h"
+#include "raster/presentation.h"
+#include "raster/scrolling.h"
+#include "selection/catalogue.h"
+#include "selection/commands.h"
+#include "selection/list_screen.h"
+#include "shell/error_report.h"
+#include "shell/file_spec.h"
+#include "shell/options.h"
+#include "slides/sequence.h"
+#include "slides/slide_file.h"
+
+namespace {
+
+// DecodeFlags of the first decode after the screen went to text mode.
+constexpr uint16_t FlagsAfterTextMode = ToBuffer | ForceMode;
+// resolveFileSpec results
+constexpr int NoMatch = 0;
+constexpr int OneNamedFile = 1;
+// rows of one column of the compressed list layout
+constexpr int16_t RowsPerListColumn = 22;
+constexpr int16_t MostListColumns = 8;
+// scrollStep: step until a key waits
+constexpr int ScrollUntilKey = 2;
+// room for the resolved command-line path
+constexpr int PathBytes = 100;
+
+char commandPath[PathBytes];
+
+[[noreturn]] void showSinglePicture() {
+    // The open's outcome is deliberately not checked: a failed open makes the
+    // decoder's first read fail, which it reports as "+Not a GIF File".
+    DosHandle handle = openFile(commandPath);
+    DecodeResult result = decodePicture(handle, ForceMode);
+    closeFile(handle);
+    if (reportDecodeError(result, commandPath, 0) == 0) {
+        scrollStep(ScrollUntilKey);
+        readKey();
+        reportDecodeError(result, commandPath, 1);
+    }
+    exitWithNotice();
+}
+
+[[noreturn]] void runSelectionPasses() {
+    catalogueCount = buildCatalogue(commandPath);
+    listColumns = static_cast<int16_t>((catalogueCount + RowsPerListColumn - 1) / RowsPerListColumn);
+    if (listColumns > MostListColumns) listColumns = MostListColumns;
+    for (;;) {
+        setCursor(0, HiddenCursorRow);
+        firstVisible = 0;
+        cursorRow = 1;
+        cursorColumn = 0;
+        cursorIndex = 0;
+        selectionStarted = 0;
+        selectionCounter = 0;
+        selectionActive = 0;
+        showRequested = 0;
+        layoutColumns = listColumns;
+        sortCatalogue(ByName);
+        selectionActive = 1;
+        StepResult step = Continue;
+        do {
+            step = selectionStep();
+        } while (step == Continue);
+        selectionActive = 0;
+        if (step == ShowSelection) showSelectedPictures();
+        setVideoMode(TextMode);
+        settings.decodeFlags = FlagsAfterTextMode;
+    }
+}
+
+} // namespace
+
+int reserveBuffers(DisplayMode mode) {
+    setRasterDisplayMode(mode);
+    if (!reserveInputBuffer()) return -1;
+    if (!reserveImageBuffer()) return -1;
+    initPatternTable();
+    return 0;
+}
+
+void runVistrel(int argc, char** argv) {
+    const char* fileArgument = parseOptions(argc, argv);
+    if (reserveBuffers(settings.displayMode) != 0) {
+        writeLine("Insufficient memory to run Vistrel");
+        exitProgram(1);
+    }
+    setVideoMode(TextMode);
+    settings.decodeFlags = FlagsAfterTextMode;
+    if (fileArgument != nullptr && fileArgument[0] == '@') runSlideFile(fileArgument);
+    int found = resolveFileSpec(fileArgument, directoryPrefix, commandPath, ".gif");
+    if (found == NoMatch) {
+        writeLine("No matching files");
+        exitProgram(1);
+    }
+    if (found == OneNamedFile) showSinglePicture();
+    runSelectionPasses();
+}
