@@ -82,10 +82,6 @@ WEAK void disableInterrupts() {}
 WEAK void enableInterrupts() {}
 
 // shell
-WEAK const char* parseOptions(int, char**) { return nullptr; }
-WEAK int resolveFileSpec(const char*, char*, char*, const char*) { return 0; }
-WEAK int reportDecodeError(DecodeResult, const char*, int) { return 0; }
-WEAK void exitWithNotice() { exitProgram(0); }
 
 // gif
 WEAK InputReader inputReader;
@@ -144,34 +140,6 @@ WEAK int16_t scrollPosition;
 WEAK uint16_t lastScrollTick;
 WEAK void scrollStep(int) {}
 WEAK void setStartLine(int16_t) {}
-
-// selection
-WEAK FileEntry catalogueEntries[CatalogueCapacity];
-WEAK int16_t buildCatalogue(const char*) { return 0; }
-WEAK void sortEntries(SortOrder) {}
-WEAK const char* entryPath(int) { return ""; }
-WEAK int16_t selectionStarted;
-WEAK uint16_t selectionCounter;
-WEAK int16_t showRequested;
-WEAK StepResult selectionStep() { return Continue; }
-WEAK void sortCatalogue(SortOrder) {}
-WEAK int16_t layoutColumns;
-WEAK int16_t firstVisible;
-WEAK int16_t cursorRow;
-WEAK int16_t cursorColumn;
-WEAK int16_t cursorIndex;
-WEAK void formatNumber(uint32_t, char*, int, char) {}
-WEAK void formatSize(int32_t, char*) {}
-WEAK void formatDate(uint16_t, char*) {}
-WEAK void formatTime(uint16_t, char*) {}
-WEAK void formatEntry(const FileEntry&, int, int, int) {}
-WEAK void drawListScreen(int, int, int) {}
-WEAK void paintCursorBar(bool) {}
-WEAK void drawStatusLine() {}
-WEAK void redrawListScreen() {}
-WEAK void showHelpPages() {}
-WEAK void promptDelay() {}
-WEAK void showPictureInfo() {}
 
 // slides
 WEAK uint16_t waitStart;

@@ -1,0 +1,65 @@
+// Decode messages on the text screen, and the exit notice: the one normal way
+// out of the program.
+#include "shell/error_report.h"
+
+#include "platform/system_services.h"
+
+namespace {
+
+// DecodeFlags once the screen is in text mode again.
+constexpr uint16_t FlagsAfterTextMode = ToBuffer | ForceMode;
+// a message starting with this was produced before anything was drawn
+constexpr char NothingDrawnMark = '+';
+// character byte of the ESC key
+constexpr uint8_t EscapeCharacter = 27;
+// light grey on black
+constexpr uint8_t NoticeAttribute = 7;
+
+struct NoticeLine {
+    // text row 0-9
+    int row;
+    // the line, centred by its own leading blanks
+    const char* text;
+};
+
+constexpr NoticeLine ExitNotice[] = {
+    {0, "              The Graphics Interchange Format and its name GIF are"},
+    {1, "       trademarks of their owner, used here only to name the file format."},
+    {3, "                                  Vistrel V2.0"},
+    {4, "         A full-screen viewer of GIF pictures for EGA and VGA displays"},
+    {6, "          Vistrel reads picture files and never writes or changes one."},
+    {7, "         Tall pictures scroll with the shift keys; ESC leaves the list."},
+    {8, "          It may be used and passed on freely, unchanged and complete."},
+    {9, "              Thank you for looking at your pictures with Vistrel."},
+};
+
+// Ten line feeds and writeLine's own line end take the cursor from row 0 to
+// row 11, so the DOS prompt comes back below the notice.
+constexpr const char* PromptDrop = "\n\n\n\n\n\n\n\n\n\n";
+
+} // namespace
+
+int reportDecodeError(DecodeResult result, const char* name, int force) {
+    if (result == nullptr) return 0;
+    // Without the mark the picture is at least partly on screen: the caller
+    // lets the user look at it first and asks again with force 1.
+    if (result[0] != NothingDrawnMark && force == 0) return 0;
+    if (result[0] == NothingDrawnMark) ++result;
+    setVideoMode(TextMode);
+    settings.decodeFlags = FlagsAfterTextMode;
+    if (name != nullptr) {
+        writeText(name);
+        writeText(":  ");
+    }
+    writeLine(result);
+    uint16_t key = readKey();
+    if ((key & 0xFF) == EscapeCharacter) exitWithNotice();
+    return -1;
+}
+
+void exitWithNotice() {
+    setVideoMode(TextMode);
+    for (const NoticeLine& line : ExitNotice) putTextAt(line.text, NoticeAttribute, 0, line.row);
+    writeLine(PromptDrop);
+    exitProgram(0);
+}
