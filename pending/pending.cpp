@@ -141,13 +141,6 @@ WEAK uint16_t lastScrollTick;
 WEAK void scrollStep(int) {}
 WEAK void setStartLine(int16_t) {}
 
-// slides
-WEAK uint16_t waitStart;
-WEAK int waitBetweenPictures(int) { return 0; }
-WEAK void showSelectedPictures() {}
-WEAK void runSlideFile(const char*) { exitProgram(1); }
-WEAK void slideStep(const char*) {}
-
 // hosts
 WEAK bool startHeadlessHost() { std::fputs("vistrel: the headless host is not built yet\n", stderr); return false; }
 WEAK bool startSdlHost() { std::fputs("vistrel: the window host is not built yet; try VISTREL_HOST=headless\n", stderr); return false; }

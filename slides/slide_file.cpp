@@ -1,0 +1,184 @@
+// Slide files: a text file of pictures, patterns, directories and options,
+// played from top to bottom and over again until ESC or an end option.
+#include "slides/slide_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "gif/decoder.h"
+#include "platform/system_services.h"
+#include "raster/presentation.h"
+#include "shell/error_report.h"
+#include "shell/file_spec.h"
+#include "shell/settings.h"
+#include "slides/sequence.h"
+
+uint16_t slideCounter = 0;
+uint16_t slideFlags = ForceMode;
+
+namespace {
+
+constexpr const char* TokenSeparators = " \t\r\n,";
+// fgets limit of a slide-file line: 79 characters and the NUL.
+constexpr int LineLimit = 80;
+constexpr size_t LineCapacity = 102;
+constexpr size_t PathCapacity = 100;
+constexpr size_t FoundPathCapacity = 102;
+constexpr uint8_t EscapeCharacter = 27;
+// Results of resolveFileSpec.
+constexpr int NoMatch = 0;
+constexpr int NamedFile = 1;
+constexpr int MatchedPattern = 2;
+// find-first attribute: ordinary files only.
+constexpr uint8_t OrdinaryFiles = 0;
+
+// Steps of slideCounter.
+constexpr uint16_t NoPictureYet = 0;
+constexpr uint16_t FirstPictureDrawn = 1;
+constexpr uint16_t ShowRunning = 2;
+
+// slideFlags after a message put the screen into text mode.
+constexpr uint16_t BufferedAfterText = ToBuffer | ForceMode;
+
+// Option letters after '-'.
+constexpr char DelayOption = 'd';
+constexpr char QuitOption = 'q';
+constexpr char ExitOption = 'x';
+constexpr char EndOption = 'e';
+
+[[noreturn]] void cannotOpen(const char* path) {
+    writeText("Cannot open slide file ");
+    writeLine(path);
+    exitProgram(1);
+}
+
+void runOption(const char* token) {
+    switch (token[1]) {
+    case DelayOption:
+        settings.delaySeconds = slideDelaySeconds(token + 2);
+        break;
+    case QuitOption:
+    case ExitOption:
+    case EndOption:
+        slideStep(nullptr);
+        exitWithNotice();
+    default:
+        // Other letters, upper case ones included, and a lone '-' are ignored.
+        break;
+    }
+}
+
+// Every file of the pattern, in the order the directory search gives them.
+void showPattern(const char* pattern) {
+    static FindRecord record;
+    static char foundPath[FoundPathCapacity];
+    for (int found = findFirst(pattern, OrdinaryFiles, &record); found == 0;
+         found = findNext(&record)) {
+        std::strncpy(foundPath, directoryPrefix, FoundPathCapacity - 1);
+        const size_t used = std::strlen(foundPath);
+        std::strncpy(foundPath + used, record.name, FoundPathCapacity - 1 - used);
+        slideStep(foundPath);
+    }
+}
+
+} // namespace
+
+char* firstSlideToken(char* line) {
+    char* start = line + std::strspn(line, TokenSeparators);
+    if (*start == '\0') {
+        return nullptr;
+    }
+    start[std::strcspn(start, TokenSeparators)] = '\0';
+    return start;
+}
+
+int16_t slideDelaySeconds(const char* number) {
+    // strtol takes the same sign and digits atoi would, and says when the
+    // number overflows; a 16-bit atoi would wrap -d99999 into manual mode.
+    const long value = std::strtol(number, nullptr, 10);
+    if (value > INT16_MAX) {
+        return INT16_MAX;
+    }
+    if (value < INT16_MIN) {
+        return INT16_MIN;
+    }
+    return static_cast<int16_t>(value);
+}
+
+void slideStep(const char* path) {
+    switch (slideCounter) {
+    case NoPictureYet:
+        slideCounter = FirstPictureDrawn;
+        break;
+    case FirstPictureDrawn:
+        slideCounter = ShowRunning;
+        waitBetweenPictures(1);
+        // The first picture was meant to be drawn straight onto the screen;
+        // when nothing of it could be, say why now, without a name, as the
+        // later steps do, before the next picture is decoded and presented.
+        if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
+            slideFlags = BufferedAfterText;
+        }
+        break;
+    default:
+        if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
+            slideFlags = BufferedAfterText;
+        } else {
+            showBufferedPicture();
+        }
+        break;
+    }
+    if (path != nullptr) {
+        const DosHandle handle = openFile(path);
+        lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(slideFlags));
+        closeFile(handle);
+    }
+    slideFlags = ToBuffer;
+    if (slideCounter != FirstPictureDrawn && waitBetweenPictures(0) == 1) {
+        exitWithNotice();
+    }
+}
+
+void runSlideFile(const char* argument) {
+    static char slidePath[PathCapacity];
+    static char slideDirectory[PathCapacity];
+    static char line[LineCapacity];
+    static char picturePath[PathCapacity];
+
+    if (resolveFileSpec(argument + 1, slideDirectory, slidePath, ".sld") != NamedFile) {
+        cannotOpen(slidePath);
+    }
+    const TextStream stream = openTextStream(slidePath);
+    if (stream == NoStream) {
+        cannotOpen(slidePath);
+    }
+    for (;;) {
+        if (!readTextLine(stream, line, LineLimit)) {
+            if (keyReady() != 0 && (readKey() & 0xFF) == EscapeCharacter) {
+                exitWithNotice();
+            }
+            rewindTextStream(stream);
+            continue;
+        }
+        const char* token = firstSlideToken(line);
+        if (token == nullptr) {
+            continue;
+        }
+        if (token[0] == '-') {
+            runOption(token);
+            continue;
+        }
+        switch (resolveFileSpec(token, directoryPrefix, picturePath, ".gif")) {
+        case NamedFile:
+            slideStep(picturePath);
+            break;
+        case MatchedPattern:
+            showPattern(picturePath);
+            break;
+        case NoMatch:
+        default:
+            // A line that matches nothing is skipped without a word.
+            break;
+        }
+    }
+}
