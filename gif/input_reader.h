@@ -1,4 +1,5 @@
-// The one buffered byte reader over a DOS file handle.
+// The one buffered byte reader over a DOS file handle: the file read front to
+// back in 32,768-byte blocks, one DOS read per block, never a seek.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include "platform/system_services.h"
 
 constexpr uint16_t InputBufferBytes = 32768;
+// the buffer as DOS hands it out, in 16-byte paragraphs
+constexpr uint16_t InputBufferParagraphs = InputBufferBytes / 16;
 
 struct InputReader {
     // the 32,768-byte block from the memory pool; null until reserved
@@ -26,3 +29,17 @@ void attachInput(DosHandle handle);
 bool nextByte(uint16_t& value);
 bool readBytes(uint8_t* destination, uint16_t count);
 bool skipBytes(uint16_t count);
+
+// The second half of nextByte, once remaining has gone negative: one DOS read
+// of a whole buffer. Out of line, so the fast half below stays small.
+bool refillInput(uint16_t& value);
+
+// nextByte for the decompressor's inner loop: the same decrement, sign test
+// and load, inlined; the same refill.
+inline bool takeByte(uint16_t& value) {
+    if (--inputReader.remaining >= 0) {
+        value = inputReader.buffer[inputReader.position++];
+        return true;
+    }
+    return refillInput(value);
+}

@@ -83,63 +83,10 @@ WEAK void enableInterrupts() {}
 
 // shell
 
-// gif
-WEAK InputReader inputReader;
-WEAK bool reserveInputBuffer() { return true; }
-WEAK void attachInput(DosHandle) {}
-WEAK bool nextByte(uint16_t&) { return false; }
-WEAK bool readBytes(uint8_t*, uint16_t) { return false; }
-WEAK bool skipBytes(uint16_t) { return false; }
-WEAK ScreenDescriptor screenDescriptor;
-WEAK ImageDescriptor imageDescriptor;
-WEAK uint8_t GlobalColourTable[768];
-WEAK uint8_t LocalColourTable[768];
-WEAK bool pictureStarted;
-WEAK uint8_t currentDecodeFlags;
-WEAK DecodeResult decodePicture(DosHandle, uint8_t) { return "+Not a GIF File"; }
-WEAK bool expandImageData() { return false; }
 
 // colour
-WEAK uint8_t PaletteRegisters[17];
-WEAK uint8_t ColourIndexMap[256];
-WEAK uint16_t registersUsed;
-WEAK void mapColourTable(const uint8_t*, uint16_t) {}
-WEAK bool usesDither() { return false; }
-WEAK void setPaletteRegisters() {}
-WEAK uint8_t nearestEgaColour(uint8_t, uint8_t, uint8_t) { return 0; }
-WEAK void assignRegister(uint16_t, uint8_t) {}
-WEAK uint8_t nearestRegister(uint8_t, uint8_t, uint8_t) { return 0; }
-WEAK uint16_t egaDistance(uint8_t, uint8_t, uint8_t, uint8_t) { return 0; }
-WEAK void placeBackgroundColour() {}
-WEAK extern const std::array<uint8_t, 16> DitherPalette = {0, 9, 18, 27, 36, 45, 54, 63, 7, 8, 16, 24, 32, 40, 48, 56};
-WEAK extern const std::array<uint16_t, 2197> DitherTable = {};
-WEAK uint16_t PixelPatternTable[256];
-WEAK uint8_t ditherLevel(uint8_t value) { return static_cast<uint8_t>(value / 20); }
-WEAK void fillDitherPatterns(const uint8_t*, uint16_t) {}
 
 // raster
-WEAK uint8_t* PlanarImageBuffer;
-static void ignoreRun(const uint8_t*, uint16_t) {}
-WEAK RunWriter currentRunWriter = ignoreRun;
-WEAK OutputGeometry outputGeometry;
-WEAK bool reserveImageBuffer() { return true; }
-WEAK void prepareImageOutput(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, bool,
-                             uint8_t) {}
-WEAK void enableSetReset() {}
-WEAK DisplayMode rasterDisplayMode = 16;
-WEAK uint16_t scrollLimit;
-WEAK void setRasterDisplayMode(DisplayMode) {}
-WEAK void showBufferedPicture() {}
-WEAK void setModeIfChanged() {}
-WEAK void computeScrollLimit() {}
-WEAK int detectVega() { return 0; }
-WEAK void vegaMode480() {}
-WEAK void enableVideoOutput() {}
-WEAK void initPatternTable() {}
-WEAK int16_t scrollPosition;
-WEAK uint16_t lastScrollTick;
-WEAK void scrollStep(int) {}
-WEAK void setStartLine(int16_t) {}
 
 // hosts
 WEAK bool startHeadlessHost() { std::fputs("vistrel: the headless host is not built yet\n", stderr); return false; }

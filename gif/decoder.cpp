@@ -1,0 +1,121 @@
+// The decode driver: walks a GIF file's blocks from the header to the
+// trailer, has the colour tables mapped, prepares each image's output and has
+// its data expanded. Every failure ends the decode at once with one fixed text.
+#include "gif/decoder.h"
+
+#include <algorithm>
+
+#include "colour/palette_mapping.h"
+#include "gif/input_reader.h"
+#include "gif/lzw.h"
+#include "raster/image_output.h"
+
+bool pictureStarted = false;
+uint8_t currentDecodeFlags = 0;
+
+namespace {
+
+enum DecodeMessage : uint8_t {
+    NotAGifFile,
+    EarlyEndOfFile,
+    ErrorReadingImageHead,
+    ErrorReadingExtensionBlock,
+    ErrorExpandingData,
+};
+
+// The texts as the program shows them. The leading '+' says that nothing of
+// the picture has been drawn yet; it is dropped once an image has reached the
+// decompressor. (An expansion fails only after that, so its '+' never shows.)
+constexpr const char* DecodeMessages[] = {
+    "+Not a GIF File",
+    "+Early End of File",
+    "+Error Reading Image Head",
+    "+Error Reading Extension Block",
+    "+Error Expanding Data",
+};
+
+// Never carries a '+', also before the first image; the '-' between the
+// quotes is replaced by the byte met, as a raw character.
+char badSeparatorText[] = "Bad seperator character '-'";
+constexpr int BadSeparatorPlaceholder = 25;
+
+// More lines than any logical frame has: a writer stores nothing beyond them.
+constexpr uint32_t MostLogicalLines = 480;
+
+DecodeResult failWith(DecodeMessage message) {
+    const char* text = DecodeMessages[message];
+    return pictureStarted ? text + 1 : text;
+}
+
+DecodeResult badSeparator(uint16_t byte) {
+    badSeparatorText[BadSeparatorPlaceholder] = static_cast<char>(byte);
+    return badSeparatorText;
+}
+
+} // namespace
+
+DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
+    attachInput(handle);
+    currentDecodeFlags = flags;
+    registersUsed = 0;
+    pictureStarted = false;
+
+    uint16_t globalCount = 0;
+    if (!readScreenHeader(globalCount)) {
+        return failWith(NotAGifFile);
+    }
+    mapColourTable(GlobalColourTable, globalCount);
+    placeBackgroundColour();
+    // Set while the ColourIndexMap holds a local table's mapping, so that a
+    // later image without a local table gets the global colours back.
+    bool localTableMapped = false;
+
+    for (;;) {
+        uint16_t introducer = 0;
+        if (!nextByte(introducer)) {
+            return failWith(EarlyEndOfFile);
+        }
+        switch (introducer) {
+        case GifTrailer:
+            return nullptr;
+        case ImageSeparator: {
+            uint16_t localCount = 0;
+            if (!readImageHeader(localCount)) {
+                return failWith(ErrorReadingImageHead);
+            }
+            if (localCount != 0) {
+                mapColourTable(LocalColourTable, localCount);
+                localTableMapped = true;
+            } else if (localTableMapped) {
+                mapColourTable(GlobalColourTable, globalCount);
+                localTableMapped = false;
+            }
+            const ImageDescriptor& image = imageDescriptor;
+            prepareImageOutput(screenDescriptor.screenWidth, screenDescriptor.screenHeight,
+                               image.imageLeft, image.imageWidth, image.imageTop,
+                               image.imageHeight, (image.imageFlags & InterlacedImage) != 0,
+                               currentDecodeFlags);
+            currentDecodeFlags = static_cast<uint8_t>((currentDecodeFlags | LaterImage) & ~ForceMode);
+            if ((currentDecodeFlags & ToBuffer) == 0) {
+                setPaletteRegisters();
+                enableSetReset();
+            }
+            storablePixels = uint32_t{image.imageWidth} *
+                             std::max<uint32_t>(image.imageHeight, MostLogicalLines);
+            bool expanded = expandImageData();
+            pictureStarted = true;
+            if (!expanded) {
+                return failWith(ErrorExpandingData);
+            }
+            break;
+        }
+        case ExtensionIntroducer:
+            if (!skipExtension()) {
+                return failWith(ErrorReadingExtensionBlock);
+            }
+            break;
+        default:
+            return badSeparator(introducer);
+        }
+    }
+}

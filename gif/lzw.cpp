@@ -1,0 +1,251 @@
+// The GIF variable-length-code LZW decompressor. Codes are packed least
+// significant bit first, start one bit wider than the minimum code size and
+// grow to 12 bits; every decoded string goes to the RunWriter in one call,
+// already translated through the ColourIndexMap.
+#include "gif/lzw.h"
+
+#include <cstring>
+
+#include "colour/palette_mapping.h"
+#include "gif/input_reader.h"
+#include "raster/image_output.h"
+#include "selection/commands.h"
+
+uint16_t PrefixTable[LzwTableEntries];
+uint8_t SuffixTable[LzwTableEntries];
+uint8_t PixelStack[LzwTableEntries];
+uint8_t CodeBuffer[CodeBufferBytes];
+LzwState lzwState;
+uint32_t storablePixels = UINT32_MAX;
+
+namespace {
+
+// Codes wider than this cannot index the 4,096-entry tables.
+constexpr uint8_t LargestMinCodeSize = LzwMaxCodeBits - 1;
+constexpr uint16_t RefillBit = CodeBufferRefillByte * 8;
+constexpr uint16_t EmptyBufferBit = CodeBufferBytes * 8;
+
+void resetCodeTable(LzwState& s) {
+    s.codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
+    s.clearCode = static_cast<uint16_t>(1u << s.minCodeSize);
+    s.endCode = static_cast<uint16_t>(s.clearCode + 1);
+    s.firstFreeCode = static_cast<uint16_t>(s.clearCode + 2);
+    s.nextCode = s.firstFreeCode;
+    s.codeLimit = static_cast<uint16_t>(2 * s.clearCode);
+    s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
+}
+
+// Moves the 0-3 unread bytes to the front and tops the buffer up to 64 bytes
+// of image data. The next sub-block's size byte is read only when its bytes
+// are wanted, and nothing after the terminator is ever taken: that byte
+// belongs to the next block of the file.
+[[gnu::noinline]] void refillCodeBuffer(LzwState& s) {
+    // The poll keeps the selection screen (or the scroll keys) alive during a
+    // decode; it must leave the reader, these tables and the writer alone.
+    (void)selectionStep();
+    uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
+    uint16_t kept = s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
+    std::memmove(CodeBuffer, CodeBuffer + firstUnread, kept);
+    s.bitPosition = static_cast<uint16_t>(s.bitPosition & 7);
+    s.bytesHeld = kept;
+    while (!s.dataEnded && s.bytesHeld < CodeBufferBytes) {
+        uint16_t value = 0;
+        if (s.blockLeft == 0) {
+            // A size of 0 is the terminator; a failed read ends the data the
+            // same way, keeping the bytes taken before it.
+            if (!takeByte(value) || value == 0) {
+                s.dataEnded = true;
+                break;
+            }
+            s.blockLeft = value;
+        }
+        if (!takeByte(value)) {
+            s.dataEnded = true;
+            break;
+        }
+        CodeBuffer[s.bytesHeld++] = static_cast<uint8_t>(value);
+        --s.blockLeft;
+    }
+}
+
+// The three bytes at the code's first byte as one little-endian number (the
+// fourth byte loaded with them is never reached by a 12-bit code).
+inline uint32_t codeWindow(uint16_t bitPosition) {
+    const uint8_t* at = CodeBuffer + (bitPosition >> 3);
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// Data past the point where anything can be stored: only the code widths
+// are followed (clear codes, table growth) so that the end code is found
+// and the input left where a full expansion would leave it.
+bool readThroughImageData(LzwState& s, bool afterClear) {
+    for (;;) {
+        if (s.bitPosition >= RefillBit) {
+            refillCodeBuffer(s);
+        }
+        if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
+            return false;
+        }
+        uint16_t code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
+        s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
+        if (code == s.endCode) {
+            return true;
+        }
+        if (code == s.clearCode) {
+            resetCodeTable(s);
+            afterClear = true;
+            continue;
+        }
+        if (!afterClear && s.nextCode < LzwTableEntries) {
+            ++s.nextCode;
+            if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
+                ++s.codeSize;
+                s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
+                s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
+            }
+        }
+        afterClear = false;
+    }
+}
+
+} // namespace
+
+bool expandImageData() {
+    LzwState& s = lzwState;
+    s.bitPosition = EmptyBufferBit;
+    s.blockLeft = 0;
+    s.bytesHeld = 0;
+    s.dataEnded = false;
+    uint16_t value = 0;
+    if (!takeByte(value)) {
+        return false;
+    }
+    s.minCodeSize = static_cast<uint8_t>(value);
+    // 0 would leave no room for a literal beside the two control codes;
+    // above 11 the first code would already be wider than the tables.
+    if (s.minCodeSize == 0 || s.minCodeSize > LargestMinCodeSize) {
+        return false;
+    }
+    resetCodeTable(s);
+    // The data should start with a clear code; if they don't, the first code
+    // is taken as the code after a clear code would be.
+    bool afterClear = true;
+    uint32_t pixelsLeft = storablePixels;
+    if (pixelsLeft == 0) {
+        return readThroughImageData(s, afterClear);
+    }
+
+    // The hot fields live in locals (the stack stores are byte stores, which
+    // could alias anything), and go back to s at every exit and reset.
+    const RunWriter writer = currentRunWriter;
+    uint8_t* const stackTop = PixelStack + LzwTableEntries;
+    const uint16_t clearCode = s.clearCode;
+    const uint16_t firstFreeCode = s.firstFreeCode;
+    uint16_t bitPosition = s.bitPosition;
+    uint16_t bitsHeld = 0;
+    uint8_t codeSize = s.codeSize;
+    uint16_t codeMask = s.codeMask;
+    uint16_t codeLimit = s.codeLimit;
+    uint16_t nextCode = s.nextCode;
+    uint16_t previousCode = 0;
+    uint8_t firstChar = 0;
+    auto save = [&] {
+        s.bitPosition = bitPosition;
+        s.codeSize = codeSize;
+        s.codeMask = codeMask;
+        s.codeLimit = codeLimit;
+        s.nextCode = nextCode;
+        s.previousCode = previousCode;
+        s.firstChar = firstChar;
+    };
+
+    for (;;) {
+        if (bitPosition >= RefillBit) {
+            s.bitPosition = bitPosition;
+            refillCodeBuffer(s);
+            bitPosition = s.bitPosition;
+            bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
+        }
+        // Only once the data have ended can a code reach past the bytes held.
+        if (bitPosition + codeSize > bitsHeld) {
+            save();
+            return false;
+        }
+        uint16_t code = static_cast<uint16_t>((codeWindow(bitPosition) >> (bitPosition & 7)) & codeMask);
+        bitPosition = static_cast<uint16_t>(bitPosition + codeSize);
+
+        if (static_cast<uint16_t>(code - clearCode) < 2) {
+            if (code != clearCode) {
+                save();
+                return true;
+            }
+            // A clear code right after a clear code (or at the start) just
+            // resets again, and an end code there ends an image without pixels.
+            codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
+            codeLimit = static_cast<uint16_t>(2 * clearCode);
+            codeMask = static_cast<uint16_t>(codeLimit - 1);
+            nextCode = firstFreeCode;
+            afterClear = true;
+            continue;
+        }
+
+        uint8_t* top = stackTop;
+        if (afterClear) {
+            // Taken as a literal whatever its value; no table entry follows it.
+            afterClear = false;
+            previousCode = code;
+            firstChar = static_cast<uint8_t>(code);
+            *--top = ColourIndexMap[firstChar];
+        } else {
+            uint16_t incoming = code;
+            if (code >= nextCode) {
+                // In well-formed data only nextCode itself: the previous
+                // string followed by its own first character. A larger code
+                // is decoded as though it were nextCode.
+                incoming = nextCode;
+                *--top = ColourIndexMap[firstChar];
+                code = previousCode;
+            }
+            // Corrupt data can chain through entries never defined in this
+            // image, longer than the stack or round in a loop: the stack's
+            // 4,096 values bound the walk.
+            while (code >= firstFreeCode) {
+                if (top == PixelStack) {
+                    save();
+                    return false;
+                }
+                *--top = ColourIndexMap[SuffixTable[code]];
+                code = PrefixTable[code];
+            }
+            if (top == PixelStack) {
+                save();
+                return false;
+            }
+            // Literals wider than a byte (minimum code size 9-11) keep their low 8 bits.
+            firstChar = static_cast<uint8_t>(code);
+            *--top = ColourIndexMap[firstChar];
+            // A full table takes no entry until the next clear code, as the
+            // GIF format intends for encoders that go on without one.
+            if (nextCode < LzwTableEntries) {
+                SuffixTable[nextCode] = firstChar;
+                PrefixTable[nextCode] = previousCode;
+                ++nextCode;
+                if (nextCode >= codeLimit && codeSize < LzwMaxCodeBits) {
+                    ++codeSize;
+                    codeLimit = static_cast<uint16_t>(2 * codeLimit);
+                    codeMask = static_cast<uint16_t>(codeLimit - 1);
+                }
+            }
+            previousCode = incoming;
+        }
+
+        uint16_t count = static_cast<uint16_t>(stackTop - top);
+        writer(top, count);
+        if (count >= pixelsLeft) {
+            save();
+            return readThroughImageData(s, false);
+        }
+        pixelsLeft -= count;
+    }
+}
