@@ -1,6 +1,7 @@
 // Display modes, the VEGA 480-line mode and the presentation of a buffered picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "shell/settings.h"
@@ -9,6 +10,10 @@
 extern DisplayMode rasterDisplayMode;
 // lines a tall picture can be scrolled; 0 when it fits
 extern uint16_t scrollLimit;
+
+// the video parameter table, in the standard EGA layout, handed to the VEGA
+// ROM entry that sets its 640 x 480 mode
+extern const std::array<uint8_t, 64> VegaModeTable;
 
 void setRasterDisplayMode(DisplayMode mode);
 void showBufferedPicture();

@@ -1,0 +1,125 @@
+// Maps a picture's colour tables onto the sixteen EGA palette registers.
+#include "colour/palette_mapping.h"
+
+#include "colour/dither.h"
+#include "gif/decoder.h"
+#include "platform/display_adapter.h"
+#include "raster/presentation.h"
+
+uint8_t PaletteRegisters[17] = {};
+uint8_t ColourIndexMap[256] = {};
+uint16_t registersUsed = 0;
+
+namespace {
+
+// Bits of an EGA colour: a primary bit is worth 170 of its channel, a secondary 85.
+constexpr uint8_t PrimaryRed = 0x04;
+constexpr uint8_t PrimaryGreen = 0x02;
+constexpr uint8_t PrimaryBlue = 0x01;
+constexpr uint8_t SecondaryRed = 0x20;
+constexpr uint8_t SecondaryGreen = 0x10;
+constexpr uint8_t SecondaryBlue = 0x08;
+constexpr int EgaColourCount = 64;
+constexpr int RegisterCount = 16;
+constexpr uint8_t BorderEntry = 16;
+constexpr int ColourIndexCount = 256;
+// Largest GIF screen that takes the dithered double-size presentation.
+constexpr uint16_t DitherMaxWidth = 320;
+constexpr uint16_t DitherMaxHeight = 240;
+
+constexpr int egaLevel(uint8_t colour, uint8_t primary, uint8_t secondary) {
+    return ((colour & primary) ? 170 : 0) + ((colour & secondary) ? 85 : 0);
+}
+
+} // namespace
+
+uint16_t egaDistance(uint8_t red, uint8_t green, uint8_t blue, uint8_t colour) {
+    const int dr = red - egaLevel(colour, PrimaryRed, SecondaryRed);
+    const int dg = green - egaLevel(colour, PrimaryGreen, SecondaryGreen);
+    const int db = blue - egaLevel(colour, PrimaryBlue, SecondaryBlue);
+    // at most 3 x 255^2 / 8, well inside 16 bits
+    return static_cast<uint16_t>((dr * dr + dg * dg + db * db) / 8);
+}
+
+uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue) {
+    uint16_t bestDistance = 0xFFFF;
+    uint8_t best = 0;
+    for (int c = 0; c < EgaColourCount; ++c) {
+        const uint16_t d = egaDistance(red, green, blue, static_cast<uint8_t>(c));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<uint8_t>(c);
+        }
+    }
+    return best;
+}
+
+void assignRegister(uint16_t index, uint8_t colour) {
+    for (uint16_t k = 0; k < registersUsed; ++k) {
+        if (PaletteRegisters[k] == colour) {
+            ColourIndexMap[index] = static_cast<uint8_t>(k);
+            return;
+        }
+    }
+    PaletteRegisters[registersUsed] = colour;
+    ColourIndexMap[index] = static_cast<uint8_t>(registersUsed);
+    ++registersUsed;
+}
+
+uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue) {
+    // Compared with the EGA colour each register holds, not the table colour
+    // that claimed it first.
+    uint16_t bestDistance = 0xFFFF;
+    uint8_t best = 0;
+    for (int k = 0; k < RegisterCount; ++k) {
+        const uint16_t d = egaDistance(red, green, blue, PaletteRegisters[k]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<uint8_t>(k);
+        }
+    }
+    return best;
+}
+
+bool usesDither() {
+    return screenDescriptor.screenWidth <= DitherMaxWidth &&
+           screenDescriptor.screenHeight <= DitherMaxHeight &&
+           (currentDecodeFlags & ToBuffer) != 0 && rasterDisplayMode != NoExpansion;
+}
+
+void mapColourTable(const uint8_t* table, uint16_t count) {
+    if (usesDither()) {
+        fillDitherPatterns(table, count);
+        return;
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* rgb = table + 3 * i;
+        if (registersUsed < RegisterCount)
+            assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
+        else
+            ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
+    }
+}
+
+void setPaletteRegisters() { setPaletteBlock(PaletteRegisters); }
+
+void placeBackgroundColour() {
+    PaletteRegisters[BorderEntry] = 0;
+    const uint8_t background = screenDescriptor.backgroundIndex;
+    if (background == 0 || usesDither())
+        return;
+    const uint8_t r = ColourIndexMap[background];
+    if (r == 0)
+        return;
+    // Register 0 is what a cleared screen or buffer shows, so the background
+    // colour moves there; every index keeps its own colour.
+    const uint8_t held = PaletteRegisters[0];
+    PaletteRegisters[0] = PaletteRegisters[r];
+    PaletteRegisters[r] = held;
+    for (int i = 0; i < ColourIndexCount; ++i) {
+        if (ColourIndexMap[i] == 0)
+            ColourIndexMap[i] = r;
+        else if (ColourIndexMap[i] == r)
+            ColourIndexMap[i] = 0;
+    }
+}

@@ -1,0 +1,223 @@
+// The pixel-run writers: straight into video memory through the Graphics
+// Controller, or into the planar image buffer. Each is a template compiled
+// once per switch set, so the pixel loop tests no per-image switch.
+#include "raster/run_writers.h"
+
+#include <cstddef>
+
+#include "colour/dither.h"
+#include "platform/display_adapter.h"
+
+RunWriterState writerState;
+
+namespace {
+
+constexpr uint16_t InterlaceStartRows[4] = {0, 4, 2, 1};
+constexpr uint16_t InterlaceSteps[4] = {8, 8, 4, 2};
+constexpr uint16_t InterlacePasses = 4;
+constexpr uint32_t PlaneRowBytes = 80;
+constexpr uint8_t LeftPixel = 0x80;
+constexpr uint8_t LeftPixelPair = 0xC0;
+// Only the four plane bits of a value reach the Set/Reset register.
+constexpr uint8_t PlaneBits = 0x0F;
+
+void dropLine() {
+    RunWriterState& s = writerState;
+    s.lineStartColumn = DroppedLineColumn;
+    s.column = DroppedLineColumn;
+    s.pixelsLeft = s.imageWidth;
+}
+
+// Moves to the next line of the image (interlaced or not) and sets it up.
+void advanceLine() {
+    RunWriterState& s = writerState;
+    s.lineStartColumn = s.imageLeft;
+    if (s.interlaced) {
+        if (s.interlacePass >= InterlacePasses) {
+            dropLine();
+            return;
+        }
+        int32_t next = static_cast<int32_t>(s.currentLine) + InterlaceSteps[s.interlacePass];
+        while (next > s.imageBottom) {
+            if (++s.interlacePass >= InterlacePasses) {
+                // More data than the four passes hold: the rest is dropped.
+                dropLine();
+                return;
+            }
+            next = s.imageTop + InterlaceStartRows[s.interlacePass];
+        }
+        s.currentLine = static_cast<uint32_t>(next);
+    } else if (s.currentLine < outputGeometry.logicalLines) {
+        // Excess data fills the lines below the image down to the last logical
+        // line; held there after, so no count of lines wraps back to the top.
+        ++s.currentLine;
+    }
+    startLine();
+}
+
+template <uint32_t Step, uint8_t Restart>
+inline void advanceMask(uint8_t& mask, auto& address) {
+    mask = static_cast<uint8_t>(mask >> Step);
+    if (mask == 0) {
+        mask = Restart;
+        ++address;
+    }
+}
+
+// Loads the state once per call, walks the run, saves it once. Store is
+// called only for pixels inside the logical frame.
+template <uint32_t Step, uint8_t Restart, typename Address, typename Store>
+inline void walkRun(const uint8_t* pixels, uint16_t count, Address RunWriterState::*addressField,
+                    Store store) {
+    RunWriterState& s = writerState;
+    const uint32_t width = outputGeometry.logicalWidth;
+    uint32_t column = s.column;
+    uint16_t pixelsLeft = s.pixelsLeft;
+    uint8_t mask = s.pixelMask;
+    Address address = s.*addressField;
+    for (uint16_t n = 0; n < count; ++n) {
+        if (column < width)
+            store(pixels[n], mask, address);
+        ++column;
+        advanceMask<Step, Restart>(mask, address);
+        if (--pixelsLeft == 0) {
+            advanceLine();
+            column = s.column;
+            pixelsLeft = s.pixelsLeft;
+            mask = s.pixelMask;
+            address = s.*addressField;
+        }
+    }
+    s.column = column;
+    s.pixelsLeft = pixelsLeft;
+    s.pixelMask = mask;
+    s.*addressField = address;
+}
+
+inline void storeScreenByte(uint16_t address) {
+    // The read loads the latches; the write then changes only the Bit Mask's
+    // pixels, all four planes taking the Set/Reset colour.
+    (void)readVideoByte(address);
+    writeVideoByte(address, 0xFF);
+}
+
+template <bool SkipColourZero, bool DoubleLines, bool DoublePixels>
+void screenWriter(const uint8_t* pixels, uint16_t count) {
+    constexpr uint32_t step = DoublePixels ? 2 : 1;
+    constexpr uint8_t restart = DoublePixels ? LeftPixelPair : LeftPixel;
+    uint8_t setResetColour = writerState.setResetColour;
+    walkRun<step, restart>(
+        pixels, count, &RunWriterState::screenAddress,
+        [&setResetColour](uint8_t value, uint8_t mask, uint16_t address) {
+            const uint8_t colour = value & PlaneBits;
+            if constexpr (SkipColourZero)
+                if (colour == 0)
+                    return;
+            if (colour != setResetColour) {
+                outByte(GraphicsIndexPort, SetResetIndex);
+                outByte(GraphicsDataPort, colour);
+                // Bit Mask stays selected, so each later pixel needs one write.
+                outByte(GraphicsIndexPort, BitMaskIndex);
+                setResetColour = colour;
+            }
+            outByte(GraphicsDataPort, mask);
+            storeScreenByte(address);
+            if constexpr (DoubleLines)
+                storeScreenByte(static_cast<uint16_t>(address + BytesPerScreenLine));
+        });
+    writerState.setResetColour = setResetColour;
+}
+
+void orWriter(const uint8_t* pixels, uint16_t count) {
+    uint8_t* const buffer = PlanarImageBuffer;
+    walkRun<1, LeftPixel>(pixels, count, &RunWriterState::bufferAddress,
+                          [buffer](uint8_t value, uint8_t mask, uint32_t address) {
+                              for (uint32_t p = 0; p < 4; ++p)
+                                  if (value & (1u << p))
+                                      buffer[address + PlaneRowBytes * p] |= mask;
+                          });
+}
+
+void replaceWriter(const uint8_t* pixels, uint16_t count) {
+    uint8_t* const buffer = PlanarImageBuffer;
+    walkRun<1, LeftPixel>(pixels, count, &RunWriterState::bufferAddress,
+                          [buffer](uint8_t value, uint8_t mask, uint32_t address) {
+                              for (uint32_t p = 0; p < 4; ++p) {
+                                  uint8_t& b = buffer[address + PlaneRowBytes * p];
+                                  b = static_cast<uint8_t>((b & ~mask) |
+                                                           ((value & (1u << p)) ? mask : 0));
+                              }
+                          });
+}
+
+// Rows k = 0-3 are planes 0-3 of the upper buffer line, k = 4-7 those of the
+// lower line, 320 bytes on: row k lies 80 x k bytes after the block's byte.
+// A later image's blocks first clear both pixels of the pair in all eight rows.
+template <bool ClearFirst>
+void blockWriter(const uint8_t* pixels, uint16_t count) {
+    uint8_t* const buffer = PlanarImageBuffer;
+    walkRun<2, LeftPixel>(
+        pixels, count, &RunWriterState::bufferAddress,
+        [buffer](uint8_t value, uint8_t mask, uint32_t address) {
+            const uint16_t pattern = PixelPatternTable[value];
+            const uint8_t rightMask = static_cast<uint8_t>(mask >> 1);
+            for (uint32_t k = 0; k < 8; ++k) {
+                uint8_t& b = buffer[address + PlaneRowBytes * k];
+                uint8_t bits = ClearFirst ? static_cast<uint8_t>(b & ~(mask | rightMask)) : b;
+                if (pattern & (1u << k))
+                    bits |= mask;
+                if (pattern & (0x100u << k))
+                    bits |= rightMask;
+                b = bits;
+            }
+        });
+}
+
+// Indexed by skip colour 0, doubled lines, doubled pixels (bits 2, 1, 0).
+constexpr RunWriter ScreenWriters[8] = {
+    screenWriter<false, false, false>, screenWriter<false, false, true>,
+    screenWriter<false, true, false>,  screenWriter<false, true, true>,
+    screenWriter<true, false, false>,  screenWriter<true, false, true>,
+    screenWriter<true, true, false>,   screenWriter<true, true, true>,
+};
+
+} // namespace
+
+void startLine() {
+    RunWriterState& s = writerState;
+    const OutputGeometry& g = outputGeometry;
+    if (s.currentLine >= g.logicalLines) {
+        dropLine();
+        return;
+    }
+    s.pixelsLeft = s.imageWidth;
+    const uint32_t x = s.lineStartColumn;
+    const uint32_t y = s.currentLine;
+    if (x < g.logicalWidth) {
+        const uint32_t byteInRow = g.doublePixels ? x / 4 : x / 8;
+        const uint8_t mask =
+            g.doublePixels
+                ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
+                : static_cast<uint8_t>(LeftPixel >> (x % 8));
+        const uint32_t screenLine = g.doubleLines ? 2 * y : y;
+        const uint32_t bufferLine = g.blockMode ? 2 * y : y;
+        s.screenAddress = static_cast<uint16_t>(screenLine * BytesPerScreenLine + byteInRow);
+        s.bufferAddress = bufferLine * BufferLineBytes + byteInRow;
+        s.pixelMask = mask;
+    }
+    // A line starting beyond the logical width stores nothing, so its address
+    // is not needed (nor computed, so it cannot point outside the buffer).
+    s.column = s.lineStartColumn;
+}
+
+RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels) {
+    return ScreenWriters[(skipColourZero ? 4 : 0) | (doubleLines ? 2 : 0) | (doublePixels ? 1 : 0)];
+}
+
+RunWriter chooseBufferWriter(bool blockMode, bool laterImage) {
+    if (blockMode)
+        return laterImage ? blockWriter<true> : blockWriter<false>;
+    return laterImage ? replaceWriter : orWriter;
+}
+
+void dropRun(const uint8_t*, uint16_t) {}

@@ -1,0 +1,53 @@
+// The state of the image being stored and the per-image choice of pixel-run writer.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/image_output.h"
+
+struct RunWriterState {
+    // copies of the image descriptor, 0-65535
+    uint16_t imageLeft = 0;
+    uint16_t imageTop = 0;
+    uint16_t imageWidth = 0;
+    // imageTop + imageHeight - 1, widened so a descriptor near 65535 cannot wrap;
+    // imageTop - 1 for an image of no lines
+    int32_t imageBottom = -1;
+    // the GIF interlace order is followed
+    bool interlaced = false;
+    // 0-3, and 4 once the last pass has ended (every later pixel is dropped)
+    uint16_t interlacePass = 0;
+    // logical line being filled, held at logicalLines once past the frame
+    uint32_t currentLine = 0;
+    // column of the line's first pixel: imageLeft, or DroppedLineColumn
+    uint32_t lineStartColumn = 0;
+    // column of the next pixel; wide, so no run can wrap it back into the frame
+    uint32_t column = 0;
+    // pixels still to come in the current line, 1-imageWidth
+    uint16_t pixelsLeft = 0;
+    // bit(s) of the next pixel in its byte: one bit, two for doubled screen pixels
+    uint8_t pixelMask = 0x80;
+    // offset of the next pixel's byte in the video window, 0-38399
+    uint16_t screenAddress = 0;
+    // offset in PlanarImageBuffer of the next pixel's plane-0 byte, 0-153599
+    uint32_t bufferAddress = 0;
+    // colour last loaded into Set/Reset, 0-15; NoSetResetColour before the first
+    uint8_t setResetColour = 0xFF;
+};
+
+// Column given to a dropped line: beyond any logical width.
+constexpr uint32_t DroppedLineColumn = 9999;
+// setResetColour before the first stored pixel of an image.
+constexpr uint8_t NoSetResetColour = 0xFF;
+
+extern RunWriterState writerState;
+
+// Sets up the address and mask of the line in writerState.currentLine, or
+// drops it; column and pixelsLeft start afresh.
+void startLine();
+
+// The writer for the image just prepared, specialised for its switches.
+RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels);
+RunWriter chooseBufferWriter(bool blockMode, bool laterImage);
+// Stores nothing: an image of no columns.
+void dropRun(const uint8_t* pixels, uint16_t count);
