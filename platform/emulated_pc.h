@@ -92,6 +92,8 @@ struct DisplayState {
     uint8_t mode = 3;
     // lines shown: 400 for text, 350 for mode 16, 480 otherwise
     int visibleLines = 400;
+    // true in the 16-colour planar modes, false in 80 x 25 text
+    bool graphics = false;
     AdapterKind adapter = AdapterKind::Vga;
 };
 
@@ -138,6 +140,9 @@ DosHandle openMemoryFile(const uint8_t* bytes, uint32_t size);
 bool pushKey(uint16_t code);
 // Free slots in the ring.
 int keyRoom();
+// The BIOS code of a printable ASCII character on a US keyboard (scan code
+// high, character low), or 0 when no key types it.
+uint16_t characterKeyCode(uint8_t character);
 
 // The default EGA palette a mode set loads.
 extern const std::array<uint8_t, 17> DefaultPalette;

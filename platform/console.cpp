@@ -1,0 +1,142 @@
+// The DOS console on the text screen: standard output written at the cursor
+// as the BIOS teletype does it (and copied to the host's standard output),
+// and line input echoed at the cursor.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/emulated_pc.h"
+#include "platform/machine.h"
+#include "platform/system_services.h"
+
+namespace {
+
+constexpr uint8_t BlankCharacter = 0x20;
+constexpr uint8_t LightGreyOnBlack = 0x07;
+constexpr uint8_t CarriageReturn = 0x0D;
+constexpr uint8_t LineFeed = 0x0A;
+constexpr uint8_t Backspace = 0x08;
+constexpr uint8_t Tab = 0x09;
+constexpr uint8_t Bell = 0x07;
+constexpr int TabStop = 8;
+
+void scrollUp() {
+    constexpr size_t RowBytes = TextColumns * 2;
+    std::memmove(pc.text.cells.data(), pc.text.cells.data() + RowBytes,
+                 RowBytes * (TextRows - 1));
+    for (size_t cell = RowBytes * (TextRows - 1); cell < pc.text.cells.size(); cell += 2) {
+        pc.text.cells[cell] = BlankCharacter;
+        pc.text.cells[cell + 1] = LightGreyOnBlack;
+    }
+}
+
+void lineFeed() {
+    if (pc.text.cursorRow >= TextRows - 1) {
+        scrollUp();
+        pc.text.cursorRow = TextRows - 1;
+    } else {
+        ++pc.text.cursorRow;
+    }
+}
+
+// Copies output to the host's terminal as it is: the messages are ASCII, and
+// a terminal wants LF where DOS wrote CR LF.
+void copyToHost(const char* text, bool lineEnd) {
+    std::fputs(text, stdout);
+    if (lineEnd) {
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void consoleCharacter(uint8_t character) {
+    ++pc.activity.work;
+    // A cursor parked below the screen (to hide it) writes on the last row.
+    if (pc.text.cursorRow >= TextRows) {
+        scrollUp();
+        pc.text.cursorRow = TextRows - 1;
+    }
+    switch (character) {
+    case CarriageReturn:
+        pc.text.cursorColumn = 0;
+        return;
+    case LineFeed:
+        lineFeed();
+        return;
+    case Backspace:
+        if (pc.text.cursorColumn > 0) {
+            --pc.text.cursorColumn;
+        }
+        return;
+    case Bell:
+        return;
+    case Tab:
+        do {
+            consoleCharacter(BlankCharacter);
+        } while (pc.text.cursorColumn % TabStop != 0);
+        return;
+    default:
+        break;
+    }
+    // The teletype writes the character only; the cell keeps its attribute.
+    size_t cell = static_cast<size_t>(pc.text.cursorRow * TextColumns + pc.text.cursorColumn);
+    pc.text.cells[cell * 2] = character;
+    if (++pc.text.cursorColumn >= TextColumns) {
+        pc.text.cursorColumn = 0;
+        lineFeed();
+    }
+}
+
+void writeText(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        consoleCharacter(static_cast<uint8_t>(*c));
+    }
+    copyToHost(text, false);
+}
+
+void writeLine(const char* text) {
+    // The text-mode stream turns every LF, its own line end included, into CR LF.
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n') {
+            consoleCharacter(CarriageReturn);
+        }
+        consoleCharacter(static_cast<uint8_t>(*c));
+    }
+    consoleCharacter(CarriageReturn);
+    consoleCharacter(LineFeed);
+    copyToHost(text, true);
+}
+
+void readLine(char* buffer, int capacity) {
+    if (capacity <= 0) {
+        return;
+    }
+    int length = 0;
+    for (;;) {
+        uint16_t key = readKey();
+        uint8_t character = static_cast<uint8_t>(key & 0xFF);
+        if (character == CarriageReturn) {
+            break;
+        }
+        if (character == Backspace) {
+            if (length > 0) {
+                --length;
+                consoleCharacter(Backspace);
+                consoleCharacter(BlankCharacter);
+                consoleCharacter(Backspace);
+            }
+            continue;
+        }
+        // Keys without a character (arrows, function keys), control
+        // characters and keys past the buffer's room are refused.
+        if (character < BlankCharacter || length >= capacity - 1) {
+            continue;
+        }
+        buffer[length++] = static_cast<char>(character);
+        consoleCharacter(character);
+    }
+    buffer[length] = '\0';
+    consoleCharacter(CarriageReturn);
+    consoleCharacter(LineFeed);
+}

@@ -1,0 +1,51 @@
+// Drive C: over a host directory: DOS 8.3 names for host names (short
+// aliases for the rest), DOS pattern matching, and DOS paths resolved to host
+// paths component by component.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DosDirectoryEntry {
+    // the name on the host, as readdir gives it
+    std::string hostName;
+    // its DOS name: the 8.3 name upper-cased, or a unique alias like MYHOLI~1.GIF
+    std::string dosName;
+    // a directory (else a regular file)
+    bool directory = false;
+};
+
+// The host directory's regular files and directories (symbolic links
+// followed, everything else left out), sorted by host name, with DOS names
+// unique in the directory. False when the directory cannot be read.
+bool listDosDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries);
+
+// True when the host name is itself a valid 8.3 name (either case).
+bool isShortName(const std::string& name);
+
+// DOS matching of an 8.3 name against a pattern: without regard to case, name
+// and extension apart, `?` one character, `*` the rest of the name or extension.
+bool matchesDosPattern(const std::string& pattern, const std::string& dosName);
+
+struct ResolvedDosPath {
+    // host directory holding the final component
+    std::string hostDirectory;
+    // the final component as given (may hold wildcards, may be empty)
+    std::string finalComponent;
+    // the directory is not the root of drive C:
+    bool inSubdirectory = false;
+};
+// Splits a DOS path (drive C: or none, `\` or `/`) and resolves every
+// directory component by its DOS name; false for another drive, a missing
+// directory, or a path that would climb above the root.
+bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved);
+// Resolves the whole path to an existing host entry; false when it is missing.
+bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory);
+
+// The host directory drive C: stands on, without a trailing slash ("" for /).
+const std::string& driveRoot();
+// A host absolute path turned into a DOS path: components that exist become
+// their DOS names, the rest stays as typed. The path as typed when it lies
+// outside drive C:.
+std::string hostToDosPath(const std::string& hostPath);

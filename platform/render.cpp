@@ -1,0 +1,73 @@
+// What the monitor shows: the text cells through the font, or the planes from
+// the start address on, each pixel as the 6-bit EGA colour of its palette
+// register.
+#include "platform/emulated_pc.h"
+#include "platform/font.h"
+#include "platform/system_services.h"
+
+namespace {
+
+constexpr int ScreenWidth = 640;
+constexpr int TextScreenLines = TextRows * GlyphHeight;
+constexpr uint8_t ForegroundBits = 0x0F;
+// With blinking on, as the BIOS leaves it, bit 7 blinks and only three bits
+// choose the background; we show the blinking text in its visible phase.
+constexpr uint8_t BackgroundBits = 0x07;
+// The cursor is the two scan lines 14 and 15 of its cell.
+constexpr int CursorFirstLine = 14;
+constexpr uint8_t Black = 0;
+
+void renderText(DisplayFrame& frame, bool cursorVisible) {
+    const auto& palette = pc.attribute.palette;
+    frame.height = TextScreenLines;
+    for (int row = 0; row < TextRows; ++row) {
+        for (int column = 0; column < TextColumns; ++column) {
+            size_t cell = static_cast<size_t>(row * TextColumns + column) * 2;
+            uint8_t attribute = pc.text.cells[cell + 1];
+            uint8_t foreground = palette[attribute & ForegroundBits];
+            uint8_t background = palette[(attribute >> 4) & BackgroundBits];
+            const uint8_t* glyph = glyphRows(pc.text.cells[cell]);
+            bool cursorHere = cursorVisible && row == pc.text.cursorRow && column == pc.text.cursorColumn;
+            for (int line = 0; line < GlyphHeight; ++line) {
+                uint8_t bits = (cursorHere && line >= CursorFirstLine) ? 0xFF : glyph[line];
+                uint8_t* out = frame.pixels.data() + (row * GlyphHeight + line) * ScreenWidth + column * 8;
+                for (int x = 0; x < 8; ++x) {
+                    out[x] = ((bits << x) & 0x80) != 0 ? foreground : background;
+                }
+            }
+        }
+    }
+}
+
+void renderPlanes(DisplayFrame& frame) {
+    const auto& palette = pc.attribute.palette;
+    const auto& planes = pc.video.planes;
+    frame.height = pc.display.visibleLines;
+    bool shown = (pc.attribute.address & VgaAttribute::PaletteAddressSourceBit) != 0;
+    for (int line = 0; line < frame.height; ++line) {
+        uint8_t* out = frame.pixels.data() + line * ScreenWidth;
+        if (!shown) {
+            std::fill(out, out + ScreenWidth, Black);
+            continue;
+        }
+        for (int byte = 0; byte < ScreenWidth / 8; ++byte) {
+            auto offset = static_cast<uint16_t>(pc.crtc.startAddress + line * (ScreenWidth / 8) + byte);
+            for (int bit = 7; bit >= 0; --bit) {
+                int colour = ((planes[0][offset] >> bit) & 1) | ((planes[1][offset] >> bit) & 1) << 1 |
+                             ((planes[2][offset] >> bit) & 1) << 2 | ((planes[3][offset] >> bit) & 1) << 3;
+                *out++ = palette[static_cast<size_t>(colour)];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void renderDisplay(DisplayFrame& frame, bool cursorVisible) {
+    frame.width = ScreenWidth;
+    if (pc.display.graphics) {
+        renderPlanes(frame);
+    } else {
+        renderText(frame, cursorVisible);
+    }
+}

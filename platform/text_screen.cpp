@@ -1,0 +1,90 @@
+// The 80 x 25 colour text memory at B800h and the BIOS mode set and cursor
+// calls (INT 10h functions 00h and 02h).
+#include <cstring>
+
+#include "platform/emulated_pc.h"
+#include "platform/machine.h"
+#include "platform/system_services.h"
+
+namespace {
+
+constexpr int ScreenCells = TextColumns * TextRows;
+constexpr uint8_t BlankCharacter = 0x20;
+constexpr uint8_t LightGreyOnBlack = 0x07;
+// The BIOS data area word holding the number of text columns.
+constexpr uint16_t ColumnsWordOffset = 0x4A;
+
+// Cell number of (column, row), or -1 when it lies off the screen.
+int cellAt(int column, int row) {
+    if (column < 0 || column >= TextColumns || row < 0 || row >= TextRows) {
+        return -1;
+    }
+    return row * TextColumns + column;
+}
+
+} // namespace
+
+void setVideoMode(uint8_t mode) {
+    ++pc.activity.work;
+    if (mode != TextMode) {
+        setGraphicsMode(mode, mode == 16 ? 350 : 480);
+        return;
+    }
+    for (int cell = 0; cell < ScreenCells; ++cell) {
+        pc.text.cells[static_cast<size_t>(cell) * 2] = BlankCharacter;
+        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = LightGreyOnBlack;
+    }
+    pc.text.cursorColumn = 0;
+    pc.text.cursorRow = 0;
+    pc.display.mode = mode;
+    pc.display.visibleLines = 400;
+    pc.display.graphics = false;
+    pc.crtc.startAddress = 0;
+    pc.attribute.palette = DefaultPalette;
+    pc.attribute.address = VgaAttribute::PaletteAddressSourceBit;
+    pc.attribute.expectData = false;
+    pc.biosData.bytes[ColumnsWordOffset] = TextColumns;
+    pc.biosData.bytes[ColumnsWordOffset + 1] = 0;
+}
+
+void setCursor(int column, int row) {
+    ++pc.activity.work;
+    pc.text.cursorColumn = column < 0 ? 0 : (column >= TextColumns ? TextColumns - 1 : column);
+    pc.text.cursorRow = row < 0 ? 0 : (row > HiddenCursorRow ? HiddenCursorRow : row);
+}
+
+void putTextAt(const char* text, uint8_t attribute, int column, int row) {
+    ++pc.activity.work;
+    int cell = cellAt(column, row);
+    if (cell < 0 || text == nullptr) {
+        return;
+    }
+    // Like a string move into B800h: the text runs on into the next rows.
+    for (; *text != '\0' && cell < ScreenCells; ++text, ++cell) {
+        pc.text.cells[static_cast<size_t>(cell) * 2] = static_cast<uint8_t>(*text);
+        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
+    }
+}
+
+void clearToLineEnd(uint8_t attribute, int column, int row) {
+    ++pc.activity.work;
+    int cell = cellAt(column, row);
+    if (cell < 0) {
+        return;
+    }
+    for (int end = (row + 1) * TextColumns; cell < end; ++cell) {
+        pc.text.cells[static_cast<size_t>(cell) * 2] = BlankCharacter;
+        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
+    }
+}
+
+void setAttributeRun(uint8_t attribute, int count, int column, int row) {
+    ++pc.activity.work;
+    int cell = cellAt(column, row);
+    if (cell < 0) {
+        return;
+    }
+    for (; count > 0 && cell < ScreenCells; --count, ++cell) {
+        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
+    }
+}

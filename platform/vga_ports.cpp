@@ -1,0 +1,155 @@
+// The adapter's I/O ports: Sequencer, Graphics Controller and CRT Controller
+// index/data pairs, Input Status 1 and the Attribute Controller's flip-flop.
+#include <cstddef>
+
+#include "platform/display_adapter.h"
+#include "platform/emulated_pc.h"
+
+namespace {
+
+constexpr uint8_t PlaneBits = 0x0F;
+constexpr uint8_t EgaColourBits = 0x3F;
+// Attribute Controller register numbers below the address source bit.
+constexpr uint8_t AttributeIndexBits = 0x1F;
+constexpr uint8_t OverscanIndex = 0x11;
+constexpr size_t OverscanSlot = 16;
+// Input Status 1: display enable and vertical retrace, toggled on each read so
+// that a program waiting for either edge never hangs.
+constexpr uint8_t DisplayInactiveBit = 0x01;
+constexpr uint8_t VerticalRetraceBit = 0x08;
+
+uint8_t inputStatusPhase = 0;
+
+void writeSequencer(uint8_t value) {
+    if (pc.sequencer.index == MapMaskIndex) {
+        pc.sequencer.mapMask = value & PlaneBits;
+    }
+}
+
+void writeGraphics(uint8_t value) {
+    switch (pc.graphics.index) {
+    case SetResetIndex:
+        pc.graphics.setReset = value & PlaneBits;
+        break;
+    case EnableSetResetIndex:
+        pc.graphics.enableSetReset = value & PlaneBits;
+        break;
+    case BitMaskIndex:
+        pc.graphics.bitMask = value;
+        break;
+    default:
+        // Rotation, read map and mode stay as a mode set leaves them.
+        break;
+    }
+}
+
+uint8_t readGraphics() {
+    switch (pc.graphics.index) {
+    case SetResetIndex:
+        return pc.graphics.setReset;
+    case EnableSetResetIndex:
+        return pc.graphics.enableSetReset;
+    case BitMaskIndex:
+        return pc.graphics.bitMask;
+    default:
+        return 0;
+    }
+}
+
+void writeCrtc(uint8_t value) {
+    uint16_t start = pc.crtc.startAddress;
+    switch (pc.crtc.index) {
+    case StartAddressHighIndex:
+        pc.crtc.startAddress = static_cast<uint16_t>((start & 0x00FF) | (value << 8));
+        break;
+    case StartAddressLowIndex:
+        pc.crtc.startAddress = static_cast<uint16_t>((start & 0xFF00) | value);
+        break;
+    default:
+        break;
+    }
+}
+
+uint8_t readCrtc() {
+    switch (pc.crtc.index) {
+    case StartAddressHighIndex:
+        return static_cast<uint8_t>(pc.crtc.startAddress >> 8);
+    case StartAddressLowIndex:
+        return static_cast<uint8_t>(pc.crtc.startAddress);
+    default:
+        return 0;
+    }
+}
+
+void writeAttribute(uint8_t value) {
+    VgaAttribute& attribute = pc.attribute;
+    if (!attribute.expectData) {
+        attribute.address = value;
+        attribute.expectData = true;
+        return;
+    }
+    attribute.expectData = false;
+    uint8_t index = attribute.address & AttributeIndexBits;
+    if (index < OverscanSlot) {
+        attribute.palette[index] = value & EgaColourBits;
+    } else if (index == OverscanIndex) {
+        attribute.palette[OverscanSlot] = value & EgaColourBits;
+    }
+}
+
+} // namespace
+
+void outByte(uint16_t port, uint8_t value) {
+    ++pc.activity.work;
+    switch (port) {
+    case SequencerIndexPort:
+        pc.sequencer.index = value;
+        break;
+    case SequencerDataPort:
+        writeSequencer(value);
+        break;
+    case GraphicsIndexPort:
+        pc.graphics.index = value;
+        break;
+    case GraphicsDataPort:
+        writeGraphics(value);
+        break;
+    case CrtIndexPort:
+        pc.crtc.index = value;
+        break;
+    case CrtDataPort:
+        writeCrtc(value);
+        break;
+    case AttributeAddressPort:
+        writeAttribute(value);
+        break;
+    default:
+        break;
+    }
+}
+
+uint8_t inByte(uint16_t port) {
+    ++pc.activity.work;
+    switch (port) {
+    case SequencerIndexPort:
+        return pc.sequencer.index;
+    case SequencerDataPort:
+        return pc.sequencer.index == MapMaskIndex ? pc.sequencer.mapMask : 0;
+    case GraphicsIndexPort:
+        return pc.graphics.index;
+    case GraphicsDataPort:
+        return readGraphics();
+    case CrtIndexPort:
+        return pc.crtc.index;
+    case CrtDataPort:
+        return readCrtc();
+    case InputStatus1Port:
+        pc.attribute.expectData = false;
+        inputStatusPhase ^= DisplayInactiveBit | VerticalRetraceBit;
+        return inputStatusPhase;
+    case AttributeAddressPort:
+        return pc.attribute.address;
+    default:
+        return 0xFF;
+    }
+}

@@ -1,0 +1,96 @@
+// Video memory at A000h in write mode 0 without rotation: a read loads the
+// latches; a write passes Set/Reset, the Bit Mask and the Map Mask in turn.
+// The four planes travel together as the four bytes of one 32-bit word.
+#include <array>
+#include <cstring>
+
+#include "platform/display_adapter.h"
+#include "platform/emulated_pc.h"
+#include "platform/machine.h"
+
+namespace {
+
+// A 4-bit plane set widened to a word with FFh in byte k for each bit k.
+constexpr std::array<uint32_t, 16> PlaneFill = [] {
+    std::array<uint32_t, 16> table = {};
+    for (uint32_t planes = 0; planes < 16; ++planes) {
+        for (uint32_t plane = 0; plane < 4; ++plane) {
+            if ((planes >> plane) & 1U) {
+                table[planes] |= 0xFFU << (plane * 8);
+            }
+        }
+    }
+    return table;
+}();
+
+constexpr uint32_t EveryPlane = 0x01010101U;
+
+uint32_t latchWord() {
+    const std::array<uint8_t, 4>& latches = pc.graphics.latches;
+    return static_cast<uint32_t>(latches[0]) | static_cast<uint32_t>(latches[1]) << 8 |
+           static_cast<uint32_t>(latches[2]) << 16 | static_cast<uint32_t>(latches[3]) << 24;
+}
+
+void loadLatches(uint16_t offset) {
+    for (size_t plane = 0; plane < 4; ++plane) {
+        pc.graphics.latches[plane] = pc.video.planes[plane][offset];
+    }
+}
+
+// Planes enabled for Set/Reset take its bit, all eight pixels at once; the
+// others take the CPU byte.
+uint32_t applySetReset(uint8_t value) {
+    uint32_t enabled = PlaneFill[pc.graphics.enableSetReset];
+    return (value * EveryPlane & ~enabled) | (PlaneFill[pc.graphics.setReset] & enabled);
+}
+
+// Pixels outside the Bit Mask keep what the latches hold.
+uint32_t applyBitMask(uint32_t data) {
+    uint32_t mask = pc.graphics.bitMask * EveryPlane;
+    return (data & mask) | (latchWord() & ~mask);
+}
+
+// Only the planes the Map Mask enables are written.
+void applyMapMask(uint16_t offset, uint32_t data) {
+    for (size_t plane = 0; plane < 4; ++plane) {
+        if ((pc.sequencer.mapMask >> plane) & 1U) {
+            pc.video.planes[plane][offset] = static_cast<uint8_t>(data >> (plane * 8));
+        }
+    }
+}
+
+} // namespace
+
+uint8_t readVideoByte(uint16_t offset) {
+    ++pc.activity.work;
+    loadLatches(offset);
+    return pc.video.planes[0][offset];
+}
+
+void writeVideoByte(uint16_t offset, uint8_t value) {
+    ++pc.activity.work;
+    applyMapMask(offset, applyBitMask(applySetReset(value)));
+}
+
+void writeVideoBlock(uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    // A string move never reads video memory, so the latches stay as they are.
+    for (uint16_t i = 0; i < count; ++i) {
+        writeVideoByte(static_cast<uint16_t>(offset + i), bytes[i]);
+    }
+}
+
+void setGraphicsMode(uint8_t mode, int lines) {
+    for (auto& plane : pc.video.planes) {
+        plane.fill(0);
+    }
+    pc.sequencer = VgaSequencer{};
+    pc.graphics = VgaGraphics{};
+    pc.crtc = VgaCrtc{};
+    pc.attribute = VgaAttribute{};
+    pc.attribute.palette = DefaultPalette;
+    pc.text.cursorColumn = 0;
+    pc.text.cursorRow = 0;
+    pc.display.mode = mode;
+    pc.display.visibleLines = lines;
+    pc.display.graphics = true;
+}
