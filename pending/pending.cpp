@@ -40,6 +40,3 @@
 
 // raster
 
-// hosts
-WEAK bool startHeadlessHost() { std::fputs("vistrel: the headless host is not built yet\n", stderr); return false; }
-WEAK bool startSdlHost() { std::fputs("vistrel: the window host is not built yet; try VISTREL_HOST=headless\n", stderr); return false; }

@@ -1,0 +1,169 @@
+// Parsing of the headless host's script. A line whose first non-blank is `#`
+// is a comment; other commands take a trailing ` # comment` too, except
+// `type`, which types the whole rest of its line.
+#include "host/headless_script.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <strings.h>
+
+#include "platform/emulated_pc.h"
+#include "platform/system_services.h"
+
+namespace {
+
+constexpr uint32_t LargestTicks = 1000000000;
+
+struct NamedKey {
+    const char* name;
+    uint16_t code;
+};
+constexpr std::array<NamedKey, 24> NamedKeys = {{
+    {"ESC", KeyEscape},   {"ENTER", KeyEnter},     {"SPACE", KeySpace}, {"BACKSPACE", KeyBackspace},
+    {"TAB", KeyTab},      {"F1", 0x3B00},          {"F2", 0x3C00},      {"F3", 0x3D00},
+    {"F4", 0x3E00},       {"F5", 0x3F00},          {"F6", 0x4000},      {"F7", 0x4100},
+    {"F8", 0x4200},       {"F9", 0x4300},          {"F10", KeyF10},     {"HOME", KeyHome},
+    {"END", KeyEnd},      {"PGUP", KeyPageUp},     {"PGDN", KeyPageDown}, {"UP", KeyUp},
+    {"DOWN", KeyDown},    {"LEFT", KeyLeft},       {"RIGHT", KeyRight}, {"ESCAPE", KeyEscape},
+}};
+
+bool endsWith(const std::string& text, const char* suffix) {
+    std::string tail = suffix;
+    return text.size() > tail.size() &&
+           strcasecmp(text.c_str() + text.size() - tail.size(), tail.c_str()) == 0;
+}
+
+bool parseTicks(const std::string& word, uint32_t& ticks) {
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    errno = 0;
+    unsigned long long value = std::strtoull(word.c_str(), nullptr, 10);
+    if (errno != 0 || value > LargestTicks) {
+        return false;
+    }
+    ticks = static_cast<uint32_t>(value);
+    return true;
+}
+
+// Words of a line with any trailing " # comment" dropped.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) {
+        if (word[0] == '#') {
+            break;
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+// One command; an empty error means the line was good.
+ScriptCommand parseLine(const std::string& line, int number, std::string& error) {
+    ScriptCommand command;
+    command.line = number;
+    size_t start = line.find_first_not_of(" \t");
+    size_t end = line.find_first_of(" \t", start);
+    std::string name = line.substr(start, end - start);
+    if (name == "type") {
+        command.kind = ScriptCommandKind::Keys;
+        std::string text = end == std::string::npos ? "" : line.substr(end + 1);
+        for (char c : text) {
+            uint16_t code = characterKeyCode(static_cast<uint8_t>(c));
+            if (code == 0) {
+                error = "a character no key types in 'type'";
+                return command;
+            }
+            command.keys.push_back(code);
+        }
+        return command;
+    }
+    std::vector<std::string> words = wordsOf(line);
+    auto arguments = words.size() - 1;
+    if (name == "key") {
+        command.kind = ScriptCommandKind::Keys;
+        if (arguments == 0) {
+            error = "'key' names no key";
+        }
+        for (size_t i = 1; i < words.size() && error.empty(); ++i) {
+            uint16_t code = scriptKeyCode(words[i]);
+            if (code == 0) {
+                error = "unknown key name '" + words[i] + "'";
+            }
+            command.keys.push_back(code);
+        }
+    } else if (name == "wait") {
+        command.kind = ScriptCommandKind::Wait;
+        if (arguments != 1 || !parseTicks(words[1], command.ticks)) {
+            error = "'wait' takes one number of ticks";
+        }
+    } else if (name == "idle") {
+        command.kind = ScriptCommandKind::Idle;
+        if (arguments != 0) {
+            error = "'idle' takes nothing";
+        }
+    } else if (name == "hold") {
+        command.kind = ScriptCommandKind::Hold;
+        if (arguments != 2 || (words[1] != "lshift" && words[1] != "rshift") ||
+            !parseTicks(words[2], command.ticks)) {
+            error = "'hold' takes lshift or rshift and a number of ticks";
+        } else {
+            command.shiftBit = words[1] == "lshift" ? LeftShiftDown : RightShiftDown;
+        }
+    } else if (name == "capture") {
+        if (arguments == 1 && endsWith(words[1], ".png")) {
+            command.kind = ScriptCommandKind::CapturePng;
+        } else if (arguments == 1 && endsWith(words[1], ".json")) {
+            command.kind = ScriptCommandKind::CaptureJson;
+        } else {
+            error = "'capture' takes one file name ending in .png or .json";
+        }
+        if (error.empty()) {
+            command.file = words[1];
+        }
+    } else {
+        error = "unknown command '" + name + "'";
+    }
+    return command;
+}
+
+} // namespace
+
+uint16_t scriptKeyCode(const std::string& name) {
+    if (name.size() == 1) {
+        return characterKeyCode(static_cast<uint8_t>(name[0]));
+    }
+    for (const NamedKey& key : NamedKeys) {
+        if (strcasecmp(key.name, name.c_str()) == 0) {
+            return key.code;
+        }
+    }
+    return 0;
+}
+
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {
+    commands.clear();
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        std::string problem;
+        ScriptCommand command = parseLine(line, number, problem);
+        if (!problem.empty()) {
+            error = "line " + std::to_string(number) + ": " + problem;
+            return false;
+        }
+        commands.push_back(std::move(command));
+    }
+    return true;
+}
