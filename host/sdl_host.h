@@ -1,0 +1,79 @@
+// The window host: one process-wide record of what the SDL window shows and
+// when it next has work to do, and the pieces of the host that share it.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+#include "platform/emulated_pc.h"
+
+// How often the host looks at window events while the program runs.
+constexpr uint64_t EventIntervalNs = 4'000'000;
+// The shortest time between two presented frames.
+constexpr uint64_t MinFrameIntervalNs = 16'000'000;
+// A frame may cost at most 1 / FrameBudgetShare of the program's time: after a
+// frame that took t, the next waits at least FrameBudgetShare x t.
+constexpr uint64_t FrameBudgetShare = 25;
+// The VGA text cursor is on for 8 frames and off for 8 at 70.086 Hz.
+constexpr uint64_t CursorPhaseNs = 114'144'000;
+// Nothing has changed on the screen or in the files for this long: the program
+// only spins on the keyboard and the clock, and the host may sleep in a poll.
+constexpr uint64_t IdleAfterNs = 50'000'000;
+// The longest sleep of an idle poll.
+constexpr uint64_t IdleSleepNs = 10'000'000;
+// Lines of the 80 x 25 text screen in the 8 x 16 font; the graphics modes show 350 or 480.
+constexpr int TextScreenLines = 400;
+
+struct SdlHost {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    // the emulated screen at its own size, ARGB, 640 x 350, 400 or 480 used
+    SDL_Texture* screen = nullptr;
+    // the screen magnified by whole numbers, then smoothed onto the window;
+    // null when the renderer has no target textures
+    SDL_Texture* magnified = nullptr;
+    // size of magnified in pixels (the renderer output when it was made)
+    int magnifiedWidth = 0;
+    int magnifiedHeight = 0;
+
+    // host time of power-on; the BIOS clock counts from there
+    uint64_t startNs = 0;
+    // the next host time at which a poll has anything to do (the minimum of the three below)
+    uint64_t nextDueNs = 0;
+    // when the BIOS tick counter next grows
+    uint64_t nextTickNs = 0;
+    // when window events are next taken
+    uint64_t nextEventsNs = 0;
+    // when a changed screen may next be presented
+    uint64_t nextFrameNs = 0;
+
+    // pc.activity.work when the screen was last presented
+    uint64_t presentedWork = ~uint64_t{0};
+    // cursor phase and position (column 0-79, row 0-25) of the last presented frame
+    bool presentedCursor = false;
+    int presentedCursorColumn = -1;
+    int presentedCursorRow = -1;
+    // the window needs a redraw whatever changed (exposed, resized, mode change)
+    bool redrawNeeded = true;
+    // pc.activity.work at the last service, and when it last changed
+    uint64_t seenWork = 0;
+    uint64_t workChangedNs = 0;
+};
+
+extern SdlHost sdlHost;
+
+// The displayed picture, rendered by renderDisplay for every frame.
+extern DisplayFrame sdlFrame;
+
+// Fills the EGA colour to ARGB table from egaToRgb.
+void prepareColours();
+// Whether the text cursor is in its visible phase at host time now.
+bool cursorPhaseOn(uint64_t nowNs);
+// Renders the emulated screen and shows it in the window, scaled as a monitor would.
+void presentFrame(uint64_t nowNs);
+// Drops the magnified texture so that the next frame makes one of the new size.
+void forgetWindowSize();
+// F12: the emulated screen at its own size as vistrel-NNNN.png in the current
+// directory, never over an existing file. Says on standard error what it did.
+void saveScreenshot();

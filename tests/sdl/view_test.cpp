@@ -1,0 +1,66 @@
+// Where each mode lands in the window: the same centred 4:3 area for every
+// mode, magnified by the largest whole numbers that fit inside it.
+#include <gtest/gtest.h>
+
+#include "host/sdl_view.h"
+
+namespace {
+
+TEST(ScreenView, EveryModeFillsTheSameFourByThreeArea) {
+    const struct {
+        int outputWidth, outputHeight, screenHeight;
+        ScreenView expected;
+    } cases[] = {
+        {640, 480, 480, {0, 0, 640, 480, 1, 1}},
+        {640, 480, 400, {0, 0, 640, 480, 1, 1}},
+        {640, 480, 350, {0, 0, 640, 480, 1, 1}},
+        {1280, 960, 480, {0, 0, 1280, 960, 2, 2}},
+        {1280, 960, 400, {0, 0, 1280, 960, 2, 2}},
+        {1920, 1440, 350, {0, 0, 1920, 1440, 3, 4}},
+        // a wide screen: bars left and right
+        {1920, 1080, 480, {240, 0, 1440, 1080, 2, 2}},
+        {1920, 1080, 400, {240, 0, 1440, 1080, 2, 2}},
+        // a tall window: bars above and below
+        {1024, 1280, 350, {0, 256, 1024, 768, 1, 2}},
+        // smaller than the screen: no whole magnification, only smoothing
+        {320, 240, 480, {0, 0, 320, 240, 1, 1}},
+        {641, 481, 480, {0, 0, 641, 480, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const ScreenView v = screenView(c.outputWidth, c.outputHeight, 640, c.screenHeight);
+        const ScreenView& e = c.expected;
+        EXPECT_TRUE(v.left == e.left && v.top == e.top && v.width == e.width && v.height == e.height &&
+                    v.scaleX == e.scaleX && v.scaleY == e.scaleY)
+            << c.outputWidth << " x " << c.outputHeight << " showing 640 x " << c.screenHeight
+            << ": got " << v.left << "," << v.top << " " << v.width << " x " << v.height << " scale "
+            << v.scaleX << " x " << v.scaleY;
+    }
+}
+
+// Over a range of window sizes: the area lies inside the window, centred, 4:3
+// to the pixel, touches two opposite sides, and the whole magnification is the
+// largest that still fits the area.
+TEST(ScreenView, AreaAndMagnificationOverManyWindowSizes) {
+    for (int w = 200; w <= 2600; w += 37) {
+        for (int h = 150; h <= 2000; h += 29) {
+            for (int lines : {350, 400, 480}) {
+                const ScreenView v = screenView(w, h, 640, lines);
+                SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " +
+                             std::to_string(lines) + " lines");
+                ASSERT_TRUE(v.left >= 0 && v.top >= 0 && v.left + v.width <= w && v.top + v.height <= h);
+                ASSERT_LE(std::abs(v.left * 2 + v.width - w), 1);
+                ASSERT_LE(std::abs(v.top * 2 + v.height - h), 1);
+                ASSERT_TRUE(v.width == w || v.height == h);
+                ASSERT_LE(std::abs(v.width * 3 - v.height * 4), 4);
+                ASSERT_GE(v.scaleX, 1);
+                ASSERT_GE(v.scaleY, 1);
+                ASSERT_TRUE(v.scaleX == 1 || v.scaleX * 640 <= v.width);
+                ASSERT_GT((v.scaleX + 1) * 640, v.width);
+                ASSERT_TRUE(v.scaleY == 1 || v.scaleY * lines <= v.height);
+                ASSERT_GT((v.scaleY + 1) * lines, v.height);
+            }
+        }
+    }
+}
+
+} // namespace
