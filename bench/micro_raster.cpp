@@ -1,0 +1,90 @@
+// Pixel-run writers and the presentation copy: megapixels per second for the
+// writers, microseconds for one copy of the buffer onto the screen.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "colour/dither.h"
+#include "platform/display_adapter.h"
+#include "platform/emulated_pc.h"
+#include "raster/image_output.h"
+#include "raster/presentation.h"
+#include "shell/settings.h"
+
+namespace {
+
+// Strings of a typical LZW picture are a few pixels long.
+constexpr uint16_t RunLength = 6;
+
+void startMachine() {
+    static bool started = false;
+    if (!started) {
+        powerOnPc();
+        reserveImageBuffer();
+        initPatternTable();
+        started = true;
+    }
+}
+
+// A picture of width x height colour numbers, made once before timing.
+std::vector<uint8_t> makePicture(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i / 5 + i / 640) % 16);
+    return pixels;
+}
+
+void writeRuns(const std::vector<uint8_t>& pixels) {
+    for (size_t at = 0; at < pixels.size(); at += RunLength) {
+        const size_t left = pixels.size() - at;
+        currentRunWriter(pixels.data() + at, static_cast<uint16_t>(left < RunLength ? left : RunLength));
+    }
+}
+
+void drawPicture(benchmark::State& state, uint16_t width, uint16_t height, uint8_t flags) {
+    startMachine();
+    setRasterDisplayMode(16);
+    const std::vector<uint8_t> pixels = makePicture(width, height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareImageOutput(width, height, 0, width, 0, height, false, flags);
+        if ((flags & ToBuffer) == 0)
+            enableSetReset();
+        state.ResumeTiming();
+        writeRuns(pixels);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixels"] = benchmark::Counter(
+        static_cast<double>(pixels.size()) * static_cast<double>(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+void screenWriter640x480(benchmark::State& state) { drawPicture(state, 640, 480, 0); }
+void screenWriter320x200(benchmark::State& state) { drawPicture(state, 320, 200, 0); }
+void orWriter640x480(benchmark::State& state) { drawPicture(state, 640, 480, ToBuffer); }
+void blockWriter320x200(benchmark::State& state) { drawPicture(state, 320, 200, ToBuffer); }
+
+void presentBufferedPicture(benchmark::State& state, uint16_t width, uint16_t height) {
+    startMachine();
+    setRasterDisplayMode(16);
+    const std::vector<uint8_t> pixels = makePicture(width, height);
+    prepareImageOutput(width, height, 0, width, 0, height, false, ToBuffer);
+    writeRuns(pixels);
+    for (auto _ : state) {
+        showBufferedPicture();
+        benchmark::ClobberMemory();
+    }
+}
+
+void present640x480(benchmark::State& state) { presentBufferedPicture(state, 640, 480); }
+void present320x200(benchmark::State& state) { presentBufferedPicture(state, 320, 200); }
+
+} // namespace
+
+BENCHMARK(screenWriter640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(screenWriter320x200)->Unit(benchmark::kMillisecond);
+BENCHMARK(orWriter640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(blockWriter320x200)->Unit(benchmark::kMillisecond);
+BENCHMARK(present640x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(present320x200)->Unit(benchmark::kMicrosecond);
