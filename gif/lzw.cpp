@@ -99,11 +99,11 @@ bool readThroughImageData(LzwState& s, bool afterClear) {
         }
         if (!afterClear && s.nextCode < LzwTableEntries) {
             ++s.nextCode;
-            if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
-                ++s.codeSize;
-                s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
-                s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
-            }
+        }
+        if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
+            ++s.codeSize;
+            s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
+            s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
         }
         afterClear = false;
     }
@@ -197,6 +197,14 @@ bool expandImageData() {
             previousCode = code;
             firstChar = static_cast<uint8_t>(code);
             *--top = ColourIndexMap[firstChar];
+            // With a minimum code size of 1 the first table code (4) is
+            // already past the 2-bit codes: the code after this one may name
+            // it, so the width grows now, as GIF encoders and decoders have it.
+            if (nextCode >= codeLimit) {
+                ++codeSize;
+                codeLimit = static_cast<uint16_t>(2 * codeLimit);
+                codeMask = static_cast<uint16_t>(codeLimit - 1);
+            }
         } else {
             uint16_t incoming = code;
             if (code >= nextCode) {

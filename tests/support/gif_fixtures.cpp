@@ -124,7 +124,7 @@ std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t mi
 
     // The encoder runs the decoder's width rule in step with it: the decoder
     // adds its entry one code later than the encoder (none for the code right
-    // after a clear code), and widens when its next code reaches 2^width.
+    // after a clear code), and widens once its next code reaches 2^width.
     int width = minCodeSize + 1;
     int decoderNext = clearCode + 2;
     bool afterClear = true;
@@ -138,9 +138,11 @@ std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t mi
         }
         if (!afterClear && decoderNext < MaxCodes) {
             ++decoderNext;
-            if (decoderNext >= (1 << width) && width < MaxCodeBits) {
-                ++width;
-            }
+        }
+        // Checked after the first code too: with a minimum code size of 1
+        // the first table code already needs the wider codes.
+        if (decoderNext >= (1 << width) && width < MaxCodeBits) {
+            ++width;
         }
         afterClear = false;
     };

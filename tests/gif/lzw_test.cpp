@@ -1,0 +1,274 @@
+// The LZW decompressor: round trips over every minimum code size against our
+// own encoder, and byte-exact fixtures for the edge cases of the code stream
+// and of the 64-byte code buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "decoding.h"
+#include "colour/palette_mapping.h"
+#include "gif/lzw.h"
+#include "support/gif_fixtures.h"
+
+namespace {
+
+class LzwTest : public testing::Test {
+protected:
+    void SetUp() override { prepareDecoder(); }
+};
+
+// Pixels with long runs, repeats and noise, all below 2^bits.
+std::vector<uint8_t> mixedPixels(size_t count, int bits, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> pixels;
+    int limit = 1 << std::min(bits, 8);
+    while (pixels.size() < count) {
+        int kind = int(random() % 3);
+        size_t length = 1 + random() % 40;
+        uint8_t value = uint8_t(random() % uint32_t(limit));
+        for (size_t i = 0; i < length && pixels.size() < count; ++i) {
+            if (kind == 0) {
+                pixels.push_back(value);
+            } else if (kind == 1) {
+                pixels.push_back(uint8_t(random() % uint32_t(limit)));
+            } else {
+                pixels.push_back(pixels.empty() ? value : pixels[random() % pixels.size()]);
+            }
+        }
+    }
+    return pixels;
+}
+
+TEST_F(LzwTest, EveryMinimumCodeSizeAndBlockSizeRoundTrips) {
+    for (uint8_t minCodeSize = 1; minCodeSize <= 11; ++minCodeSize) {
+        for (int blockSize : {1, 3, 64, 200, 255}) {
+            SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize) + ", blocks of " +
+                         std::to_string(blockSize));
+            std::vector<uint8_t> pixels = mixedPixels(30000, minCodeSize, minCodeSize * 31u + unsigned(blockSize));
+            clearRecording();
+            Expansion expansion = expandAlone(lzwImageData(pixels, minCodeSize, blockSize));
+            EXPECT_TRUE(expansion.ok);
+            EXPECT_TRUE(expansion.sentinelNext) << "the input must stand right after the terminator";
+            ASSERT_EQ(recording.pixels, pixels);
+        }
+    }
+}
+
+TEST_F(LzwTest, FullTableWithoutClearCodeAddsNoEntry) {
+    for (uint8_t minCodeSize : {2, 8}) {
+        SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
+        std::vector<uint8_t> pixels = mixedPixels(200000, minCodeSize, 77);
+        clearRecording();
+        Expansion expansion = expandAlone(lzwImageData(pixels, minCodeSize, 255, false));
+        EXPECT_TRUE(expansion.ok);
+        ASSERT_EQ(recording.pixels, pixels);
+        EXPECT_EQ(lzwState.nextCode, 4096);
+    }
+}
+
+TEST_F(LzwTest, WholeStringGoesToTheWriterInOneCall) {
+    // minCodeSize 2: clear 4, end 5, first table code 6, 3-bit codes.
+    // 1, 1 -> entry 6 = "1 1"; code 6 -> "1 1"; entry 7 = "1 1 1".
+    clearRecording();
+    Expansion expansion = expandAlone(packCodes(2, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 4}}));
+    EXPECT_TRUE(expansion.ok);
+    EXPECT_EQ(recording.pixels, (std::vector<uint8_t>{1, 1, 1, 1}));
+    EXPECT_EQ(recording.runs, (std::vector<uint16_t>{1, 1, 2}));
+}
+
+TEST_F(LzwTest, ColourIndexesAreTranslatedOnTheWay) {
+    for (int i = 0; i < 256; ++i) {
+        ColourIndexMap[i] = uint8_t(255 - i);
+    }
+    clearRecording();
+    EXPECT_TRUE(expandAlone(packCodes(2, {{4, 3}, {0, 3}, {3, 3}, {6, 3}, {5, 4}})).ok);
+    EXPECT_EQ(recording.pixels, (std::vector<uint8_t>{255, 252, 255, 252}));
+}
+
+struct CodeCase {
+    const char* name;
+    uint8_t minCodeSize;
+    std::vector<Code> codes;
+    bool ok;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(LzwTest, CodeStreamEdgeCases) {
+    const CodeCase cases[] = {
+        {"code equal to nextCode repeats the previous string and its first pixel", 2,
+         {{4, 3}, {1, 3}, {6, 3}, {5, 3}}, true, {1, 1, 1}},
+        {"code beyond nextCode is decoded as nextCode", 2,
+         {{4, 3}, {1, 3}, {7, 3}, {5, 3}}, true, {1, 1, 1}},
+        {"a code beyond nextCode is remembered as nextCode", 2,
+         // 2, 7 (taken as 6 = "2 2"), 7 = the new entry "2 2 2"
+         {{4, 3}, {2, 3}, {7, 3}, {7, 3}, {5, 4}}, true, {2, 2, 2, 2, 2, 2}},
+        {"width grows when nextCode reaches 8, not before", 2,
+         // entries 6 and 7 come with the 2nd and 3rd codes; the 4th is 4 bits
+         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {7, 4}, {5, 4}}, true, {1, 2, 3, 2, 3}},
+        {"clear code mid-stream resets the width and the table", 2,
+         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {3, 3}, {6, 3}, {5, 3}}, true,
+         {1, 2, 3, 3, 3, 3}},
+        {"the code after a clear code is a literal with no entry", 2,
+         // after clear: 3, then 6 = nextCode: "3 3"
+         {{4, 3}, {1, 3}, {4, 3}, {3, 3}, {6, 3}, {5, 3}}, true, {1, 3, 3, 3}},
+        {"data without a leading clear code", 2,
+         {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, true, {1, 2, 1, 2}},
+        {"clear code after clear code", 2, {{4, 3}, {4, 3}, {2, 3}, {5, 3}}, true, {2}},
+        {"end code right after the clear code: no pixels", 2, {{4, 3}, {5, 3}}, true, {}},
+        {"no codes at all", 2, {}, false, {}},
+        {"minimum code size 1: clear 2, end 3; 3-bit codes from the second code", 1,
+         {{2, 2}, {1, 2}, {0, 3}, {4, 3}, {3, 3}}, true, {1, 0, 1, 0}},
+        {"minimum code size 11: 12-bit codes, literals keep their low byte", 11,
+         {{2048, 12}, {0x1FF, 12}, {2050, 12}, {2049, 12}}, true, {0xFF, 0xFF, 0xFF}},
+        {"no end code, terminator: pixels stored, then failure", 2,
+         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 4}}, false, {1, 2, 3, 3}},
+    };
+    for (const CodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRecording();
+        Expansion expansion = expandAlone(packCodes(c.minCodeSize, c.codes));
+        EXPECT_EQ(expansion.ok, c.ok);
+        EXPECT_EQ(recording.pixels, c.pixels);
+    }
+}
+
+TEST_F(LzwTest, MinimumCodeSizeOutsideOneToElevenFails) {
+    for (uint8_t minCodeSize : {0, 12, 13, 255}) {
+        SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
+        clearRecording();
+        std::vector<uint8_t> data = {minCodeSize, 2, 0xFF, 0xFF, 0};
+        EXPECT_FALSE(expandAlone(data).ok);
+        EXPECT_TRUE(recording.pixels.empty());
+    }
+    EXPECT_FALSE(expandAlone({}).ok) << "no minimum code size byte";
+}
+
+// minCodeSize 7 makes every code of the first 126 a byte: clear, the
+// literals, the end code, each at the byte its position says.
+std::vector<Code> byteCodes(int literals, bool endCode) {
+    std::vector<Code> codes{{128, 8}};
+    for (int i = 0; i < literals; ++i) {
+        codes.push_back({uint16_t(i % 100), 8});
+    }
+    if (endCode) {
+        codes.push_back({129, 8});
+    }
+    return codes;
+}
+
+std::vector<uint8_t> literalPixels(int literals) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < literals; ++i) {
+        pixels.push_back(uint8_t(i % 100));
+    }
+    return pixels;
+}
+
+struct BufferCase {
+    const char* name;
+    int literals;
+    int blockSize;
+};
+
+TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
+    // The end code sits at byte literals + 1 of the data.
+    const BufferCase cases[] = {
+        {"end code at byte 60: fetched without a refill", 59, 255},
+        {"end code at byte 61, terminator already read", 60, 255},
+        {"end code at byte 62, terminator already read", 61, 255},
+        {"data fill the buffer exactly, end code in its last byte", 62, 255},
+        {"same, data in two sub-blocks of 32", 62, 32},
+        {"same, last sub-block of one byte", 62, 63},
+        {"end code in the second buffer", 63, 255},
+        {"one byte a sub-block", 61, 1},
+    };
+    for (const BufferCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRecording();
+        Expansion expansion = expandAlone(packCodes(7, byteCodes(c.literals, true), c.blockSize));
+        EXPECT_TRUE(expansion.ok);
+        EXPECT_TRUE(expansion.sentinelNext);
+        EXPECT_EQ(recording.pixels, literalPixels(c.literals));
+    }
+}
+
+TEST_F(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
+    std::vector<uint8_t> whole = packCodes(7, byteCodes(100, true));
+    // whole: minCodeSize, size 102, clear, 100 literals, end, terminator
+    for (size_t kept : {size_t{1}, size_t{2}, size_t{3}, size_t{50}, size_t{64}, size_t{65},
+                        size_t{66}, size_t{102}}) {
+        SCOPED_TRACE("file cut after " + std::to_string(kept) + " bytes");
+        clearRecording();
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(kept));
+        attachBytes(cut);
+        EXPECT_FALSE(expandImageData());
+        // bytes 0 and 1 are the code size and block size, byte 2 the clear code
+        int literals = kept > 3 ? int(kept) - 3 : 0;
+        EXPECT_EQ(recording.pixels, literalPixels(literals));
+    }
+}
+
+TEST_F(LzwTest, PrefixLoopEndsTheExpansion) {
+    // Corrupt data can make two entries each other's prefix: a literal code
+    // right after the clear code that names an entry not yet made (300)
+    // becomes the prefix of entry 258; entry 300 is then made with prefix
+    // 258. Decoding 258 again would walk round for ever.
+    std::memset(PrefixTable, 0, sizeof PrefixTable);
+    std::vector<Code> codes{{256, 9}, {300, 9}, {1, 9}};
+    for (int entry = 259; entry < 299; ++entry) {
+        codes.push_back({1, 9});
+    }
+    // 258 makes entry 299; the 1 after it makes entry 300 with prefix 258
+    codes.push_back({258, 9});
+    codes.push_back({1, 9});
+    codes.push_back({258, 9});
+    codes.push_back({257, 9});
+    clearRecording();
+    Expansion expansion = expandAlone(packCodes(8, codes));
+    EXPECT_FALSE(expansion.ok);
+    EXPECT_LT(recording.pixels.size(), 1000u);
+}
+
+TEST_F(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
+    // 4,093-pixel strings at 12 bits: a small file that would expand to
+    // hundreds of millions of pixels. Past storablePixels no string goes to
+    // the writer, yet the input still ends right after the terminator.
+    // minCodeSize 2: after the literal 0, each code is nextCode, one zero
+    // longer than the one before, up to entry 4095
+    std::vector<Code> codes{{4, 3}, {0, 3}};
+    uint16_t next = 6;
+    uint8_t width = 3;
+    for (uint16_t code = 6; code <= 4095; ++code) {
+        codes.push_back({code, width});
+        ++next;
+        if (next >= (1u << width) && width < 12) {
+            ++width;
+        }
+    }
+    // the table is full: every further 4095 is 4,091 zeros
+    for (int i = 0; i < 200000; ++i) {
+        codes.push_back({4095, 12});
+    }
+    codes.push_back({5, 12});
+    std::vector<uint8_t> data = packCodes(2, codes);
+    clearRecording();
+    storablePixels = 100 * 480;
+    Expansion expansion = expandAlone(data);
+    EXPECT_TRUE(expansion.ok);
+    EXPECT_TRUE(expansion.sentinelNext);
+    EXPECT_GE(recording.pixels.size(), storablePixels);
+    EXPECT_LT(recording.pixels.size(), storablePixels + 4096);
+    EXPECT_EQ(lzwState.nextCode, 4096);
+}
+
+TEST_F(LzwTest, NoStorablePixelsMeansNoWriterCall) {
+    storablePixels = 0;
+    clearRecording();
+    Expansion expansion = expandAlone(lzwImageData(mixedPixels(5000, 8, 1), 8));
+    EXPECT_TRUE(expansion.ok);
+    EXPECT_TRUE(expansion.sentinelNext);
+    EXPECT_TRUE(recording.runs.empty());
+}
+
+} // namespace
