@@ -114,7 +114,8 @@ TEST(ToggleSelection, NumbersPast254AreCompactedInSelectionOrder)
         selectAt(index);
         sequence.push_back(index);
     }
-    for (int toggle = 0; toggle < 600; ++toggle)
+    // 252 more numbers used: without renumbering the next would wrap to 1.
+    for (int toggle = 0; toggle < 504; ++toggle)
         selectAt(100);
     for (int index : {700, 1, 42}) {
         selectAt(index);
@@ -169,13 +170,14 @@ TEST(MarkAheadReady, FindsItsEntryWhereverASortMovedIt)
     EXPECT_EQ(cellAttribute(16, 1), 0x07);
     EXPECT_EQ(cellAttribute(0, 24), 0x02);
 
-    // Off the page it turns green without a cell being written.
-    catalogueEntries[0].state = AheadDecoding;
+    // Off the page, even just above it, it turns green without a cell being written.
     detailedLayout();
     lastPage();
+    ASSERT_EQ(firstVisible, 56);
+    catalogueEntries[55].state = AheadDecoding;
     std::vector<uint8_t> before = screenCells();
     markAheadReady();
-    EXPECT_EQ(catalogueEntries[0].state, AheadReady);
+    EXPECT_EQ(catalogueEntries[55].state, AheadReady);
     EXPECT_EQ(screenCells(), before);
     // With none decoding it does nothing.
     markAheadReady();
