@@ -50,8 +50,7 @@ char commandPath[PathBytes];
 
 [[noreturn]] void runSelectionPasses() {
     catalogueCount = buildCatalogue(commandPath);
-    listColumns = static_cast<int16_t>((catalogueCount + RowsPerListColumn - 1) / RowsPerListColumn);
-    if (listColumns > MostListColumns) listColumns = MostListColumns;
+    listColumns = listColumnsFor(catalogueCount);
     for (;;) {
         setCursor(0, HiddenCursorRow);
         firstVisible = 0;
@@ -77,6 +76,11 @@ char commandPath[PathBytes];
 }
 
 } // namespace
+
+int16_t listColumnsFor(int16_t count) {
+    int columns = (count + RowsPerListColumn - 1) / RowsPerListColumn;
+    return static_cast<int16_t>(columns < MostListColumns ? columns : MostListColumns);
+}
 
 int reserveBuffers(DisplayMode mode) {
     setRasterDisplayMode(mode);

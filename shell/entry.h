@@ -4,5 +4,7 @@
 #include "shell/settings.h"
 
 int reserveBuffers(DisplayMode mode);
+// Columns of 22 rows the compressed list needs for count entries, at most 8.
+int16_t listColumnsFor(int16_t count);
 // The DOS program's main: never returns.
 [[noreturn]] void runVistrel(int argc, char** argv);
