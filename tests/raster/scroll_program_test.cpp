@@ -1,0 +1,59 @@
+// Scrolling a tall picture in the whole program, through the headless host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/gif_fixtures.h"
+#include "support/headless_run.h"
+
+namespace {
+
+// A 640 x 480 picture of two colours: tall for the 350-line mode 16.
+std::vector<uint8_t> tallPicture() {
+    GifSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.globalTable = {0, 0, 0, 255, 255, 255};
+    GifImageSpec image;
+    image.width = 640;
+    image.height = 480;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            image.pixels.push_back(static_cast<uint8_t>((y / 10) % 2));
+    spec.images.push_back(image);
+    return encodeGif(spec);
+}
+
+TEST(ScrollProgram, ShiftKeysMoveATallPictureTwoLinesATick) {
+    const std::filesystem::path dir = makeScratchDirectory("raster_scroll");
+    writeFileBytes(dir / "TALL.GIF", tallPicture());
+    const HeadlessResult result = runHeadless(dir, {"TALL.GIF"},
+                                              "idle\n"
+                                              "capture top.json\n"
+                                              "hold lshift 20\n"
+                                              "capture down.json\n"
+                                              "hold lshift 100\n"
+                                              "capture bottom.json\n"
+                                              "hold rshift 10\n"
+                                              "capture up.json\n"
+                                              "key SPACE\n");
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    const TextCapture top = readJsonCapture(dir / "top.json");
+    const TextCapture down = readJsonCapture(dir / "down.json");
+    const TextCapture bottom = readJsonCapture(dir / "bottom.json");
+    const TextCapture up = readJsonCapture(dir / "up.json");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(top.mode, 16);
+    EXPECT_EQ(top.startAddress, 0);
+    // 20 ticks held: about 20 steps of two lines (one either way for the
+    // tick the hold starts and ends in).
+    EXPECT_GE(down.startAddress, 19 * 2 * 80);
+    EXPECT_LE(down.startAddress, 21 * 2 * 80);
+    EXPECT_EQ(down.startAddress % 160, 0);
+    // The limit is 130 lines, so the view stops at line 128.
+    EXPECT_EQ(bottom.startAddress, 128 * 80);
+    EXPECT_GE(up.startAddress, (128 - 22) * 80);
+    EXPECT_LE(up.startAddress, (128 - 18) * 80);
+}
+
+} // namespace
