@@ -1,0 +1,390 @@
+// Slide shows run whole under the headless host: what each kind of line does,
+// how the show repeats, ends and reports bad pictures.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "colour/dither.h"
+#include "platform/emulated_pc.h"
+#include "platform/system_services.h"
+#include "show_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Green{0, 255, 0};
+constexpr Rgb Blue{0, 0, 255};
+constexpr Rgb Yellow{255, 255, 0};
+
+const std::vector<std::string> ShowArgs = {"@show"};
+
+// The pictures shown, text screens left out.
+std::vector<int> picturesShown(const std::vector<TextCapture>& frames) {
+    std::vector<int> pictures;
+    for (int colour : colourRuns(frames)) {
+        if (colour != TextScreenShown) {
+            pictures.push_back(colour);
+        }
+    }
+    return pictures;
+}
+
+// first, second, first, second ... as long as shown.
+std::vector<int> alternation(int first, int second, size_t length) {
+    std::vector<int> colours;
+    for (size_t i = 0; i < length; ++i) {
+        colours.push_back(i % 2 == 0 ? first : second);
+    }
+    return colours;
+}
+
+bool blankScreen(const TextCapture& frame) {
+    for (int row = 0; row < 25; ++row) {
+        for (char c : frame.rowBytes(row)) {
+            if (c != ' ' && c != '\0') {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+TEST(SlideFile, EachLineShowsOnlyItsFirstPicture) {
+    ScratchDir dir("slides_tokens");
+    dir.write("A.GIF", solidPicture(Red));
+    dir.write("B.GIF", solidPicture(Green));
+    dir.write("C.GIF", solidPicture(Blue));
+    dir.write("D.GIF", solidPicture(Yellow));
+    dir.writeText("SHOW.SLD", "-d1\r\nA.GIF,B.GIF\r\nC.GIF D.GIF\r\n");
+    const ShowWatch watch = watchShow(dir.path, ShowArgs, "", 40, 5, "key ESC\nwait 5\n");
+    EXPECT_EQ(watch.result.exitCode, 0) << watch.result.standardError;
+    const std::vector<int> pictures = picturesShown(watch.frames);
+    EXPECT_GE(pictures.size(), 6u);
+    EXPECT_EQ(pictures, alternation(EgaRed, EgaBlue, pictures.size()));
+}
+
+TEST(SlideFile, DelayLinesSetTheTimeOfTheFollowingPictures) {
+    ScratchDir dir("slides_delay");
+    dir.write("A.GIF", solidPicture(Red));
+    dir.write("B.GIF", solidPicture(Green));
+    struct Row {
+        const char* line;
+        int64_t gap[2]; // ticks from A's first showing to B's
+    };
+    const Row rows[] = {
+        {"-d1", {18, 20}},
+        {"-d 1", {0, 10}},   // the 1 is a second token: a delay of 0
+        {"-D1", {94, 96}},   // upper case is no option: the delay stays 5
+        {"-Q", {94, 96}},    // nor does it end the show
+        {"-d5,-d1", {94, 96}},
+        {"-d65537", {120, 100'000}}, // held to 32,767 seconds, not wrapped to 1
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        // A name with an extension of its own keeps it.
+        dir.writeText("SHOW.TXT", std::string(row.line) + "\nA.GIF\nB.GIF\n");
+        const ShowWatch watch = watchShow(dir.path, {"@show.txt"}, "", 120, 1, "key ESC\nwait 5\n");
+        EXPECT_EQ(watch.result.exitCode, 0) << watch.result.standardError;
+        const int64_t a = firstTickShowing(watch.frames, EgaRed);
+        int64_t b = firstTickShowing(watch.frames, EgaGreen);
+        ASSERT_GE(a, 0);
+        if (b < 0) {
+            b = 10'000; // not within the frames watched
+        }
+        EXPECT_GE(b - a, row.gap[0]);
+        EXPECT_LE(b - a, row.gap[1]);
+    }
+}
+
+TEST(SlideFile, NegativeDelayAdvancesOnKeys) {
+    ScratchDir dir("slides_manual");
+    dir.write("A.GIF", solidPicture(Red));
+    dir.write("B.GIF", solidPicture(Green));
+    dir.writeText("SHOW.SLD", "-d-1\nA.GIF\nB.GIF\n");
+    const std::string script = R"(wait 200
+capture a.json
+key SPACE
+wait 3
+capture b.json
+wait 200
+capture b_stays.json
+key SPACE
+wait 3
+capture a_again.json
+key ESC
+)";
+    const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "a.json")), EgaRed);
+    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "b.json")), EgaGreen);
+    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "b_stays.json")), EgaGreen);
+    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "a_again.json")), EgaRed);
+}
+
+TEST(SlideFile, LinesLongerThanSeventyNineCharactersGoOnAsTheNextLine) {
+    ScratchDir dir("slides_long_line");
+    dir.write("A.GIF", solidPicture(Red));
+    dir.write("B.GIF", solidPicture(Green));
+    // 79 characters of an ignored option, then 21 that name B.
+    const std::string longLine = "-" + std::string(78, 'x') + "B.GIF" + std::string(16, ' ');
+    ASSERT_EQ(longLine.size(), 100u);
+    dir.writeText("SHOW.SLD", "-d1\nA.GIF\n" + longLine + "\n");
+    const ShowWatch watch = watchShow(dir.path, ShowArgs, "", 40, 5, "key ESC\nwait 5\n");
+    EXPECT_EQ(watch.result.exitCode, 0) << watch.result.standardError;
+    const std::vector<int> pictures = picturesShown(watch.frames);
+    EXPECT_GE(pictures.size(), 6u);
+    EXPECT_EQ(pictures, alternation(EgaRed, EgaGreen, pictures.size()));
+}
+
+// EGA colour as RGB, worked out from the bits.
+uint32_t egaRgb(uint8_t ega) {
+    auto level = [ega](int primaryBit, int secondaryBit) {
+        return ((ega >> primaryBit & 1) ? 170u : 0u) + ((ega >> secondaryBit & 1) ? 85u : 0u);
+    };
+    return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+TEST(SlideFile, SinglePictureRepeatsAndLaterPassesAreDithered) {
+    ScratchDir dir("slides_dither");
+    GifSpec spec;
+    spec.width = 320;
+    spec.height = 200;
+    for (int i = 0; i < 256; ++i) {
+        spec.globalTable.push_back(static_cast<uint8_t>(200 + i * 37));
+        spec.globalTable.push_back(static_cast<uint8_t>(100 + i * 91));
+        spec.globalTable.push_back(static_cast<uint8_t>(50 + i * 151));
+    }
+    GifImageSpec image;
+    image.width = spec.width;
+    image.height = spec.height;
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            image.pixels.push_back(static_cast<uint8_t>((x / 3 + y / 5 * 107) & 0xFF));
+        }
+    }
+    spec.images.push_back(image);
+    dir.write("SMALL.GIF", encodeGif(spec));
+    dir.writeText("SHOW.SLD", "-d1\nSMALL.GIF\n");
+
+    const std::string script = R"(wait 10
+capture straight.json
+wait 30
+capture dithered.json
+capture dithered.png
+wait 40
+capture again.json
+key ESC
+)";
+    const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    const std::array<int, 17> first = readJsonCapture(dir.path / "straight.json").palette;
+    const std::array<int, 17> later = readJsonCapture(dir.path / "dithered.json").palette;
+    EXPECT_NE(first[0], 0) << "drawn straight onto the screen, the first pass is not dithered";
+    for (int r = 0; r < 16; ++r) {
+        EXPECT_EQ(later[r], DitherPalette[static_cast<size_t>(r)]) << "register " << r;
+    }
+    EXPECT_EQ(readJsonCapture(dir.path / "again.json").palette, later);
+
+    const PictureCapture screen = readPngCapture(dir.path / "dithered.png");
+    ASSERT_EQ(screen.width, 640);
+    ASSERT_EQ(screen.height, 350);
+    int wrongBlocks = 0;
+    for (int y = 0; y < screen.height / 2; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            const uint8_t index = image.pixels[static_cast<size_t>(y * spec.width + x)];
+            const uint8_t* rgb = &spec.globalTable[size_t{index} * 3];
+            const uint16_t pattern =
+                DitherTable[static_cast<size_t>(rgb[0] / 20 * 169 + rgb[1] / 20 * 13 + rgb[2] / 20)];
+            // top-left, bottom-left, top-right, bottom-right
+            const int dx[4] = {0, 0, 1, 1};
+            const int dy[4] = {0, 1, 0, 1};
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t registerNumber = static_cast<uint8_t>(pattern >> (4 * k) & 0xF);
+                const uint32_t expected = egaRgb(DitherPalette[registerNumber]);
+                const uint32_t seen = screen.pixel(2 * x + dx[k], 2 * y + dy[k]);
+                if (seen != expected && ++wrongBlocks <= 5) {
+                    ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") index " << int{index}
+                                  << " quarter " << k << ": 0x" << std::hex << seen
+                                  << " instead of 0x" << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrongBlocks, 0);
+}
+
+TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {
+    const char* const contents[] = {"", "-d1\n\n \t \n,,,\n-z\n-\nNOFILE.GIF\n"};
+    for (const char* content : contents) {
+        SCOPED_TRACE(::testing::Message() << "slide file \"" << content << "\"");
+        ScratchDir dir("slides_empty");
+        dir.writeText("SHOW.SLD", content);
+        const std::string script = "wait 60\ncapture blank.json\nkey ESC\nwait 5\ncapture end.json\n";
+        const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        const TextCapture blank = readJsonCapture(dir.path / "blank.json");
+        EXPECT_EQ(blank.mode, 2);
+        EXPECT_TRUE(blankScreen(blank));
+        EXPECT_FALSE(blankScreen(readJsonCapture(dir.path / "end.json"))) << "the exit notice";
+    }
+}
+
+TEST(SlideFile, EndOptionsPresentTheLastPictureWaitItsTimeAndEnd) {
+    ScratchDir dir("slides_quit");
+    dir.write("A.GIF", solidPicture(Red));
+    dir.write("B.GIF", solidPicture(Green));
+    struct Row {
+        const char* content;
+        // colours shown 10 and 30 ticks in
+        int atTick10;
+        int atTick30;
+    };
+    const Row rows[] = {
+        {"-q\nA.GIF\n", TextScreenShown, TextScreenShown},
+        {"-d1\nA.GIF\n-q\nB.GIF\n", EgaRed, TextScreenShown},
+        {"-d1\nA.GIF\n-x\nB.GIF\n", EgaRed, TextScreenShown},
+        {"-d1\nA.GIF\n-e\nB.GIF\n", EgaRed, TextScreenShown},
+        // the picture decoded last is presented and keeps its time
+        {"-d1\nA.GIF\nB.GIF\n-q\nA.GIF\n", EgaRed, EgaGreen},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        dir.writeText("SHOW.SLD", row.content);
+        const std::string script =
+            "wait 10\ncapture t10.json\nwait 20\ncapture t30.json\nwait 30\ncapture t60.json\n";
+        const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(shownColour(readJsonCapture(dir.path / "t10.json")), row.atTick10);
+        EXPECT_EQ(shownColour(readJsonCapture(dir.path / "t30.json")), row.atTick30);
+        const TextCapture end = readJsonCapture(dir.path / "t60.json");
+        EXPECT_EQ(end.mode, 2);
+        EXPECT_GE(rowHolding(end, "Vistrel"), 0) << "the exit notice";
+    }
+}
+
+TEST(SlideFile, DirectoryLineShowsItsPicturesInDirectoryOrder) {
+    ScratchDir dir("slides_directory");
+    const Rgb colours[] = {Red, Green, Blue, Yellow};
+    const int egaColours[] = {EgaRed, EgaGreen, EgaBlue, EgaYellow};
+    const char* const names[] = {"W.GIF", "X.GIF", "Y.GIF", "Z.GIF"};
+    for (int i = 0; i < 4; ++i) {
+        dir.write(std::string("PICS/") + names[i], solidPicture(colours[i]));
+    }
+    dir.writeText("PICS/NOTES.TXT", "not a picture\n");
+    dir.writeText("SHOW.SLD", "-d1\nPICS\n");
+
+    // The order the emulated directory search gives, asked the same way.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir.path);
+    powerOnPc();
+    std::vector<int> searchOrder;
+    FindRecord record;
+    for (int found = findFirst("PICS\\*.GIF", 0, &record); found == 0; found = findNext(&record)) {
+        for (int i = 0; i < 4; ++i) {
+            if (std::string(record.name) == names[i]) {
+                searchOrder.push_back(egaColours[i]);
+            }
+        }
+    }
+    fs::current_path(here);
+    ASSERT_EQ(searchOrder.size(), 4u);
+
+    const ShowWatch watch = watchShow(dir.path, ShowArgs, "", 60, 5, "key ESC\nwait 5\n");
+    EXPECT_EQ(watch.result.exitCode, 0) << watch.result.standardError;
+    const std::vector<int> runs = colourRuns(watch.frames);
+    const auto firstPicture = std::find_if(runs.begin(), runs.end(),
+                                           [](int colour) { return colour != TextScreenShown; });
+    const std::vector<int> pictures(firstPicture, runs.end());
+    ASSERT_GE(pictures.size(), 8u) << "no message may interrupt the show";
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i], searchOrder[i % 4]) << "picture " << i;
+    }
+}
+
+TEST(SlideFile, PictureWithNothingDrawnIsReportedWithoutItsName) {
+    ScratchDir dir("slides_errors");
+    dir.write("A.GIF", solidPicture(Red));
+    dir.write("C.GIF", solidPicture(Blue));
+    dir.writeText("BAD.GIF", "GIX not a picture\n");
+    struct Step {
+        int waitTicks;
+        int colour;        // TextScreenShown with the message on row 0
+        const char* keyAfter;
+    };
+    struct Row {
+        const char* content;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        // In the middle: at the step that would present it, before C.
+        {"-d1\nA.GIF\nBAD.GIF\nC.GIF\n",
+         {{10, EgaRed, ""}, {20, TextScreenShown, "SPACE"}, {15, EgaBlue, ""}}},
+        // The first picture of the show: at the second step, before A.
+        {"-d1\nBAD.GIF\nA.GIF\n",
+         {{5, TextScreenShown, "SPACE"}, {20, EgaRed, ""}, {25, TextScreenShown, ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        dir.writeText("SHOW.SLD", row.content);
+        std::string script;
+        for (size_t i = 0; i < row.steps.size(); ++i) {
+            script += "wait " + std::to_string(row.steps[i].waitTicks) + "\ncapture step" +
+                      std::to_string(i) + ".json\n";
+            if (*row.steps[i].keyAfter != '\0') {
+                script += std::string("key ") + row.steps[i].keyAfter + "\n";
+            }
+        }
+        script += "key ESC\n";
+        const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        for (size_t i = 0; i < row.steps.size(); ++i) {
+            const TextCapture frame =
+                readJsonCapture(dir.path / ("step" + std::to_string(i) + ".json"));
+            EXPECT_EQ(shownColour(frame), row.steps[i].colour) << "step " << i;
+            if (row.steps[i].colour == TextScreenShown) {
+                EXPECT_EQ(frame.rowBytes(0).rfind("Not a GIF File", 0), 0u)
+                    << "step " << i << ": " << frame.rowBytes(0);
+            }
+        }
+    }
+}
+
+TEST(SlideFile, UnopenableSlideFileEndsWithItsPathAndCodeOne) {
+    struct Row {
+        const char* argument;
+        const char* existing; // a file made first, or ""
+        const char* pathShown; // upper-cased part of the path in the message
+    };
+    const Row rows[] = {
+        {"@missing", "", "MISSING.SLD"},
+        {"@", "", "*.SLD"},
+        {"@*.sld", "A.SLD", "*.SLD"},
+        {"@lists", "LISTS/A.SLD", "LISTS\\*.SLD"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.argument);
+        ScratchDir dir("slides_cannot_open");
+        if (*row.existing != '\0') {
+            dir.writeText(row.existing, "A.GIF\n");
+        }
+        const HeadlessResult result = runHeadless(dir.path, {row.argument}, "wait 10\n");
+        EXPECT_EQ(result.exitCode, 1) << result.standardError;
+        const std::string firstLine = result.standardOutput.substr(0, result.standardOutput.find('\n'));
+        EXPECT_EQ(firstLine.rfind("Cannot open slide file ", 0), 0u) << firstLine;
+        EXPECT_NE(upper(firstLine).find(row.pathShown), std::string::npos) << firstLine;
+    }
+}
+
+} // namespace
