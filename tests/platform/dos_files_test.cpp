@@ -1,0 +1,329 @@
+// Drive C: over a scratch directory: DOS names and aliases, find first/next,
+// file handles and text streams.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/emulated_pc.h"
+#include "platform/system_services.h"
+#include "support/headless_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Found {
+    std::string name;
+    uint8_t attribute;
+    uint32_t size;
+};
+
+std::vector<Found> search(const char* pattern, uint8_t attribute) {
+    std::vector<Found> found;
+    FindRecord record;
+    for (int result = findFirst(pattern, attribute, &record); result == 0; result = findNext(&record)) {
+        found.push_back({record.name, record.attribute, record.size});
+    }
+    return found;
+}
+
+std::vector<std::string> names(const std::vector<Found>& found) {
+    std::vector<std::string> result;
+    for (const Found& entry : found) {
+        result.push_back(entry.name);
+    }
+    return result;
+}
+
+std::string readAll(DosHandle handle) {
+    std::string content;
+    uint8_t buffer[7];
+    for (int32_t got; (got = readFile(handle, buffer, sizeof buffer)) > 0;) {
+        content.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(got));
+    }
+    return content;
+}
+
+// A directory of the names DOS finds hard: long, blanks, several dots,
+// dot-files, a case clash, a real name that looks like an alias, and plain
+// 8.3 names in both cases.
+class DriveC : public ::testing::Test {
+protected:
+    fs::path root;
+    fs::path oldDirectory;
+
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(root / name, std::ios::binary) << content;
+    }
+    void SetUp() override {
+        root = makeScratchDirectory("drive");
+        for (const char* name : {"rose.gif", "LOGO.GIF", "My Holiday.gif", "My Holiday 2.gif", "x.y.z.gif",
+                                 ".hidden.gif", "Logo.gif", "myholi~1.gif", "verylongname.gif", "README"}) {
+            write(name, name);
+        }
+        fs::create_directories(root / "Sub Dir" / "inner");
+        fs::create_directories(root / "gif");
+        write("Sub Dir/Deep Picture.gif", "deep");
+        write("Sub Dir/inner/a.gif", "inner");
+        oldDirectory = fs::current_path();
+        fs::current_path(root);
+        setenv("VISTREL_ROOT", root.c_str(), 1);
+        powerOnPc();
+    }
+    void TearDown() override {
+        fs::current_path(oldDirectory);
+        unsetenv("VISTREL_ROOT");
+        fs::remove_all(root);
+    }
+};
+
+TEST_F(DriveC, HostNamesGetStableUniqueEightThreeNames) {
+    std::vector<DosDirectoryEntry> entries;
+    ASSERT_TRUE(listDosDirectory(root.string(), entries));
+    std::map<std::string, std::string> dosNameOf;
+    for (const DosDirectoryEntry& entry : entries) {
+        dosNameOf[entry.hostName] = entry.dosName;
+    }
+    const std::map<std::string, std::string> expected = {
+        {".hidden.gif", "HIDDEN~1.GIF"},   {"LOGO.GIF", "LOGO.GIF"},        {"Logo.gif", "LOGO~1.GIF"},
+        {"My Holiday 2.gif", "MYHOLI~2.GIF"}, {"My Holiday.gif", "MYHOLI~3.GIF"}, {"README", "README"},
+        {"Sub Dir", "SUBDIR~1"},           {"gif", "GIF"},                  {"myholi~1.gif", "MYHOLI~1.GIF"},
+        {"rose.gif", "ROSE.GIF"},          {"verylongname.gif", "VERYLO~1.GIF"}, {"x.y.z.gif", "XYZ~1.GIF"},
+    };
+    EXPECT_EQ(dosNameOf, expected);
+
+    std::vector<DosDirectoryEntry> again;
+    ASSERT_TRUE(listDosDirectory(root.string(), again));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(again[i].dosName, entries[i].dosName) << entries[i].hostName;
+    }
+}
+
+TEST(DosNames, ShortNamesAndPatterns) {
+    struct NameCase {
+        const char* name;
+        bool shortName;
+    };
+    const NameCase nameCases[] = {{"ROSE.GIF", true}, {"rose.gif", true}, {"A", true}, {"12345678.123", true},
+                                  {"123456789", false}, {"A.GIFF", false}, {"a.b.c", false}, {".gif", false},
+                                  {"A.", false}, {"my pic.gif", false}, {"a+b.gif", false}, {"caf\xc3\xa9.gif", false},
+                                  {"{~}!.$$$", true}};
+    for (const NameCase& c : nameCases) {
+        EXPECT_EQ(isShortName(c.name), c.shortName) << c.name;
+    }
+    struct PatternCase {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const PatternCase patternCases[] = {
+        {"*.GIF", "ROSE.GIF", true},   {"*.gif", "ROSE.GIF", true},   {"*.GIF", "ROSE", false},
+        {"*", "ROSE", true},           {"*", "ROSE.GIF", false},      {"*.*", "ROSE", true},
+        {"R*.G*", "ROSE.GIF", true},   {"R*E.GIF", "RX.GIF", true},   {"?OSE.GIF", "ROSE.GIF", true},
+        {"??.GIF", "A.GIF", true},     {"?.GIF", "AB.GIF", false},    {"ROSE.GI?", "ROSE.GIF", true},
+        {"ROSE.GIF", "rose.gif", true}, {"ROSE", "ROSE.GIF", false},  {"LONGNAMEX.GIF", "LONGNAME.GIF", true},
+        {"*.*", ".", true},            {"*.*", "..", true},           {"..", "..", true},
+        {"..", ".", false},            {"", "ROSE", false},
+    };
+    for (const PatternCase& c : patternCases) {
+        EXPECT_EQ(matchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+    }
+}
+
+TEST_F(DriveC, SearchGivesOrdinaryFilesInHostNameOrder) {
+    EXPECT_EQ(names(search("*.GIF", 0)),
+              (std::vector<std::string>{"LOGO.GIF", "LOGO~1.GIF", "MYHOLI~2.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF",
+                                        "ROSE.GIF", "VERYLO~1.GIF", "XYZ~1.GIF"}))
+        << "attribute 0: no directories, no dot-files";
+    std::vector<Found> withDirectories = search("*.*", AttributeDirectory);
+    EXPECT_EQ(names(withDirectories).size(), 11U) << "directories added, still no hidden file";
+    auto subDir = std::find_if(withDirectories.begin(), withDirectories.end(),
+                               [](const Found& f) { return f.name == "SUBDIR~1"; });
+    ASSERT_NE(subDir, withDirectories.end());
+    EXPECT_EQ(subDir->attribute & AttributeDirectory, AttributeDirectory);
+    EXPECT_EQ(names(search("*.*", AttributeHidden)).size(), 10U);
+    EXPECT_EQ(search("HIDDEN~1.GIF", AttributeHidden).at(0).attribute & AttributeHidden, AttributeHidden);
+    EXPECT_EQ(search("ROSE.GIF", 0).at(0).size, 8U);
+    EXPECT_TRUE(search("*.BMP", 0).empty());
+    EXPECT_TRUE(search("NOWHERE\\*.GIF", 0).empty());
+}
+
+TEST_F(DriveC, SubdirectoriesBeginWithDotEntriesOnlyWhenDirectoriesAreAsked) {
+    EXPECT_EQ(names(search("SUBDIR~1\\*.*", AttributeDirectory)),
+              (std::vector<std::string>{".", "..", "DEEPPI~1.GIF", "INNER"}));
+    EXPECT_EQ(names(search("subdir~1/*.*", 0)), (std::vector<std::string>{"DEEPPI~1.GIF"}));
+    std::vector<std::string> rootNames = names(search("C:\\*.*", AttributeDirectory));
+    EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), ".."), 0) << "the root has no dot entries";
+    EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), "GIF"), 1);
+}
+
+TEST_F(DriveC, SearchesRunSideBySide) {
+    FindRecord outer;
+    FindRecord inner;
+    ASSERT_EQ(findFirst("*.GIF", 0, &outer), 0);
+    ASSERT_EQ(findFirst("SUBDIR~1\\INNER\\*.GIF", 0, &inner), 0);
+    EXPECT_STREQ(inner.name, "A.GIF");
+    EXPECT_EQ(findNext(&inner), 18);
+    ASSERT_EQ(findNext(&outer), 0);
+    EXPECT_STREQ(outer.name, "LOGO~1.GIF");
+}
+
+TEST_F(DriveC, RecordCarriesTheModificationTimeHeldToTheDosRange) {
+    struct Case {
+        const char* what;
+        int year, month, day, hour, minute, second;
+        uint16_t date, time;
+    };
+    const Case cases[] = {
+        {"an ordinary date", 1994, 6, 15, 13, 45, 31, static_cast<uint16_t>(14 << 9 | 6 << 5 | 15),
+         static_cast<uint16_t>(13 << 11 | 45 << 5 | 15)},
+        {"before 1980", 1975, 1, 1, 12, 0, 0, static_cast<uint16_t>(0 << 9 | 1 << 5 | 1), 0},
+        {"after 2107", 2150, 3, 3, 3, 3, 3, static_cast<uint16_t>(127 << 9 | 12 << 5 | 31),
+         static_cast<uint16_t>(23 << 11 | 59 << 5 | 29)},
+    };
+    for (const Case& c : cases) {
+        struct tm local = {};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        struct utimbuf times = {mktime(&local), mktime(&local)};
+        ASSERT_EQ(utime((root / "rose.gif").c_str(), &times), 0);
+        FindRecord record;
+        ASSERT_EQ(findFirst("ROSE.GIF", 0, &record), 0);
+        EXPECT_EQ(record.date, c.date) << c.what;
+        EXPECT_EQ(record.time, c.time) << c.what;
+    }
+}
+
+TEST_F(DriveC, ReadOnlyWhenTheUserCannotWrite) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root can write every file";
+    }
+    chmod((root / "rose.gif").c_str(), 0444);
+    EXPECT_EQ(search("ROSE.GIF", 0).at(0).attribute, AttributeReadOnly) << "still an ordinary file";
+    EXPECT_EQ(search("LOGO.GIF", 0).at(0).attribute, 0);
+}
+
+TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
+    struct Case {
+        const char* path;
+        const char* content; // null: the open fails
+    };
+    const Case cases[] = {
+        {"ROSE.GIF", "rose.gif"},
+        {"rose.gif", "rose.gif"},
+        {"MYHOLI~3.GIF", "My Holiday.gif"},
+        {"myholi~1.gif", "myholi~1.gif"},
+        {"C:\\SUBDIR~1\\DEEPPI~1.GIF", "deep"},
+        {"c:/subdir~1/inner/a.gif", "inner"},
+        {"\\SUBDIR~1\\INNER\\..\\DEEPPI~1.GIF", "deep"},
+        {".\\SUBDIR~1\\.\\INNER\\A.GIF", "inner"},
+        {"My Holiday.gif", nullptr},
+        {"MISSING.GIF", nullptr},
+        {"SUBDIR~1", nullptr},
+        {"D:\\ROSE.GIF", nullptr},
+        {"..\\ROSE.GIF", nullptr},
+        {"*.GIF", nullptr},
+    };
+    for (const Case& c : cases) {
+        DosHandle handle = openFile(c.path);
+        if (c.content == nullptr) {
+            EXPECT_EQ(handle, NoHandle) << c.path;
+            closeFile(handle);
+            continue;
+        }
+        ASSERT_NE(handle, NoHandle) << c.path;
+        EXPECT_EQ(readAll(handle), c.content) << c.path;
+        EXPECT_EQ(readFile(handle, nullptr, 10), 0) << "end of file reads nothing";
+        closeFile(handle);
+    }
+    EXPECT_EQ(readFile(NoHandle, nullptr, 1), -1);
+}
+
+TEST_F(DriveC, RelativePathsStartAtTheHostWorkingDirectory) {
+    fs::current_path(root / "Sub Dir");
+    DosHandle handle = openFile("DEEPPI~1.GIF");
+    EXPECT_EQ(readAll(handle), "deep");
+    closeFile(handle);
+    handle = openFile("..\\ROSE.GIF");
+    EXPECT_EQ(readAll(handle), "rose.gif");
+    closeFile(handle);
+    EXPECT_EQ(names(search("*.*", AttributeDirectory)).front(), ".");
+}
+
+TEST(MemoryFiles, ReadLikeAHostFile) {
+    powerOnPc();
+    const uint8_t bytes[] = {'G', 'I', 'F', '8', '9', 'a'};
+    DosHandle handle = openMemoryFile(bytes, sizeof bytes);
+    uint8_t buffer[4];
+    EXPECT_EQ(readFile(handle, buffer, 4), 4);
+    EXPECT_EQ(readFile(handle, buffer, 4), 2);
+    EXPECT_EQ(buffer[1], 'a');
+    EXPECT_EQ(readFile(handle, buffer, 4), 0);
+    closeFile(handle);
+    EXPECT_EQ(readFile(handle, buffer, 4), -1) << "a closed handle";
+}
+
+TEST_F(DriveC, TextStreamsReadLinesAsTheRunTimeDoes) {
+    std::string longLine(300, 'x');
+    write("show.sld", "first\r\nsecond\nlone\rcr\r\n" + longLine + "\r\nlast");
+    write("dos.sld", "a\r\nb\r\n\x1A" "after the end mark");
+    struct Case {
+        const char* file;
+        int limit;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"show.sld", 80, {"first\n", "second\n", "lone\rcr\n", longLine.substr(0, 79), longLine.substr(79, 79),
+                          longLine.substr(158, 79), longLine.substr(237) + "\n", "last"}},
+        {"dos.sld", 80, {"a\n", "b\n"}},
+        {"dos.sld", 2, {"a", "\n", "b", "\n"}},
+    };
+    for (const Case& c : cases) {
+        TextStream stream = openTextStream(c.file);
+        ASSERT_NE(stream, NoStream) << c.file;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::string> lines;
+            char buffer[100];
+            while (readTextLine(stream, buffer, c.limit)) {
+                lines.push_back(buffer);
+            }
+            EXPECT_EQ(lines, c.lines) << c.file << " limit " << c.limit << " pass " << pass;
+            rewindTextStream(stream);
+        }
+        closeTextStream(stream);
+    }
+    EXPECT_EQ(openTextStream("none.sld"), NoStream);
+}
+
+TEST(MemoryPool, GivesParagraphsUntilThePoolIsSpent) {
+    setenv("VISTREL_DOS_MEMORY_KB", "180", 1);
+    powerOnPc();
+    uint8_t* input = allocateParagraphs(0x800);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(allocateParagraphs(0x2580), nullptr) << "150 KiB do not fit in the 148 left";
+    uint8_t* rest = allocateParagraphs(static_cast<uint16_t>((180 - 32) * 64));
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest - input, 0x800 * 16) << "blocks do not overlap";
+    EXPECT_EQ(allocateParagraphs(1), nullptr);
+    unsetenv("VISTREL_DOS_MEMORY_KB");
+    powerOnPc();
+    EXPECT_NE(allocateParagraphs(0x800), nullptr);
+    EXPECT_NE(allocateParagraphs(0x2580), nullptr) << "the default pool holds both buffers";
+}
+
+} // namespace
