@@ -27,6 +27,7 @@ void prepareDecoder() {
     if (!ready) {
         powerOnPc();
         ASSERT_TRUE(reserveInputBuffer());
+        ASSERT_TRUE(reserveImageBuffer());
         ready = true;
     }
     for (int i = 0; i < 256; ++i) {

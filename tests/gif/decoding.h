@@ -18,8 +18,9 @@ extern Recording recording;
 void clearRecording();
 void recordRun(const uint8_t* pixels, uint16_t count);
 
-// Reserves the input buffer once and sets the ColourIndexMap to identity, so
-// recorded values are the raw colour indexes.
+// Reserves the input and image buffers once, as the start-up does; sets the
+// ColourIndexMap to identity, so recorded values are the raw colour indexes,
+// and the recording writer as the current RunWriter.
 void prepareDecoder();
 // Attaches the reader to bytes (kept alive by the caller), closing the file
 // attached before.
