@@ -138,7 +138,7 @@ TEST(SlideFile, LinesLongerThanSeventyNineCharactersGoOnAsTheNextLine) {
     dir.write("A.GIF", solidPicture(Red));
     dir.write("B.GIF", solidPicture(Green));
     // 79 characters of an ignored option, then 21 that name B.
-    const std::string longLine = "-" + std::string(78, 'x') + "B.GIF" + std::string(16, ' ');
+    const std::string longLine = "-" + std::string(78, 'z') + "B.GIF" + std::string(16, ' ');
     ASSERT_EQ(longLine.size(), 100u);
     dir.writeText("SHOW.SLD", "-d1\nA.GIF\n" + longLine + "\n");
     const ShowWatch watch = watchShow(dir.path, ShowArgs, "", 40, 5, "key ESC\nwait 5\n");
