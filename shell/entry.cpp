@@ -69,7 +69,8 @@ char commandPath[PathBytes];
             step = selectionStep();
         } while (step == Continue);
         selectionActive = 0;
-        if (step == ShowSelection) showSelectedPictures();
+        if (step == ShowSelection)
+            showSelectedPictures();
         setVideoMode(TextMode);
         settings.decodeFlags = FlagsAfterTextMode;
     }
@@ -84,8 +85,10 @@ int16_t listColumnsFor(int16_t count) {
 
 int reserveBuffers(DisplayMode mode) {
     setRasterDisplayMode(mode);
-    if (!reserveInputBuffer()) return -1;
-    if (!reserveImageBuffer()) return -1;
+    if (!reserveInputBuffer())
+        return -1;
+    if (!reserveImageBuffer())
+        return -1;
     initPatternTable();
     return 0;
 }
@@ -98,12 +101,14 @@ void runVistrel(int argc, char** argv) {
     }
     setVideoMode(TextMode);
     settings.decodeFlags = FlagsAfterTextMode;
-    if (fileArgument != nullptr && fileArgument[0] == '@') runSlideFile(fileArgument);
+    if (fileArgument != nullptr && fileArgument[0] == '@')
+        runSlideFile(fileArgument);
     int found = resolveFileSpec(fileArgument, directoryPrefix, commandPath, ".gif");
     if (found == NoMatch) {
         writeLine("No matching files");
         exitProgram(1);
     }
-    if (found == OneNamedFile) showSinglePicture();
+    if (found == OneNamedFile)
+        showSinglePicture();
     runSelectionPasses();
 }

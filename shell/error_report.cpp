@@ -10,7 +10,8 @@ namespace {
 constexpr uint16_t FlagsAfterTextMode = ToBuffer | ForceMode;
 // a message starting with this was produced before anything was drawn
 constexpr char NothingDrawnMark = '+';
-// character byte of the ESC key
+// the character half of a BIOS key code, and the ESC character
+constexpr uint16_t CharacterByte = 0x00FF;
 constexpr uint8_t EscapeCharacter = 27;
 // light grey on black
 constexpr uint8_t NoticeAttribute = 7;
@@ -40,11 +41,14 @@ constexpr const char* PromptDrop = "\n\n\n\n\n\n\n\n\n\n";
 } // namespace
 
 int reportDecodeError(DecodeResult result, const char* name, int force) {
-    if (result == nullptr) return 0;
+    if (result == nullptr)
+        return 0;
     // Without the mark the picture is at least partly on screen: the caller
     // lets the user look at it first and asks again with force 1.
-    if (result[0] != NothingDrawnMark && force == 0) return 0;
-    if (result[0] == NothingDrawnMark) ++result;
+    if (result[0] != NothingDrawnMark && force == 0)
+        return 0;
+    if (result[0] == NothingDrawnMark)
+        ++result;
     setVideoMode(TextMode);
     settings.decodeFlags = FlagsAfterTextMode;
     if (name != nullptr) {
@@ -53,13 +57,15 @@ int reportDecodeError(DecodeResult result, const char* name, int force) {
     }
     writeLine(result);
     uint16_t key = readKey();
-    if ((key & 0xFF) == EscapeCharacter) exitWithNotice();
+    if ((key & CharacterByte) == EscapeCharacter)
+        exitWithNotice();
     return -1;
 }
 
 void exitWithNotice() {
     setVideoMode(TextMode);
-    for (const NoticeLine& line : ExitNotice) putTextAt(line.text, NoticeAttribute, 0, line.row);
+    for (const NoticeLine& line : ExitNotice)
+        putTextAt(line.text, NoticeAttribute, 0, line.row);
     writeLine(PromptDrop);
     exitProgram(0);
 }

@@ -41,34 +41,43 @@ struct SpecParts {
     bool hasWildcards = false;
 };
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Copies at most room characters of [begin, end) and ends the copy.
 void copyCut(char* destination, const char* begin, const char* end, int room) {
     int length = static_cast<int>(end - begin);
-    if (length > room) length = room;
+    if (length > room)
+        length = room;
     std::memcpy(destination, begin, static_cast<size_t>(length));
     destination[length] = '\0';
 }
 
 void splitSpec(const char* spec, SpecParts& parts) {
-    while (*spec == ' ' || *spec == '\t') ++spec;
+    while (*spec == ' ' || *spec == '\t')
+        ++spec;
     const char* end = spec + strnlen(spec, SpecLimit);
     const char* rest = spec;
-    if (end - spec >= 2 && spec[1] == ':') rest = spec + 2;
+    if (end - spec >= 2 && spec[1] == ':')
+        rest = spec + 2;
     copyCut(parts.drive, spec, rest, DriveRoom);
 
     const char* component = rest;
     for (const char* p = rest; p < end; ++p)
-        if (isSeparator(*p)) component = p + 1;
+        if (isSeparator(*p))
+            component = p + 1;
     copyCut(parts.directory, rest, component, TypedDirectoryRoom);
 
     const char* dot = nullptr;
     for (const char* p = component; p < end; ++p) {
-        if (*p == '.') dot = p;
-        if (*p == '*' || *p == '?') parts.hasWildcards = true;
+        if (*p == '.')
+            dot = p;
+        if (*p == '*' || *p == '?')
+            parts.hasWildcards = true;
     }
-    if (dot == nullptr) dot = end;
+    if (dot == nullptr)
+        dot = end;
     copyCut(parts.name, component, dot, NameRoom);
     copyCut(parts.extension, dot, end, ExtensionRoom);
 }
@@ -78,7 +87,8 @@ int mergeDirectory(const SpecParts& parts, char* destination) {
     std::strcpy(destination, parts.drive);
     std::strcat(destination, parts.directory);
     size_t length = std::strlen(parts.directory);
-    if (length != 0 && !isSeparator(parts.directory[length - 1])) std::strcat(destination, "\\");
+    if (length != 0 && !isSeparator(parts.directory[length - 1]))
+        std::strcat(destination, "\\");
     return static_cast<int>(std::strlen(destination));
 }
 
@@ -93,7 +103,9 @@ bool findsOrdinaryFile(const char* path) {
     return findFirst(path, SearchOrdinaryFiles, &record) == 0;
 }
 
-int patternResult(const SpecParts& parts) { return parts.hasWildcards ? 2 : 1; }
+int patternResult(const SpecParts& parts) {
+    return parts.hasWildcards ? 2 : 1;
+}
 
 } // namespace
 
@@ -111,15 +123,17 @@ int resolveFileSpec(const char* spec, char* prefix, char* path, const char* defa
         }
         if (!parts.hasWildcards) {
             char typed[SpecLimit + 1];
-            while (*spec == ' ' || *spec == '\t') ++spec;
+            while (*spec == ' ' || *spec == '\t')
+                ++spec;
             copyCut(typed, spec, spec + strnlen(spec, SpecLimit), SpecLimit);
             FindRecord record;
             if (findFirst(typed, SearchDirectories, &record) == 0 &&
                 (record.attribute & AttributeDirectory) != 0) {
                 // The typed final component becomes the last directory level.
                 // A directory too long for the prefix buffer cannot be listed.
-                if (std::strlen(parts.drive) + std::strlen(parts.directory) + std::strlen(parts.name) +
-                        std::strlen(parts.extension) + 1 > PrefixRoom)
+                if (std::strlen(parts.drive) + std::strlen(parts.directory) +
+                        std::strlen(parts.name) + std::strlen(parts.extension) + 1 >
+                    PrefixRoom)
                     return 0;
                 std::strcat(parts.directory, parts.name);
                 std::strcat(parts.directory, parts.extension);
@@ -139,7 +153,8 @@ int resolveFileSpec(const char* spec, char* prefix, char* path, const char* defa
         mergeDirectory(parts, prefix);
         return patternResult(parts);
     }
-    if (parts.directory[0] != '\0') return 0;
+    if (parts.directory[0] != '\0')
+        return 0;
 
     std::strcpy(parts.directory, FallbackDirectory);
     mergePath(parts, path);

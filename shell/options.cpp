@@ -23,33 +23,44 @@ constexpr DisplayMode AheadMode38 = 38;
 constexpr DisplayMode GenoaMode115 = 115;
 
 constexpr OptionEntry OptionTable[] = {
-    {'A', AheadMode38}, {'E', EgaMode16},     {'F', NoExpansion},
+    {'A', AheadMode38},  {'E', EgaMode16},   {'F', NoExpansion},
     {'G', GenoaMode115}, {'T', TsengMode37}, {'V', VgaMode18},
 };
 // the option whose digits give the mode
 constexpr char DecimalModeLetter = 'M';
 
-bool isOptionPrefix(char c) { return c == '-' || c == '/'; }
+bool isOptionPrefix(char c) {
+    return c == '-' || c == '/';
+}
 
-char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The C library's decimal conversion, kept to its low 8 bits. Accumulating in
 // unsigned arithmetic keeps any number of digits defined and leaves the low
 // byte what a wrapping 16-bit conversion would give.
 DisplayMode decimalMode(const char* text) {
-    while (isWhiteSpace(*text)) ++text;
+    while (isWhiteSpace(*text))
+        ++text;
     bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    if (*text == '-' || *text == '+')
+        negative = *text++ == '-';
     unsigned value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + unsigned(*text - '0');
-    if (negative) value = 0u - value;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10u + unsigned(*text - '0');
+    if (negative)
+        value = 0u - value;
     return static_cast<DisplayMode>(value & 0xFFu);
 }
 
 void detectVegaWhenNoOption(bool optionSeen) {
-    if (!optionSeen && detectVega() != 0) settings.displayMode = VegaMode480;
+    if (!optionSeen && detectVega() != 0)
+        settings.displayMode = VegaMode480;
 }
 
 } // namespace

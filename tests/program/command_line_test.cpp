@@ -20,6 +20,7 @@ struct StartupCase {
 };
 
 // Each ends the run with exit code 1 and one line, nothing drawn.
+// clang-format off
 const StartupCase StartupCases[] = {
     {"unknown letter", {"-x", "PIC"}, {}, "Unrecognized option -x", 3},
     {"unknown word after a good option", {"-v", "/Quiet", "PIC"}, {}, "Unrecognized option /Quiet", 3},
@@ -30,6 +31,7 @@ const StartupCase StartupCases[] = {
     {"missing slide file", {"@NOPE"}, {}, "Cannot open slide file \\gif\\NOPE.sld", 2},
     {"too little memory", {"PIC"}, {{"VISTREL_DOS_MEMORY_KB", "150"}}, "Insufficient memory to run Vistrel", 3},
 };
+// clang-format on
 
 TEST(CommandLine, StartupErrorsPrintOneLineAndExitWithOne) {
     for (const StartupCase& row : StartupCases) {
@@ -72,18 +74,21 @@ std::vector<uint8_t> cutInHalf() {
 }
 
 TEST(CommandLine, DecodeErrorsShowTheirMessageAtTheRightTime) {
+    // clang-format off
     const BrokenCase cases[] = {
         {"not a GIF", {'H', 'e', 'l', 'l', 'o', '\n'}, false, "Not a GIF File", "SPACE"},
         {"empty file", {}, false, "Not a GIF File", "ESC"},
         {"no trailer", withoutTrailer(), true, "Early End of File", "ENTER"},
         {"cut in half", cutInHalf(), true, "Error Expanding Data", "ESC"},
     };
+    // clang-format on
     for (const BrokenCase& row : cases) {
         SCOPED_TRACE(row.label);
         ScratchRun run("decode_error");
         writeFileBytes(run / "PIC.GIF", row.bytes);
         std::string script = "idle\ncapture first.json\ncapture first.png\n";
-        if (row.drawnFirst) script += "key SPACE\nidle\ncapture message.json\n";
+        if (row.drawnFirst)
+            script += "key SPACE\nidle\ncapture message.json\n";
         script += std::string("key ") + row.key + "\nidle\ncapture end.json\n";
         run.run({"pic"}, script);
         ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError;
@@ -127,7 +132,8 @@ TEST(CommandLine, CutPictureShowsItsDecodedTop) {
     GiflibPicture nothingDrawn = decodeWithGiflib(whole);
     nothingDrawn.images.clear();
     ExpectedScreen background = expectedScreen(nothingDrawn, 16, OracleAdapter::Vga);
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(shown.pixel(x, 349), background.pixel(x, 349)) << x;
+    for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(shown.pixel(x, 349), background.pixel(x, 349)) << x;
 }
 
 // A pattern opens the selection screen; after the picture under the cursor
@@ -137,24 +143,24 @@ TEST(CommandLine, PatternOpensTheSelectionScreenInPasses) {
     ScratchRun run("selection_road");
     for (const char* name : {"TWO.GIF", "ONE.GIF", "THREE.GIF"})
         writeFileBytes(run / name, encodeGif(layeredPicture(64, 64, 6)));
-    run.run({},
-            "idle\n"
-            "capture list.json\n"
-            "key DOWN\n"
-            "key ENTER\n"
-            "idle\n"
-            "capture picture.json\n"
-            "key SPACE\n"
-            "idle\n"
-            "capture again.json\n"
-            "key ESC\n"
-            "idle\n"
-            "capture end.json\n");
+    run.run({}, "idle\n"
+                "capture list.json\n"
+                "key DOWN\n"
+                "key ENTER\n"
+                "idle\n"
+                "capture picture.json\n"
+                "key SPACE\n"
+                "idle\n"
+                "capture again.json\n"
+                "key ESC\n"
+                "idle\n"
+                "capture end.json\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError;
     TextCapture list = readJsonCapture(run / "list.json");
     EXPECT_EQ(list.mode, 2);
     std::string screen;
-    for (int row = 0; row < 25; ++row) screen += list.rowBytes(row);
+    for (int row = 0; row < 25; ++row)
+        screen += list.rowBytes(row);
     size_t one = screen.find("ONE"), three = screen.find("THREE"), two = screen.find("TWO");
     ASSERT_NE(one, std::string::npos);
     ASSERT_NE(three, std::string::npos);

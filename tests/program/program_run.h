@@ -45,9 +45,11 @@ inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) 
     second.width = uint16_t(width / 3);
     second.height = uint16_t(height / 3);
     second.interlaced = true;
-    second.localTable = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 200, 200, 0, 0, 90, 90, 250, 250, 250, 40, 40, 40};
+    second.localTable = {0,   0,   0, 255, 0,  0,  0,   255, 0,   0,  0,  255,
+                         200, 200, 0, 0,   90, 90, 250, 250, 250, 40, 40, 40};
     for (int y = 0; y < second.height; ++y)
-        for (int x = 0; x < second.width; ++x) second.pixels.push_back(uint8_t((x / 3 + y) % 8));
+        for (int x = 0; x < second.width; ++x)
+            second.pixels.push_back(uint8_t((x / 3 + y) % 8));
     spec.images.push_back(second);
     return spec;
 }
@@ -64,7 +66,8 @@ struct ScratchRun {
 
     void run(const std::vector<std::string>& args, const std::string& script,
              const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        std::vector<std::pair<std::string, std::string>> all = {{"VISTREL_ROOT", directory.string()}};
+        std::vector<std::pair<std::string, std::string>> all = {
+            {"VISTREL_ROOT", directory.string()}};
         all.insert(all.end(), env.begin(), env.end());
         result = runHeadless(directory, args, script, all);
     }
@@ -75,7 +78,8 @@ struct ScratchRun {
 inline std::string screenDifference(const PictureCapture& shown, const ExpectedScreen& expected) {
     if (shown.width != expected.width || shown.height != expected.height)
         return "size " + std::to_string(shown.width) + " x " + std::to_string(shown.height) +
-               ", expected " + std::to_string(expected.width) + " x " + std::to_string(expected.height);
+               ", expected " + std::to_string(expected.width) + " x " +
+               std::to_string(expected.height);
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
             if (shown.pixel(x, y) != expected.pixel(x, y)) {
@@ -89,7 +93,8 @@ inline std::string screenDifference(const PictureCapture& shown, const ExpectedS
 
 inline std::string trimmedRow(const TextCapture& capture, int row) {
     std::string line = capture.rowBytes(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
     return line;
 }
 
@@ -107,7 +112,8 @@ inline void expectExitNotice(const TextCapture& capture) {
             // centred: the blanks on either side differ by at most one
             EXPECT_LE(std::abs(int(first) - int(79 - last)), 1) << "row " << row;
             for (size_t column = first; column <= last; ++column)
-                EXPECT_EQ(capture.attributeAt(int(column), row), 7) << "row " << row << " column " << column;
+                EXPECT_EQ(capture.attributeAt(int(column), row), 7)
+                    << "row " << row << " column " << column;
         }
     }
     EXPECT_NE(capture.rowBytes(3).find("Vistrel"), std::string::npos);

@@ -10,6 +10,7 @@ using namespace program_test;
 namespace {
 
 // idle until drawn, capture, dismiss, capture the notice left at the end
+// clang-format off
 const char* ShowAndDismiss =
     "idle\n"
     "capture shown.png\n"
@@ -17,6 +18,7 @@ const char* ShowAndDismiss =
     "key SPACE\n"
     "idle\n"
     "capture end.json\n";
+// clang-format on
 
 struct ModeCase {
     const char* label;
@@ -31,6 +33,7 @@ struct ModeCase {
     int captureMode;
 };
 
+// clang-format off
 const ModeCase ModeCases[] = {
     {"default, small: doubled both ways in mode 16", {"PIC"}, "vga", OracleAdapter::Vga, 16, 320, 200, 6, 16},
     {"default, many colours", {"pic"}, "vga", OracleAdapter::Vga, 16, 300, 180, 64, 16},
@@ -46,12 +49,14 @@ const ModeCase ModeCases[] = {
     {"options after the file are ignored", {"PIC", "-v", "-x"}, "vga", OracleAdapter::Vga, 16, 640, 480, 6, 16},
     {"EGA adapter", {"PIC"}, "ega", OracleAdapter::Ega, 16, 1000, 700, 64, 16},
 };
+// clang-format on
 
 TEST(SinglePicture, ShownInTheChosenModeAsGiflibDecodesIt) {
     for (const ModeCase& row : ModeCases) {
         SCOPED_TRACE(row.label);
         ScratchRun run("single_mode");
-        std::vector<uint8_t> bytes = encodeGif(layeredPicture(row.width, row.height, row.colourCount));
+        std::vector<uint8_t> bytes =
+            encodeGif(layeredPicture(row.width, row.height, row.colourCount));
         writeFileBytes(run / "PIC.GIF", bytes);
         run.run(row.args, ShowAndDismiss, {{"VISTREL_ADAPTER", row.adapter}});
         ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError;
@@ -59,7 +64,8 @@ TEST(SinglePicture, ShownInTheChosenModeAsGiflibDecodesIt) {
         GiflibPicture picture = decodeWithGiflib(bytes);
         ASSERT_TRUE(picture.ok);
         ExpectedScreen expected = expectedScreen(picture, row.displayMode, row.oracleAdapter);
-        if (row.captureMode >= 0) EXPECT_EQ(readJsonCapture(run / "shown.json").mode, row.captureMode);
+        if (row.captureMode >= 0)
+            EXPECT_EQ(readJsonCapture(run / "shown.json").mode, row.captureMode);
         EXPECT_EQ(screenDifference(readPngCapture(run / "shown.png"), expected), "");
         expectExitNotice(readJsonCapture(run / "end.json"));
     }
@@ -72,17 +78,16 @@ TEST(SinglePicture, ShiftKeysScrollATallPicture) {
     ScratchRun run("single_scroll");
     std::vector<uint8_t> bytes = encodeWithGiflib(layeredPicture(640, 480, 64));
     writeFileBytes(run / "PIC.GIF", bytes);
-    run.run({"PIC"},
-            "idle\n"
-            "hold lshift 200\n"
-            "capture down.png\n"
-            "capture down.json\n"
-            "hold rshift 10\n"
-            "capture back.png\n"
-            "capture back.json\n"
-            "key ENTER\n"
-            "idle\n"
-            "capture end.json\n");
+    run.run({"PIC"}, "idle\n"
+                     "hold lshift 200\n"
+                     "capture down.png\n"
+                     "capture down.json\n"
+                     "hold rshift 10\n"
+                     "capture back.png\n"
+                     "capture back.json\n"
+                     "key ENTER\n"
+                     "idle\n"
+                     "capture end.json\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError;
     GiflibPicture picture = decodeWithGiflib(bytes);
     ASSERT_TRUE(picture.ok);

@@ -9,7 +9,8 @@ TEST(ListColumns, TwentyTwoEntriesAColumnAndAtMostEight) {
     // reference: count the 22-row columns one by one
     for (int16_t count = 1; count <= 880; ++count) {
         int16_t expected = 0;
-        for (int filled = 0; filled < count && expected < 8; filled += 22) ++expected;
+        for (int filled = 0; filled < count && expected < 8; filled += 22)
+            ++expected;
         ASSERT_EQ(listColumnsFor(count), expected) << count << " entries";
     }
     EXPECT_EQ(listColumnsFor(22), 1);

@@ -15,7 +15,8 @@ std::string textRow(int row) {
     std::string line;
     for (int column = 0; column < TextColumns; ++column)
         line += static_cast<char>(pc.text.cells[size_t(row * TextColumns + column) * 2]);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
     return line;
 }
 
@@ -28,6 +29,7 @@ struct ReportCase {
     const char* row0;
 };
 
+// clang-format off
 const ReportCase ReportCases[] = {
     {nullptr, "PIC.GIF", 0, 0, "picture"},
     {nullptr, "PIC.GIF", 1, 0, "picture"},
@@ -39,6 +41,7 @@ const ReportCase ReportCases[] = {
     {"Bad seperator character 'A'", "PIC.GIF", 1, -1, "PIC.GIF:  Bad seperator character 'A'"},
     {"+Early End of File", nullptr, 0, -1, "Early End of File"},
 };
+// clang-format on
 
 TEST(ReportDecodeError, ShowsMessagesByTheirMarkAndTheForceFlag) {
     for (const ReportCase& row : ReportCases) {
@@ -47,8 +50,8 @@ TEST(ReportDecodeError, ShowsMessagesByTheirMarkAndTheForceFlag) {
         putTextAt("picture", 7, 0, 0);
         settings.decodeFlags = ToBuffer;
         ASSERT_TRUE(pushKey(KeyEnter));
-        std::string label = std::string(row.result ? row.result : "(none)") + " force " +
-                            std::to_string(row.force);
+        std::string label =
+            std::string(row.result ? row.result : "(none)") + " force " + std::to_string(row.force);
 
         int returned = reportDecodeError(row.result, row.name, row.force);
 

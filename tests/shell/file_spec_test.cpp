@@ -17,7 +17,8 @@ namespace {
 
 fs::path makeDriveRoot() {
     std::string pattern = (fs::temp_directory_path() / "vistrel-file-spec-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {};
     return pattern;
 }
 
@@ -29,14 +30,14 @@ void touch(const fs::path& file) {
 // Drive C: is the scratch root; WORK holds the pictures, BARE holds nothing,
 // GIF is the fallback directory.
 class FileSpecTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         root = makeDriveRoot();
         ASSERT_FALSE(root.empty());
-        for (const char* name : {"WORK/PIC.GIF", "WORK/PIC", "WORK/README", "WORK/NOTE.TXT",
-                                 "WORK/ABCDEFGH.GIF", "WORK/SHOW.SLD", "WORK/SUB/A.GIF",
-                                 "WORK/SUB/B.GIF", "WORK/EMPTY/X.TXT", "WORK/PICS.OLD/Y.GIF",
-                                 "GIF/FALL.GIF", "GIF/MISSING.GIF"})
+        for (const char* name :
+             {"WORK/PIC.GIF", "WORK/PIC", "WORK/README", "WORK/NOTE.TXT", "WORK/ABCDEFGH.GIF",
+              "WORK/SHOW.SLD", "WORK/SUB/A.GIF", "WORK/SUB/B.GIF", "WORK/EMPTY/X.TXT",
+              "WORK/PICS.OLD/Y.GIF", "GIF/FALL.GIF", "GIF/MISSING.GIF"})
             touch(root / name);
         fs::create_directories(root / "BARE");
         previous = fs::current_path();
@@ -67,6 +68,7 @@ struct SpecCase {
     const char* prefix;
 };
 
+// clang-format off
 const SpecCase SpecCases[] = {
     {"WORK", nullptr, ".gif", 2, "*.gif", ""},
     {"WORK", "", ".gif", 2, "*.gif", ""},
@@ -101,6 +103,7 @@ const SpecCase SpecCases[] = {
     {"WORK", "SHOW", ".sld", 1, "SHOW.sld", ""},
     {"WORK", "SHOW", ".gif", 0, "", ""},
 };
+// clang-format on
 
 TEST_F(FileSpecTest, ResolvesEachSpecification) {
     for (const SpecCase& row : SpecCases) {
@@ -108,8 +111,8 @@ TEST_F(FileSpecTest, ResolvesEachSpecification) {
         char prefix[80] = "unchanged";
         char path[100] = {};
         int result = resolveFileSpec(row.spec, prefix, path, row.extension);
-        std::string label = std::string(row.cwd) + " \"" + (row.spec ? row.spec : "(none)") +
-                            "\" " + row.extension;
+        std::string label =
+            std::string(row.cwd) + " \"" + (row.spec ? row.spec : "(none)") + "\" " + row.extension;
         EXPECT_EQ(result, row.result) << label;
         if (result == row.result && result != 0) {
             EXPECT_STREQ(path, row.path) << label;
@@ -125,7 +128,8 @@ TEST_F(FileSpecTest, DirectoryTooDeepForThePrefixIsRefused) {
     // The root separator, five levels of 9 characters and one of 11.
     std::string typed = "\\";
     fs::path host = root;
-    const char* levels[] = {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFF.GG"};
+    const char* levels[] = {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC",
+                            "DDDDDDDD", "EEEEEEEE", "FFFFFFF.GG"};
     for (const char* level : levels) {
         typed += std::string(level) + "\\";
         host /= level;

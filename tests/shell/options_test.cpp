@@ -22,6 +22,7 @@ struct OptionCase {
     int fileArgument;
 };
 
+// clang-format off
 const OptionCase OptionCases[] = {
     {"vga", {}, 16, -1},
     {"vga", {"PIC"}, 16, 0},
@@ -53,6 +54,7 @@ const OptionCase OptionCases[] = {
     {"vega", {"-v", "PIC"}, 18, 1},
     {"ega", {}, 16, -1},
 };
+// clang-format on
 
 TEST(ParseOptions, SetsTheDisplayModeAndReturnsTheFileArgument) {
     for (const OptionCase& row : OptionCases) {
@@ -62,13 +64,15 @@ TEST(ParseOptions, SetsTheDisplayModeAndReturnsTheFileArgument) {
         std::vector<std::string> words = {"VISTREL"};
         words.insert(words.end(), row.arguments.begin(), row.arguments.end());
         std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
+        for (std::string& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
 
         const char* file = parseOptions(static_cast<int>(words.size()), argv.data());
 
         std::string label = std::string(row.adapter) + ":";
-        for (const std::string& word : row.arguments) label += " [" + word + "]";
+        for (const std::string& word : row.arguments)
+            label += " [" + word + "]";
         EXPECT_EQ(int(settings.displayMode), int(row.mode)) << label;
         if (row.fileArgument < 0)
             EXPECT_EQ(file, nullptr) << label;

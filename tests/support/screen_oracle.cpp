@@ -17,7 +17,9 @@ struct Levels {
 };
 
 // The nearest of the four levels 0, 85, 170, 255: rounding v / 85.
-int nearestLevel(int value) { return (3 * value + 127) / 255; }
+int nearestLevel(int value) {
+    return (3 * value + 127) / 255;
+}
 
 Levels levelsOf(const uint8_t* rgb) {
     return {nearestLevel(rgb[0]), nearestLevel(rgb[1]), nearestLevel(rgb[2])};
@@ -29,7 +31,8 @@ int squaredDistance(const uint8_t* rgb, const Levels& colour) {
 }
 
 uint32_t rgbOf(const Levels& colour) {
-    return uint32_t(85 * colour.red) << 16 | uint32_t(85 * colour.green) << 8 | uint32_t(85 * colour.blue);
+    return uint32_t(85 * colour.red) << 16 | uint32_t(85 * colour.green) << 8 |
+           uint32_t(85 * colour.blue);
 }
 
 // The sixteen registers as the mapping hands them out, and what each colour
@@ -45,7 +48,8 @@ struct RegisterModel {
                 Levels colour = levelsOf(rgb);
                 auto found = std::find(registers.begin(), registers.end(), colour);
                 drawnWith[i] = int(found - registers.begin());
-                if (found == registers.end()) registers.push_back(colour);
+                if (found == registers.end())
+                    registers.push_back(colour);
             } else {
                 // (distance, register): the lowest pair wins, so ties take the lower register
                 std::pair<int, int> best = {1 << 30, 0};
@@ -57,11 +61,14 @@ struct RegisterModel {
     }
 
     void moveBackgroundToRegisterZero(int backgroundIndex) {
-        if (backgroundIndex == 0) return;
+        if (backgroundIndex == 0)
+            return;
         int r = drawnWith[size_t(backgroundIndex)];
-        if (r == 0) return;
+        if (r == 0)
+            return;
         std::swap(registers[0], registers[size_t(r)]);
-        for (int& entry : drawnWith) entry = entry == 0 ? r : entry == r ? 0 : entry;
+        for (int& entry : drawnWith)
+            entry = entry == 0 ? r : entry == r ? 0 : entry;
     }
 };
 
@@ -76,14 +83,16 @@ struct Frame {
 
 Frame frameFor(int width, int height, int displayMode) {
     if (displayMode == 0) {
-        if (width > 320 && height <= 200) return {640, 175, true, false, 16, 350};
+        if (width > 320 && height <= 200)
+            return {640, 175, true, false, 16, 350};
         return {640, 350, false, false, 16, 350};
     }
     if (height <= 240) {
         bool narrow = width <= 320;
         return {narrow ? 320 : 640, 240, true, narrow, displayMode, 2 * height};
     }
-    if (height <= 350) return {640, 350, false, false, 16, height};
+    if (height <= 350)
+        return {640, 350, false, false, 16, height};
     return {640, 480, false, false, displayMode, std::min(height, 480)};
 }
 
@@ -112,15 +121,19 @@ ExpectedScreen expectedScreen(const GiflibPicture& picture, int displayMode, Ora
     std::vector<int> memory(size_t(640 * VideoMemoryLines), 0);
     bool firstImage = true;
     for (const GiflibImage& image : picture.images) {
-        if (!image.localTable.empty()) model.mapTable(image.localTable);
+        if (!image.localTable.empty())
+            model.mapTable(image.localTable);
         for (int iy = 0; iy < image.height; ++iy) {
             int y = image.top + iy;
-            if (y >= frame.logicalLines) break;
+            if (y >= frame.logicalLines)
+                break;
             for (int ix = 0; ix < image.width; ++ix) {
                 int x = image.left + ix;
-                if (x >= frame.logicalWidth) break;
+                if (x >= frame.logicalWidth)
+                    break;
                 int value = model.drawnWith[image.pixels[size_t(iy * image.width + ix)]];
-                if (firstImage && value == 0) continue;
+                if (firstImage && value == 0)
+                    continue;
                 for (int dy = 0; dy <= int(frame.doubleLines); ++dy)
                     for (int dx = 0; dx <= int(frame.doublePixels); ++dx) {
                         int sx = frame.doublePixels ? 2 * x + dx : x;
@@ -134,7 +147,8 @@ ExpectedScreen expectedScreen(const GiflibPicture& picture, int displayMode, Ora
 
     ExpectedScreen screen;
     screen.videoMode = frame.videoMode;
-    bool tallMode = frame.videoMode != 16 && (frame.videoMode != 255 || adapter == OracleAdapter::Vega);
+    bool tallMode =
+        frame.videoMode != 16 && (frame.videoMode != 255 || adapter == OracleAdapter::Vega);
     screen.height = tallMode ? 480 : 350;
     screen.scrollLimit = std::max(0, frame.linesUsed - (frame.videoMode == 16 ? 350 : 480));
     screen.rgb.resize(size_t(screen.width * screen.height * 3));
@@ -142,7 +156,8 @@ ExpectedScreen expectedScreen(const GiflibPicture& picture, int displayMode, Ora
         for (int x = 0; x < screen.width; ++x) {
             int line = firstLine + y;
             int value = line < VideoMemoryLines ? memory[size_t(line * 640 + x)] : 0;
-            uint32_t colour = size_t(value) < model.registers.size() ? rgbOf(model.registers[size_t(value)]) : 0;
+            uint32_t colour =
+                size_t(value) < model.registers.size() ? rgbOf(model.registers[size_t(value)]) : 0;
             size_t at = (size_t(y) * 640 + size_t(x)) * 3;
             screen.rgb[at] = uint8_t(colour >> 16);
             screen.rgb[at + 1] = uint8_t(colour >> 8);
