@@ -38,7 +38,8 @@ std::vector<uint8_t> makePicture(int width, int height) {
 void writeRuns(const std::vector<uint8_t>& pixels) {
     for (size_t at = 0; at < pixels.size(); at += RunLength) {
         const size_t left = pixels.size() - at;
-        currentRunWriter(pixels.data() + at, static_cast<uint16_t>(left < RunLength ? left : RunLength));
+        currentRunWriter(pixels.data() + at,
+                         static_cast<uint16_t>(left < RunLength ? left : RunLength));
     }
 }
 
@@ -60,10 +61,18 @@ void drawPicture(benchmark::State& state, uint16_t width, uint16_t height, uint8
         benchmark::Counter::kIsRate);
 }
 
-void screenWriter640x480(benchmark::State& state) { drawPicture(state, 640, 480, 0); }
-void screenWriter320x200(benchmark::State& state) { drawPicture(state, 320, 200, 0); }
-void orWriter640x480(benchmark::State& state) { drawPicture(state, 640, 480, ToBuffer); }
-void blockWriter320x200(benchmark::State& state) { drawPicture(state, 320, 200, ToBuffer); }
+void screenWriter640x480(benchmark::State& state) {
+    drawPicture(state, 640, 480, 0);
+}
+void screenWriter320x200(benchmark::State& state) {
+    drawPicture(state, 320, 200, 0);
+}
+void orWriter640x480(benchmark::State& state) {
+    drawPicture(state, 640, 480, ToBuffer);
+}
+void blockWriter320x200(benchmark::State& state) {
+    drawPicture(state, 320, 200, ToBuffer);
+}
 
 void presentBufferedPicture(benchmark::State& state, uint16_t width, uint16_t height) {
     startMachine();
@@ -77,8 +86,12 @@ void presentBufferedPicture(benchmark::State& state, uint16_t width, uint16_t he
     }
 }
 
-void present640x480(benchmark::State& state) { presentBufferedPicture(state, 640, 480); }
-void present320x200(benchmark::State& state) { presentBufferedPicture(state, 320, 200); }
+void present640x480(benchmark::State& state) {
+    presentBufferedPicture(state, 640, 480);
+}
+void present320x200(benchmark::State& state) {
+    presentBufferedPicture(state, 320, 200);
+}
 
 } // namespace
 

@@ -13,7 +13,9 @@ constexpr int LevelsPerChannel = 13;
 constexpr size_t RegisterCount = 16;
 } // namespace
 
-uint8_t ditherLevel(uint8_t value) { return static_cast<uint8_t>(value / LevelWidth); }
+uint8_t ditherLevel(uint8_t value) {
+    return static_cast<uint8_t>(value / LevelWidth);
+}
 
 void fillDitherPatterns(const uint8_t* table, uint16_t count) {
     // The border byte and registersUsed stay as they are: the decoder owns them.
@@ -22,9 +24,9 @@ void fillDitherPatterns(const uint8_t* table, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* rgb = table + 3 * i;
         ColourIndexMap[i] = static_cast<uint8_t>(i);
-        const int index = (ditherLevel(rgb[0]) * LevelsPerChannel + ditherLevel(rgb[1])) *
-                              LevelsPerChannel +
-                          ditherLevel(rgb[2]);
+        const int index =
+            (ditherLevel(rgb[0]) * LevelsPerChannel + ditherLevel(rgb[1])) * LevelsPerChannel +
+            ditherLevel(rgb[2]);
         PixelPatternTable[i] = DitherTable[static_cast<size_t>(index)];
     }
 }

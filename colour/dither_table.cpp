@@ -6,8 +6,8 @@
 
 #include "colour/dither.h"
 
-extern const std::array<uint8_t, 16> DitherPalette = {0, 9,  18, 27, 36, 45, 54, 63,
-                                                      7, 8,  16, 24, 32, 40, 48, 56};
+extern const std::array<uint8_t, 16> DitherPalette = {0, 9, 18, 27, 36, 45, 54, 63,
+                                                      7, 8, 16, 24, 32, 40, 48, 56};
 
 namespace {
 
@@ -26,8 +26,8 @@ constexpr int thirds(uint8_t ega, int primaryBit, int secondaryBit) {
 // bottom-left, top-right (earlier in this list first). It puts equal colours
 // of a two-and-two block on a diagonal, fills the one-colour ramps top-left
 // first, and keeps black last, as the published ramps show them.
-constexpr std::array<uint8_t, Registers> PlacementOrder = {7,  6,  8, 15, 11, 13, 14, 4,
-                                                           2,  9,  10, 12, 1, 3,  5,  0};
+constexpr std::array<uint8_t, Registers> PlacementOrder = {7, 6, 8,  15, 11, 13, 14, 4,
+                                                           2, 9, 10, 12, 1,  3,  5,  0};
 
 struct Mix {
     // the four registers, ascending; valid only when rank >= 0
@@ -39,7 +39,9 @@ struct Mix {
     int rank = -1;
 };
 
-constexpr int levelIndex(int r, int g, int b) { return r * Levels * Levels + g * Levels + b; }
+constexpr int levelIndex(int r, int g, int b) {
+    return r * Levels * Levels + g * Levels + b;
+}
 
 constexpr uint16_t placePattern(const std::array<uint8_t, 4>& registers) {
     std::array<uint8_t, 4> ordered = registers;
@@ -72,14 +74,13 @@ constexpr std::array<Mix, Entries> buildMixes() {
             for (int c = b; c < Registers; ++c)
                 for (int d = c; d < Registers; ++d, ++rank) {
                     const std::array<uint8_t, 4> regs = {
-                        static_cast<uint8_t>(a), static_cast<uint8_t>(b),
-                        static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
+                        static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
+                        static_cast<uint8_t>(d)};
                     int sum[3] = {0, 0, 0};
                     int spread = 0;
                     for (uint8_t reg : regs) {
                         const uint8_t ega = DitherPalette[reg];
-                        const int ch[3] = {thirds(ega, 2, 5), thirds(ega, 1, 4),
-                                           thirds(ega, 0, 3)};
+                        const int ch[3] = {thirds(ega, 2, 5), thirds(ega, 1, 4), thirds(ega, 0, 3)};
                         for (int k = 0; k < 3; ++k) {
                             sum[k] += ch[k];
                             spread += ch[k] * ch[k];

@@ -101,7 +101,9 @@ void mapColourTable(const uint8_t* table, uint16_t count) {
     }
 }
 
-void setPaletteRegisters() { setPaletteBlock(PaletteRegisters); }
+void setPaletteRegisters() {
+    setPaletteBlock(PaletteRegisters);
+}
 
 void placeBackgroundColour() {
     PaletteRegisters[BorderEntry] = 0;

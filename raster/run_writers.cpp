@@ -55,8 +55,7 @@ void advanceLine() {
     startLine();
 }
 
-template <uint32_t Step, uint8_t Restart>
-inline void advanceMask(uint8_t& mask, auto& address) {
+template <uint32_t Step, uint8_t Restart> inline void advanceMask(uint8_t& mask, auto& address) {
     mask = static_cast<uint8_t>(mask >> Step);
     if (mask == 0) {
         mask = Restart;
@@ -106,25 +105,25 @@ void screenWriter(const uint8_t* pixels, uint16_t count) {
     constexpr uint32_t step = DoublePixels ? 2 : 1;
     constexpr uint8_t restart = DoublePixels ? LeftPixelPair : LeftPixel;
     uint8_t setResetColour = writerState.setResetColour;
-    walkRun<step, restart>(
-        pixels, count, &RunWriterState::screenAddress,
-        [&setResetColour](uint8_t value, uint8_t mask, uint16_t address) {
-            const uint8_t colour = value & PlaneBits;
-            if constexpr (SkipColourZero)
-                if (colour == 0)
-                    return;
-            if (colour != setResetColour) {
-                outByte(GraphicsIndexPort, SetResetIndex);
-                outByte(GraphicsDataPort, colour);
-                // Bit Mask stays selected, so each later pixel needs one write.
-                outByte(GraphicsIndexPort, BitMaskIndex);
-                setResetColour = colour;
-            }
-            outByte(GraphicsDataPort, mask);
-            storeScreenByte(address);
-            if constexpr (DoubleLines)
-                storeScreenByte(static_cast<uint16_t>(address + BytesPerScreenLine));
-        });
+    walkRun<step, restart>(pixels, count, &RunWriterState::screenAddress,
+                           [&setResetColour](uint8_t value, uint8_t mask, uint16_t address) {
+                               const uint8_t colour = value & PlaneBits;
+                               if constexpr (SkipColourZero)
+                                   if (colour == 0)
+                                       return;
+                               if (colour != setResetColour) {
+                                   outByte(GraphicsIndexPort, SetResetIndex);
+                                   outByte(GraphicsDataPort, colour);
+                                   // Bit Mask stays selected, so each later pixel needs one write.
+                                   outByte(GraphicsIndexPort, BitMaskIndex);
+                                   setResetColour = colour;
+                               }
+                               outByte(GraphicsDataPort, mask);
+                               storeScreenByte(address);
+                               if constexpr (DoubleLines)
+                                   storeScreenByte(
+                                       static_cast<uint16_t>(address + BytesPerScreenLine));
+                           });
     writerState.setResetColour = setResetColour;
 }
 
@@ -153,24 +152,24 @@ void replaceWriter(const uint8_t* pixels, uint16_t count) {
 // Rows k = 0-3 are planes 0-3 of the upper buffer line, k = 4-7 those of the
 // lower line, 320 bytes on: row k lies 80 x k bytes after the block's byte.
 // A later image's blocks first clear both pixels of the pair in all eight rows.
-template <bool ClearFirst>
-void blockWriter(const uint8_t* pixels, uint16_t count) {
+template <bool ClearFirst> void blockWriter(const uint8_t* pixels, uint16_t count) {
     uint8_t* const buffer = PlanarImageBuffer;
-    walkRun<2, LeftPixel>(
-        pixels, count, &RunWriterState::bufferAddress,
-        [buffer](uint8_t value, uint8_t mask, uint32_t address) {
-            const uint16_t pattern = PixelPatternTable[value];
-            const uint8_t rightMask = static_cast<uint8_t>(mask >> 1);
-            for (uint32_t k = 0; k < 8; ++k) {
-                uint8_t& b = buffer[address + PlaneRowBytes * k];
-                uint8_t bits = ClearFirst ? static_cast<uint8_t>(b & ~(mask | rightMask)) : b;
-                if (pattern & (1u << k))
-                    bits |= mask;
-                if (pattern & (0x100u << k))
-                    bits |= rightMask;
-                b = bits;
-            }
-        });
+    walkRun<2, LeftPixel>(pixels, count, &RunWriterState::bufferAddress,
+                          [buffer](uint8_t value, uint8_t mask, uint32_t address) {
+                              const uint16_t pattern = PixelPatternTable[value];
+                              const uint8_t rightMask = static_cast<uint8_t>(mask >> 1);
+                              for (uint32_t k = 0; k < 8; ++k) {
+                                  uint8_t& b = buffer[address + PlaneRowBytes * k];
+                                  uint8_t bits = ClearFirst
+                                                     ? static_cast<uint8_t>(b & ~(mask | rightMask))
+                                                     : b;
+                                  if (pattern & (1u << k))
+                                      bits |= mask;
+                                  if (pattern & (0x100u << k))
+                                      bits |= rightMask;
+                                  b = bits;
+                              }
+                          });
 }
 
 // Indexed by skip colour 0, doubled lines, doubled pixels (bits 2, 1, 0).

@@ -111,8 +111,8 @@ TEST(DitherTable, TwoColoursTwiceStandOnDiagonals) {
 }
 
 TEST(DitherLevels, TwentyValuesALevel) {
-    const std::pair<int, int> rows[] = {{0, 0}, {19, 0}, {20, 1}, {128, 6}, {239, 11},
-                                        {240, 12}, {255, 12}};
+    const std::pair<int, int> rows[] = {{0, 0},    {19, 0},   {20, 1},  {128, 6},
+                                        {239, 11}, {240, 12}, {255, 12}};
     for (auto [value, level] : rows)
         EXPECT_EQ(ditherLevel(static_cast<uint8_t>(value)), level) << "value " << value;
 }

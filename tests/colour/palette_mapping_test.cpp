@@ -21,7 +21,9 @@ std::array<int, 3> egaRgb(int colour) {
 }
 
 // The level a channel value is nearest to, by the thresholds between levels.
-int nearestLevelIndex(int value) { return value <= 42 ? 0 : value <= 127 ? 1 : value <= 212 ? 2 : 3; }
+int nearestLevelIndex(int value) {
+    return value <= 42 ? 0 : value <= 127 ? 1 : value <= 212 ? 2 : 3;
+}
 
 int egaFromLevels(int r, int g, int b) {
     auto bits = [](int level, int primary, int secondary) {
@@ -31,7 +33,7 @@ int egaFromLevels(int r, int g, int b) {
 }
 
 class PaletteMapping : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registersUsed = 0;
         std::memset(PaletteRegisters, 0, sizeof PaletteRegisters);
@@ -97,8 +99,8 @@ TEST_F(PaletteMapping, DefaultBlackAndWhiteTable) {
 TEST_F(PaletteMapping, GreyRampTakesFourRegisters) {
     std::vector<uint8_t> ramp;
     for (int v = 0; v < 256; ++v)
-        ramp.insert(ramp.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v),
-                                 static_cast<uint8_t>(v)});
+        ramp.insert(ramp.end(),
+                    {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)});
     map(ramp);
     EXPECT_EQ(registersUsed, 4);
     const uint8_t expected[4] = {0, 56, 7, 63};
@@ -146,7 +148,8 @@ TEST_F(PaletteMapping, FullRegistersTakeTheNearestLowestOnTies) {
             const auto rgb = egaRgb(PaletteRegisters[k]);
             double d = 0;
             for (int ch = 0; ch < 3; ++ch) {
-                const double e = table[static_cast<size_t>(3 * i + ch)] - rgb[static_cast<size_t>(ch)];
+                const double e =
+                    table[static_cast<size_t>(3 * i + ch)] - rgb[static_cast<size_t>(ch)];
                 d += e * e;
             }
             if (d < best - 1e-9) {
@@ -210,9 +213,12 @@ TEST_F(PaletteMapping, DitherOnlyForSmallBufferedPicturesWithExpansion) {
         bool dither;
     };
     const Row rows[] = {
-        {320, 240, ToBuffer, 16, true},   {321, 240, ToBuffer, 16, false},
-        {320, 241, ToBuffer, 16, false},  {320, 200, 0, 16, false},
-        {320, 200, ToBuffer | ForceMode, 18, true}, {320, 200, ToBuffer, NoExpansion, false},
+        {320, 240, ToBuffer, 16, true},
+        {321, 240, ToBuffer, 16, false},
+        {320, 241, ToBuffer, 16, false},
+        {320, 200, 0, 16, false},
+        {320, 200, ToBuffer | ForceMode, 18, true},
+        {320, 200, ToBuffer, NoExpansion, false},
         {16, 16, ToBuffer, VegaMode480, true},
     };
     for (const Row& r : rows) {
@@ -220,8 +226,8 @@ TEST_F(PaletteMapping, DitherOnlyForSmallBufferedPicturesWithExpansion) {
         screenDescriptor.screenHeight = r.height;
         currentDecodeFlags = r.flags;
         setRasterDisplayMode(r.mode);
-        EXPECT_EQ(usesDither(), r.dither) << r.width << "x" << r.height << " flags "
-                                          << int(r.flags) << " mode " << int(r.mode);
+        EXPECT_EQ(usesDither(), r.dither)
+            << r.width << "x" << r.height << " flags " << int(r.flags) << " mode " << int(r.mode);
     }
 }
 

@@ -48,7 +48,7 @@ TEST(DitherProgram, BufferedSmallPictureIsShownAsPatternBlocks) {
     const TextCapture state = readJsonCapture(dir / "grey.json");
     std::filesystem::remove_all(dir);
 
-    const std::array<int, 17> fixedPalette = {0, 9, 18, 27, 36, 45, 54, 63, 7,
+    const std::array<int, 17> fixedPalette = {0, 9,  18, 27, 36, 45, 54, 63, 7,
                                               8, 16, 24, 32, 40, 48, 56, 0};
     EXPECT_EQ(state.palette, fixedPalette);
     ASSERT_EQ(picture.width, 640);

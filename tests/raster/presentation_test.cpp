@@ -27,16 +27,23 @@ void prepareBuffered(uint16_t width, uint16_t height, uint8_t flags = ToBuffer) 
 void fillBufferByLine() {
     for (uint32_t b = 0; b < 480; ++b)
         for (uint32_t p = 0; p < 4; ++p)
-            std::memset(testImageBuffer + b * 320 + p * 80, static_cast<int>((3 * b + p + 1) & 0xFF), 80);
+            std::memset(testImageBuffer + b * 320 + p * 80,
+                        static_cast<int>((3 * b + p + 1) & 0xFF), 80);
 }
 
-uint8_t lineByte(uint32_t b, uint32_t p) { return static_cast<uint8_t>((3 * b + p + 1) & 0xFF); }
+uint8_t lineByte(uint32_t b, uint32_t p) {
+    return static_cast<uint8_t>((3 * b + p + 1) & 0xFF);
+}
 
 // A mode set clears video memory: a marker beyond the 480 lines the copy
 // reaches that survives shows that none happened.
 constexpr size_t MarkerOffset = 0xF000;
-void putMarker() { pc.video.planes[0][MarkerOffset] = 0x5A; }
-bool markerKept() { return pc.video.planes[0][MarkerOffset] == 0x5A; }
+void putMarker() {
+    pc.video.planes[0][MarkerOffset] = 0x5A;
+}
+bool markerKept() {
+    return pc.video.planes[0][MarkerOffset] == 0x5A;
+}
 
 TEST_F(Presentation, ModeIsSetOnlyWhenItChangesOrAfterForceMode) {
     prepareBuffered(640, 480);
@@ -70,11 +77,9 @@ TEST_F(Presentation, CopyFollowsTheStorageLayout) {
         uint32_t shownLines;
     };
     const Row rows[] = {
-        {320, 200, 16, 1, 480},  // blocks: buffer lines 0-479 as they are
-        {640, 200, 16, 2, 480},  // doubled lines: 240 buffer lines twice each
-        {640, 200, NoExpansion, 2, 350},
-        {640, 480, 16, 1, 480},
-        {640, 350, 16, 1, 350},
+        {320, 200, 16, 1, 480}, // blocks: buffer lines 0-479 as they are
+        {640, 200, 16, 2, 480}, // doubled lines: 240 buffer lines twice each
+        {640, 200, NoExpansion, 2, 350}, {640, 480, 16, 1, 480}, {640, 350, 16, 1, 350},
     };
     for (const Row& r : rows) {
         setRasterDisplayMode(r.mode);
@@ -85,7 +90,8 @@ TEST_F(Presentation, CopyFollowsTheStorageLayout) {
         showBufferedPicture();
         for (uint32_t s = 0; s < 480; ++s)
             for (uint32_t p = 0; p < 4; ++p) {
-                const uint8_t expected = s < r.shownLines ? lineByte(s / static_cast<uint32_t>(r.lineFactor), p) : 0;
+                const uint8_t expected =
+                    s < r.shownLines ? lineByte(s / static_cast<uint32_t>(r.lineFactor), p) : 0;
                 ASSERT_EQ(pc.video.planes[p][s * 80], expected)
                     << r.width << "x" << r.height << " mode " << int(r.mode) << " line " << s
                     << " plane " << p;
@@ -156,8 +162,8 @@ TEST_F(Presentation, ScrollLimitByModeAndHeight) {
         uint16_t limit;
     };
     const Row rows[] = {
-        {16, 320, 200, 16, 50}, {18, 320, 200, 18, 0}, {18, 640, 350, 16, 0},
-        {16, 640, 480, 16, 130}, {16, 640, 600, 16, 130}, {NoExpansion, 640, 200, 16, 0},
+        {16, 320, 200, 16, 50},         {18, 320, 200, 18, 0},   {18, 640, 350, 16, 0},
+        {16, 640, 480, 16, 130},        {16, 640, 600, 16, 130}, {NoExpansion, 640, 200, 16, 0},
         {NoExpansion, 640, 480, 16, 0}, {16, 640, 351, 16, 1},
     };
     for (const Row& r : rows) {
@@ -212,8 +218,8 @@ TEST_F(Presentation, VegaModeSetsTheBiosTextFieldsAndShowsTheScreen) {
 
 TEST_F(Presentation, StartUpPatternsAreSolidBlocks) {
     initPatternTable();
-    const std::pair<int, uint16_t> rows[] = {{0, 0x0000}, {1, 0x1111}, {15, 0xFFFF},
-                                             {16, 0x1110}, {255, 0xFFEF}};
+    const std::pair<int, uint16_t> rows[] = {
+        {0, 0x0000}, {1, 0x1111}, {15, 0xFFFF}, {16, 0x1110}, {255, 0xFFEF}};
     for (auto [index, pattern] : rows)
         EXPECT_EQ(PixelPatternTable[index], pattern) << "entry " << index;
 }

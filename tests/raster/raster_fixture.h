@@ -44,7 +44,7 @@ inline bool guardIntact() {
 }
 
 class RasterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         powerOnPc();
         PlanarImageBuffer = testImageBuffer;

@@ -94,10 +94,14 @@ TEST_F(RunWriters, LaterBlockImageReplacesWholeBlocksOnly) {
 // The GIF interlace order by its four passes, written out pass by pass.
 std::vector<int> interlaceOrder(int height) {
     std::vector<int> rows;
-    for (int r = 0; r < height; r += 8) rows.push_back(r);
-    for (int r = 4; r < height; r += 8) rows.push_back(r);
-    for (int r = 2; r < height; r += 4) rows.push_back(r);
-    for (int r = 1; r < height; r += 2) rows.push_back(r);
+    for (int r = 0; r < height; r += 8)
+        rows.push_back(r);
+    for (int r = 4; r < height; r += 8)
+        rows.push_back(r);
+    for (int r = 2; r < height; r += 4)
+        rows.push_back(r);
+    for (int r = 1; r < height; r += 2)
+        rows.push_back(r);
     return rows;
 }
 
@@ -115,7 +119,8 @@ TEST_F(RunWriters, InterlacedRowsFollowTheFourPasses) {
         writePixels(pixels, 3);
         const auto order = interlaceOrder(height);
         for (int n = 0; n < height; ++n)
-            EXPECT_EQ(bufferColour(top + static_cast<uint32_t>(order[static_cast<size_t>(n)]), 0), n + 1)
+            EXPECT_EQ(bufferColour(top + static_cast<uint32_t>(order[static_cast<size_t>(n)]), 0),
+                      n + 1)
                 << "height " << height << " row " << order[static_cast<size_t>(n)];
         for (uint32_t y = 0; y < 40; ++y)
             if (y < top || y >= top + static_cast<uint32_t>(height))
@@ -157,8 +162,11 @@ TEST_F(RunWriters, ImagesOutsideTheFrameStoreNothing) {
     };
     // An image starting at column 639 keeps its first pixel on each of the three
     // lines (the third lies below the image), one byte in each plane.
-    const Row rows[] = {{700, 0, 10, 10, 0}, {0, 480, 10, 10, 0}, {65000, 0, 1000, 3, 0},
-                        {639, 0, 65535, 2, 12}, {0, 65530, 4, 20, 0}};
+    const Row rows[] = {{700, 0, 10, 10, 0},
+                        {0, 480, 10, 10, 0},
+                        {65000, 0, 1000, 3, 0},
+                        {639, 0, 65535, 2, 12},
+                        {0, 65530, 4, 20, 0}};
     for (const Row& r : rows) {
         std::memset(testImageBuffer, 0, PlanarImageBufferBytes);
         prepare({1024, 768}, r.left, r.top, r.width, r.height, ToBuffer);

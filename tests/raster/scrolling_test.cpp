@@ -13,7 +13,7 @@ void tickEveryFourPolls() {
 }
 
 class Scrolling : public RasterTest {
-protected:
+  protected:
     void SetUp() override {
         RasterTest::SetUp();
         pollsSeen = 0;
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(Scrolling, LeftShiftStopsShortOfTheLimit) {
-    const std::pair<uint16_t, int> rows[] = {{0, 0},   {1, 0},   {2, 0},   {3, 2},
+    const std::pair<uint16_t, int> rows[] = {{0, 0},   {1, 0},   {2, 0},    {3, 2},
                                              {50, 48}, {51, 50}, {130, 128}};
     for (auto [limit, stop] : rows) {
         scrollPosition = 0;
