@@ -126,12 +126,27 @@ void runScript() {
             break;
         }
     }
+    if (run.blocked == Blocked::Nothing) {
+        // Nothing left to type: once the program sits idle, polling for a key
+        // or waiting in readKey, the run is over.
+        run.blocked = Blocked::Idling;
+        run.lastWork = pc.activity.work;
+        run.quietPolls = 0;
+    }
     planNextCheck();
 }
 
 void finishBlock() {
     if (run.blocked == Blocked::Holding) {
         pc.keyboard.shiftState &= static_cast<uint8_t>(~run.heldShift);
+    }
+    if (run.blocked == Blocked::Idling && run.next >= run.commands.size()) {
+        if (typedKeysWaiting()) {
+            // Keys typed ahead still wait for room: the program is not done with them.
+            run.quietPolls = 0;
+            return;
+        }
+        endRun(ScriptRanOut, "the script ran out while the program waits for a key");
     }
     run.blocked = Blocked::Nothing;
     runScript();
@@ -189,9 +204,6 @@ void headlessWaitForKey() {
             finishBlock();
             break;
         case Blocked::Nothing:
-            if (run.next >= run.commands.size()) {
-                endRun(ScriptRanOut, "the script ran out while the program waits for a key");
-            }
             runScript();
             break;
         }

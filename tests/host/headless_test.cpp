@@ -1,0 +1,150 @@
+// The whole program under the headless host: exit codes, captures and
+// repeatable runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/headless_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Headless : public ::testing::Test {
+protected:
+    fs::path work;
+    void SetUp() override {
+        work = makeScratchDirectory("headless");
+        // Not a GIF: the program shows its message and waits for a key.
+        std::ofstream(work / "junk.gif") << "not a picture";
+    }
+    void TearDown() override { fs::remove_all(work); }
+};
+
+TEST_F(Headless, TooLittleMemoryIsAStartUpError) {
+    HeadlessResult result = runHeadless(work, {}, "", {{"VISTREL_DOS_MEMORY_KB", "100"}});
+    EXPECT_EQ(result.exitCode, 1) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "Insufficient memory to run Vistrel\n");
+}
+
+TEST_F(Headless, CapturesBeforeTheProgramRunsShowTheBlankTextScreen) {
+    fs::create_directory(work / "empty");
+    HeadlessResult result = runHeadless(work / "empty", {}, "capture blank.json\ncapture blank.png\n");
+    EXPECT_EQ(result.exitCode, 1) << "no GIF files here: " << result.standardOutput;
+    TextCapture text = readJsonCapture(work / "empty" / "blank.json");
+    EXPECT_EQ(text.tick, 0U);
+    EXPECT_EQ(text.cursorColumn, 0);
+    EXPECT_EQ(text.cursorRow, 0);
+    EXPECT_EQ(text.startAddress, 0);
+    EXPECT_EQ(text.palette, (std::array<int, 17>{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63, 0}));
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(text.rowBytes(row), std::string(80, ' ')) << "row " << row;
+        std::string greyOnBlack;
+        for (int column = 0; column < 80; ++column) {
+            greyOnBlack += "07";
+        }
+        EXPECT_EQ(text.attr[static_cast<size_t>(row)], greyOnBlack) << "row " << row;
+    }
+    PictureCapture picture = readPngCapture(work / "empty" / "blank.png");
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 400);
+    // Only the cursor, two grey lines at the top left, is lit.
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            uint32_t expected = (x < 8 && (y == 14 || y == 15)) ? 0xAAAAAA : 0;
+            ASSERT_EQ(picture.pixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Headless, TheMessageScreenIsCapturedAndTheScriptRunsOut) {
+    HeadlessResult result = runHeadless(work, {"junk.gif"}, "idle\ncapture message.json\ncapture message.png\n");
+    EXPECT_EQ(result.exitCode, 3) << result.standardError;
+    EXPECT_NE(result.standardError.find("script ran out"), std::string::npos) << result.standardError;
+    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1);
+    EXPECT_NE(result.standardOutput.find("Not a GIF File"), std::string::npos);
+    TextCapture text = readJsonCapture(work / "message.json");
+    EXPECT_EQ(text.mode, 2);
+    EXPECT_NE(text.rowBytes(0).find("Not a GIF File"), std::string::npos) << text.rowBytes(0);
+    EXPECT_EQ(text.cursorRow, 1);
+    PictureCapture picture = readPngCapture(work / "message.png");
+    int lit = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            lit += picture.pixel(x, y) == 0xAAAAAA;
+        }
+    }
+    EXPECT_GT(lit, 100) << "the message is drawn in light grey";
+}
+
+TEST_F(Headless, TheSameRunTwiceGivesTheSameBytes) {
+    const std::string script = "idle\ncapture one.png\ncapture one.json\nwait 40\nkey ESC\n";
+    HeadlessResult first = runHeadless(work, {"junk.gif"}, script);
+    std::string png = fileBytes(work / "one.png");
+    std::string json = fileBytes(work / "one.json");
+    fs::remove(work / "one.png");
+    fs::remove(work / "one.json");
+    HeadlessResult second = runHeadless(work, {"junk.gif"}, script);
+    EXPECT_EQ(first.exitCode, second.exitCode);
+    EXPECT_EQ(first.standardOutput, second.standardOutput);
+    ASSERT_FALSE(png.empty());
+    EXPECT_TRUE(png == fileBytes(work / "one.png")) << "PNG bytes differ";
+    EXPECT_EQ(json, fileBytes(work / "one.json"));
+}
+
+TEST_F(Headless, CapturesLeftWhenTheProgramEndsShowItsLastScreen) {
+    HeadlessResult result = runHeadless(work, {"junk.gif"}, "idle\nkey ESC\nwait 5\nkey ENTER\ncapture end.json\n");
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    TextCapture text = readJsonCapture(work / "end.json");
+    EXPECT_EQ(text.cursorRow, 11) << "below the exit notice";
+}
+
+TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::pair<std::string, std::string>> env;
+        int exitCode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"unknown command", "idle\nfrobnicate\n", {}, 2, "line 2: unknown command 'frobnicate'"},
+        {"unknown key", "key ESCAPADE\n", {}, 2, "line 1: unknown key name 'ESCAPADE'"},
+        {"unknown host", "", {{"VISTREL_HOST", "window"}}, 2, "VISTREL_HOST=window"},
+        {"script missing", "", {{"VISTREL_SCRIPT", "/nonexistent/script"}}, 2, "/nonexistent/script"},
+        {"bad font", "capture a.png\n", {{"VISTREL_FONT", "/nonexistent/font.psf.gz"}}, 2, "/nonexistent/font.psf.gz"},
+        {"script ran out", "", {}, 3, "script ran out"},
+        {"script ran out on the polling selection screen", "", {{"ARGS", "none"}}, 3, "script ran out"},
+        {"past the tick limit", "wait 500\n", {{"VISTREL_MAX_TICKS", "100"}}, 4, "VISTREL_MAX_TICKS"},
+    };
+    for (const Case& c : cases) {
+        // ARGS=none runs with no file argument: the list of *.gif opens.
+        bool noArguments = !c.env.empty() && c.env[0].first == "ARGS";
+        HeadlessResult result = runHeadless(work, noArguments ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{"junk.gif"},
+                                            c.script, c.env);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.standardError;
+        EXPECT_NE(result.standardError.find(c.said), std::string::npos) << c.what << ": " << result.standardError;
+    }
+}
+
+TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {
+    // Twenty keys at once: the ring takes fifteen, the rest follow as the
+    // program reads. Each key but ESC dismisses a message and ESC at the
+    // message ends the program, so exit 0 proves that ESC arrived.
+    std::string script = "idle\n";
+    for (int i = 0; i < 20; ++i) {
+        script += "key SPACE\n";
+    }
+    script += "key ESC\n";
+    HeadlessResult result = runHeadless(work, {"junk.gif"}, script);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+}
+
+} // namespace
