@@ -223,4 +223,13 @@ TEST_F(RunWriters, ScreenWriterOfALaterImageWritesColourZero) {
     }
 }
 
+TEST_F(RunWriters, BufferReservationNeedsTheWholeBlock) {
+    pc.memory.paragraphsFree = 0x2580 - 1;
+    EXPECT_FALSE(reserveImageBuffer());
+    pc.memory.paragraphsFree = 0x2580;
+    EXPECT_TRUE(reserveImageBuffer());
+    EXPECT_NE(PlanarImageBuffer, nullptr);
+    EXPECT_EQ(pc.memory.paragraphsFree, 0u);
+}
+
 } // namespace
