@@ -106,29 +106,28 @@ TEST_F(Headless, CapturesLeftWhenTheProgramEndsShowItsLastScreen) {
 }
 
 TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
+    const std::vector<std::string> junk = {"junk.gif"};
     struct Case {
         const char* what;
+        std::vector<std::string> args;
         std::string script;
         std::vector<std::pair<std::string, std::string>> env;
         int exitCode;
         const char* said;
     };
     const Case cases[] = {
-        {"unknown command", "idle\nfrobnicate\n", {}, 2, "line 2: unknown command 'frobnicate'"},
-        {"unknown key", "key ESCAPADE\n", {}, 2, "line 1: unknown key name 'ESCAPADE'"},
-        {"unknown host", "", {{"VISTREL_HOST", "window"}}, 2, "VISTREL_HOST=window"},
-        {"script missing", "", {{"VISTREL_SCRIPT", "/nonexistent/script"}}, 2, "/nonexistent/script"},
-        {"bad font", "capture a.png\n", {{"VISTREL_FONT", "/nonexistent/font.psf.gz"}}, 2, "/nonexistent/font.psf.gz"},
-        {"script ran out", "", {}, 3, "script ran out"},
-        {"script ran out on the polling selection screen", "", {{"ARGS", "none"}}, 3, "script ran out"},
-        {"past the tick limit", "wait 500\n", {{"VISTREL_MAX_TICKS", "100"}}, 4, "VISTREL_MAX_TICKS"},
+        {"unknown command", junk, "idle\nfrobnicate\n", {}, 2, "line 2: unknown command 'frobnicate'"},
+        {"unknown key", junk, "key ESCAPADE\n", {}, 2, "line 1: unknown key name 'ESCAPADE'"},
+        {"unknown host", junk, "", {{"VISTREL_HOST", "window"}}, 2, "VISTREL_HOST=window"},
+        {"script missing", junk, "", {{"VISTREL_SCRIPT", "/nonexistent/script"}}, 2, "/nonexistent/script"},
+        {"bad font", junk, "capture a.png\n", {{"VISTREL_FONT", "/nonexistent/font.psf.gz"}}, 2,
+         "/nonexistent/font.psf.gz"},
+        {"script ran out at a message", junk, "", {}, 3, "script ran out"},
+        {"script ran out on the polling list screen", {}, "", {}, 3, "script ran out"},
+        {"past the tick limit", junk, "wait 500\n", {{"VISTREL_MAX_TICKS", "100"}}, 4, "VISTREL_MAX_TICKS"},
     };
     for (const Case& c : cases) {
-        // ARGS=none runs with no file argument: the list of *.gif opens.
-        bool noArguments = !c.env.empty() && c.env[0].first == "ARGS";
-        HeadlessResult result = runHeadless(work, noArguments ? std::vector<std::string>{}
-                                                              : std::vector<std::string>{"junk.gif"},
-                                            c.script, c.env);
+        HeadlessResult result = runHeadless(work, c.args, c.script, c.env);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.standardError;
         EXPECT_NE(result.standardError.find(c.said), std::string::npos) << c.what << ": " << result.standardError;
     }
