@@ -189,33 +189,35 @@ key ESC
         << "ESC in a wait must not show the rest";
 }
 
-TEST(PictureSequence, PlusErrorInTheMiddleIsShownWithItsPathAndTheShowGoesOn) {
-    ScratchDir dir("sequence_error");
-    dir.write("A.GIF", solidPicture(Red));
-    dir.writeText("B.GIF", "this is no picture\n");
-    dir.write("C.GIF", solidPicture(Blue));
-    const std::string script = std::string(SelectFirstThree) + R"(wait 50
-capture first.json
-wait 100
-capture message.json
-key SPACE
-wait 5
-capture after.json
-wait 120
-capture last.json
-key ESC
-idle
-key ESC
-)";
-    const HeadlessResult result = runHeadless(dir.path, {}, script);
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "first.json")), EgaRed);
-    const TextCapture message = readJsonCapture(dir.path / "message.json");
-    ASSERT_EQ(shownColour(message), TextScreenShown);
-    EXPECT_EQ(message.rowBytes(0).rfind("B.GIF:  Not a GIF File", 0), 0u) << message.rowBytes(0);
-    // C is decoded behind the message, which stays until C's time is up.
-    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "after.json")), TextScreenShown);
-    EXPECT_EQ(shownColour(readJsonCapture(dir.path / "last.json")), EgaBlue);
+TEST(PictureSequence, PlusErrorIsShownWithItsPathAndTheShowGoesOn) {
+    struct Row {
+        const char* badName;
+        std::vector<ScreenCheck> checks; // from ENTER on
+    };
+    const Row rows[] = {
+        // In the middle: after its wait, in place of its presentation; C is
+        // then decoded behind the message, which stays until C's time is up.
+        {"B.GIF",
+         {{50, EgaRed},
+          {100, TextScreenShown, "B.GIF:  Not a GIF File", "SPACE"},
+          {5, TextScreenShown, "B.GIF:  Not a GIF File"},
+          {120, EgaBlue}}},
+        // The picture decoded ahead: at once, before any wait.
+        {"A.GIF",
+         {{5, TextScreenShown, "A.GIF:  Not a GIF File", "SPACE"},
+          {50, TextScreenShown, "A.GIF:  Not a GIF File"},
+          {60, EgaGreen},
+          {95, EgaBlue}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.badName);
+        ScratchDir dir("sequence_error");
+        dir.write("A.GIF", solidPicture(Red));
+        dir.write("B.GIF", solidPicture(Green));
+        dir.write("C.GIF", solidPicture(Blue));
+        dir.writeText(row.badName, "this is no picture\n");
+        expectScreens(dir.path, {}, SelectFirstThree, row.checks, "key ESC\nidle\nkey ESC\n");
+    }
 }
 
 } // namespace

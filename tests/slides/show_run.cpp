@@ -90,6 +90,33 @@ std::vector<int> colourRuns(const std::vector<TextCapture>& frames) {
     return runs;
 }
 
+void expectScreens(const fs::path& dir, const std::vector<std::string>& args,
+                   const std::string& prologue, const std::vector<ScreenCheck>& checks,
+                   const std::string& epilogue) {
+    std::string script = prologue + "\n";
+    for (size_t i = 0; i < checks.size(); ++i) {
+        script += "wait " + std::to_string(checks[i].waitTicks) + "\ncapture check" +
+                  std::to_string(i) + ".json\n";
+        if (*checks[i].keyAfter != '\0') {
+            script += std::string("key ") + checks[i].keyAfter + "\n";
+        }
+    }
+    script += epilogue + "\n";
+    const HeadlessResult result = runHeadless(dir, args, script);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const fs::path file = dir / ("check" + std::to_string(i) + ".json");
+        ASSERT_TRUE(fs::exists(file)) << "check " << i;
+        const TextCapture frame = readJsonCapture(file);
+        fs::remove(file);
+        EXPECT_EQ(shownColour(frame), checks[i].colour) << "check " << i;
+        if (checks[i].colour == TextScreenShown) {
+            EXPECT_EQ(frame.rowBytes(0).rfind(checks[i].message, 0), 0u)
+                << "check " << i << ": " << frame.rowBytes(0);
+        }
+    }
+}
+
 int rowHolding(const TextCapture& frame, const std::string& text) {
     for (int row = 0; row < 25; ++row) {
         if (frame.rowBytes(row).find(text) != std::string::npos) {

@@ -47,6 +47,20 @@ int shownColour(const TextCapture& frame);
 int64_t firstTickShowing(const std::vector<TextCapture>& frames, int colour);
 // The colours shown, each run of equal frames once.
 std::vector<int> colourRuns(const std::vector<TextCapture>& frames);
+// One look at the screen in a scripted run: after waitTicks, the colour shown
+// (TextScreenShown: a message whose row 0 begins with message), then a key.
+struct ScreenCheck {
+    int waitTicks = 0;
+    int colour = TextScreenShown;
+    const char* message = "";
+    const char* keyAfter = "";
+};
+// Runs the program with the prologue, the checks and the epilogue, and
+// expects every check to hold and the run to end with exit code 0.
+void expectScreens(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   const std::string& prologue, const std::vector<ScreenCheck>& checks,
+                   const std::string& epilogue);
+
 // Row of the text screen holding text, or -1.
 int rowHolding(const TextCapture& frame, const std::string& text);
 

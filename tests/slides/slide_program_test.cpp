@@ -314,50 +314,28 @@ TEST(SlideFile, DirectoryLineShowsItsPicturesInDirectoryOrder) {
 }
 
 TEST(SlideFile, PictureWithNothingDrawnIsReportedWithoutItsName) {
-    ScratchDir dir("slides_errors");
-    dir.write("A.GIF", solidPicture(Red));
-    dir.write("C.GIF", solidPicture(Blue));
-    dir.writeText("BAD.GIF", "GIX not a picture\n");
-    struct Step {
-        int waitTicks;
-        int colour;        // TextScreenShown with the message on row 0
-        const char* keyAfter;
-    };
     struct Row {
         const char* content;
-        std::vector<Step> steps;
+        std::vector<ScreenCheck> checks;
     };
     const Row rows[] = {
         // In the middle: at the step that would present it, before C.
         {"-d1\nA.GIF\nBAD.GIF\nC.GIF\n",
-         {{10, EgaRed, ""}, {20, TextScreenShown, "SPACE"}, {15, EgaBlue, ""}}},
+         {{10, EgaRed}, {20, TextScreenShown, "Not a GIF File", "SPACE"}, {15, EgaBlue}}},
         // The first picture of the show: at the second step, before A.
         {"-d1\nBAD.GIF\nA.GIF\n",
-         {{5, TextScreenShown, "SPACE"}, {20, EgaRed, ""}, {25, TextScreenShown, ""}}},
+         {{5, TextScreenShown, "Not a GIF File", "SPACE"},
+          {20, EgaRed},
+          {25, TextScreenShown, "Not a GIF File"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.content);
+        ScratchDir dir("slides_errors");
+        dir.write("A.GIF", solidPicture(Red));
+        dir.write("C.GIF", solidPicture(Blue));
+        dir.writeText("BAD.GIF", "GIX not a picture\n");
         dir.writeText("SHOW.SLD", row.content);
-        std::string script;
-        for (size_t i = 0; i < row.steps.size(); ++i) {
-            script += "wait " + std::to_string(row.steps[i].waitTicks) + "\ncapture step" +
-                      std::to_string(i) + ".json\n";
-            if (*row.steps[i].keyAfter != '\0') {
-                script += std::string("key ") + row.steps[i].keyAfter + "\n";
-            }
-        }
-        script += "key ESC\n";
-        const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        for (size_t i = 0; i < row.steps.size(); ++i) {
-            const TextCapture frame =
-                readJsonCapture(dir.path / ("step" + std::to_string(i) + ".json"));
-            EXPECT_EQ(shownColour(frame), row.steps[i].colour) << "step " << i;
-            if (row.steps[i].colour == TextScreenShown) {
-                EXPECT_EQ(frame.rowBytes(0).rfind("Not a GIF File", 0), 0u)
-                    << "step " << i << ": " << frame.rowBytes(0);
-            }
-        }
+        expectScreens(dir.path, ShowArgs, "", row.checks, "key ESC\n");
     }
 }
 
