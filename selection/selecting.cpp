@@ -158,6 +158,8 @@ void markAheadReady()
     if (column >= layoutColumns)
         return;
     int row = offset - RowsPerColumn * column + 1;
+    // Written as wide as its slot: with one column that is the whole row,
+    // the same cells the cursor bar colours.
     int slotWidth = TextColumns / layoutColumns;
     formatEntry(entry, slotWidth, column * slotWidth, row);
     if (cursorRow == row && cursorColumn == column) {
