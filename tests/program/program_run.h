@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 // pattern over colourCount global colours (more than 16 distinct EGA colours
 // when colourCount is large), a background index that is not 0, and a second,
 // interlaced image with a local table of 8 colours over part of the first.
+// colourCount 0 leaves the global table out: the first image is drawn in the
+// decoder's default black and white.
 inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) {
     GifSpec spec;
     spec.width = width;
@@ -36,7 +39,7 @@ inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) 
     first.height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            first.pixels.push_back(uint8_t((x / 7 + (y / 5) * 3) % colourCount));
+            first.pixels.push_back(uint8_t((x / 7 + (y / 5) * 3) % std::max(colourCount, 2)));
     spec.images.push_back(first);
 
     GifImageSpec second;

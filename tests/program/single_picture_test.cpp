@@ -47,6 +47,7 @@ const ModeCase ModeCases[] = {
     {"VEGA found without options", {"PIC"}, "vega", OracleAdapter::Vega, 255, 320, 200, 64, -1},
     {"VEGA not used after -e", {"-e", "PIC"}, "vega", OracleAdapter::Vega, 16, 320, 200, 64, 16},
     {"options after the file are ignored", {"PIC", "-v", "-x"}, "vga", OracleAdapter::Vga, 16, 640, 480, 6, 16},
+    {"no global table", {"PIC"}, "vga", OracleAdapter::Vga, 16, 200, 100, 0, 16},
     {"EGA adapter", {"PIC"}, "ega", OracleAdapter::Ega, 16, 1000, 700, 64, 16},
 };
 // clang-format on
