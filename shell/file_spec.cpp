@@ -54,9 +54,14 @@ void copyCut(char* destination, const char* begin, const char* end, int room) {
     destination[length] = '\0';
 }
 
+const char* skipBlanks(const char* text) {
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    return text;
+}
+
 void splitSpec(const char* spec, SpecParts& parts) {
-    while (*spec == ' ' || *spec == '\t')
-        ++spec;
+    spec = skipBlanks(spec);
     const char* end = spec + strnlen(spec, SpecLimit);
     const char* rest = spec;
     if (end - spec >= 2 && spec[1] == ':')
@@ -122,10 +127,10 @@ int resolveFileSpec(const char* spec, char* prefix, char* path, const char* defa
             parts.hasWildcards = true;
         }
         if (!parts.hasWildcards) {
+            // the search sees what splitSpec saw: blanks skipped, 80 characters at most
             char typed[SpecLimit + 1];
-            while (*spec == ' ' || *spec == '\t')
-                ++spec;
-            copyCut(typed, spec, spec + strnlen(spec, SpecLimit), SpecLimit);
+            const char* start = skipBlanks(spec);
+            copyCut(typed, start, start + strnlen(start, SpecLimit), SpecLimit);
             FindRecord record;
             if (findFirst(typed, SearchDirectories, &record) == 0 &&
                 (record.attribute & AttributeDirectory) != 0) {
