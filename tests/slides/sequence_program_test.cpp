@@ -110,6 +110,48 @@ key ESC
     EXPECT_GE(rowHolding(list, "A.GIF"), 0) << "the selection screen comes back";
 }
 
+TEST(PictureSequence, ShiftKeysScrollThePictureOnScreenWhileItWaits) {
+    ScratchDir dir("sequence_scroll");
+    // 480 lines: taller than the 350 the screen shows.
+    GifSpec tall;
+    tall.width = 400;
+    tall.height = 480;
+    tall.globalTable = {255, 0, 0, 0, 0, 0};
+    GifImageSpec image;
+    image.width = tall.width;
+    image.height = tall.height;
+    image.pixels.assign(size_t{tall.width} * tall.height, 0);
+    tall.images.push_back(image);
+    dir.write("A.GIF", encodeGif(tall));
+    dir.write("B.GIF", solidPicture(Green));
+    struct Row {
+        const char* label;
+        const char* delayKeys;
+        const char* nextPictureKeys; // what brings B after the scroll
+    };
+    const Row rows[] = {
+        {"timed", "", "wait 90\n"},
+        {"manual", "key F2\ntype -1\nkey ENTER\n", "key SPACE\nwait 5\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string script = std::string("idle\n") + row.delayKeys +
+                                   "key SPACE\nidle\nkey DOWN\nkey SPACE\nkey ENTER\n"
+                                   "hold lshift 10\ncapture scrolled.json\n" +
+                                   row.nextPictureKeys + "capture next.json\nkey ESC\nidle\nkey ESC\n";
+        const HeadlessResult result = runHeadless(dir.path, {}, script);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        const TextCapture scrolled = readJsonCapture(dir.path / "scrolled.json");
+        EXPECT_EQ(shownColour(scrolled), EgaRed);
+        // Two lines a tick.
+        EXPECT_GE(scrolled.startAddress, 8 * 2 * 80);
+        EXPECT_LE(scrolled.startAddress, 11 * 2 * 80);
+        const TextCapture next = readJsonCapture(dir.path / "next.json");
+        EXPECT_EQ(shownColour(next), EgaGreen);
+        EXPECT_EQ(next.startAddress, 0) << "each picture starts at its top";
+    }
+}
+
 TEST(PictureSequence, ShowsInSelectionOrderSkippingUnselectedNumbers) {
     ScratchDir dir("sequence_order");
     // By name: FOUR, ONE, THREE, TWO.
