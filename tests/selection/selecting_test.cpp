@@ -223,3 +223,22 @@ TEST(DecodeAhead, ListStaysLiveWhileTheFirstSelectionDecodes)
 }
 
 } // namespace
+
+namespace {
+
+// A file that vanished after the list was built: reported like a file that
+// is not a GIF file, and the visit ends as after any view.
+TEST(ViewFiles, AFileThatIsGoneIsReportedAsNoGifFile)
+{
+    ScratchDirectory scratch("gone");
+    startVisit(3);
+    cursorDown();
+    scriptedKeys.push_back(KeySpace);
+    EXPECT_EQ(viewFiles(), PictureShown);
+    EXPECT_EQ(rowText(0).substr(0, 25), "F001.GIF:  Not a GIF File");
+    EXPECT_EQ(selectionStarted, 0);
+    EXPECT_STREQ(lastDecodeResult, "+Not a GIF File");
+    EXPECT_TRUE(scriptedKeys.empty() && keyRoom() == 15) << "the message waited for the key";
+}
+
+} // namespace
