@@ -34,7 +34,9 @@ constexpr int ForgetScroll = 0;
 constexpr int ScrollOnce = 1;
 constexpr int ScrollUntilKey = 2;
 
-bool isEscape(uint16_t key) { return (key & 0xFF) == EscapeCharacter; }
+bool isEscape(uint16_t key) {
+    return (key & 0xFF) == EscapeCharacter;
+}
 
 // The picture's time began at waitStart; count every tick since then, not
 // just the low 16 bits of the difference, so a delay of 3,450 seconds or more

@@ -138,7 +138,8 @@ TEST(PictureSequence, ShiftKeysScrollThePictureOnScreenWhileItWaits) {
         const std::string script = std::string("idle\n") + row.delayKeys +
                                    "key SPACE\nidle\nkey DOWN\nkey SPACE\nkey ENTER\n"
                                    "hold lshift 10\ncapture scrolled.json\n" +
-                                   row.nextPictureKeys + "capture next.json\nkey ESC\nidle\nkey ESC\n";
+                                   row.nextPictureKeys +
+                                   "capture next.json\nkey ESC\nidle\nkey ESC\n";
         const HeadlessResult result = runHeadless(dir.path, {}, script);
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         const TextCapture scrolled = readJsonCapture(dir.path / "scrolled.json");

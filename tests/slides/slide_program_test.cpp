@@ -85,9 +85,9 @@ TEST(SlideFile, DelayLinesSetTheTimeOfTheFollowingPictures) {
     };
     const Row rows[] = {
         {"-d1", {18, 20}},
-        {"-d 1", {0, 10}},   // the 1 is a second token: a delay of 0
-        {"-D1", {94, 96}},   // upper case is no option: the delay stays 5
-        {"-Q", {94, 96}},    // nor does it end the show
+        {"-d 1", {0, 10}}, // the 1 is a second token: a delay of 0
+        {"-D1", {94, 96}}, // upper case is no option: the delay stays 5
+        {"-Q", {94, 96}},  // nor does it end the show
         {"-d5,-d1", {94, 96}},
         {"-d65537", {120, 100'000}}, // held to 32,767 seconds, not wrapped to 1
     };
@@ -205,8 +205,8 @@ key ESC
         for (int x = 0; x < spec.width; ++x) {
             const uint8_t index = image.pixels[static_cast<size_t>(y * spec.width + x)];
             const uint8_t* rgb = &spec.globalTable[size_t{index} * 3];
-            const uint16_t pattern =
-                DitherTable[static_cast<size_t>(rgb[0] / 20 * 169 + rgb[1] / 20 * 13 + rgb[2] / 20)];
+            const uint16_t pattern = DitherTable[static_cast<size_t>(
+                rgb[0] / 20 * 169 + rgb[1] / 20 * 13 + rgb[2] / 20)];
             // top-left, bottom-left, top-right, bottom-right
             const int dx[4] = {0, 0, 1, 1};
             const int dy[4] = {0, 1, 0, 1};
@@ -231,7 +231,8 @@ TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {
         SCOPED_TRACE(::testing::Message() << "slide file \"" << content << "\"");
         ScratchDir dir("slides_empty");
         dir.writeText("SHOW.SLD", content);
-        const std::string script = "wait 60\ncapture blank.json\nkey ESC\nwait 5\ncapture end.json\n";
+        const std::string script =
+            "wait 60\ncapture blank.json\nkey ESC\nwait 5\ncapture end.json\n";
         const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         const TextCapture blank = readJsonCapture(dir.path / "blank.json");
@@ -342,7 +343,7 @@ TEST(SlideFile, PictureWithNothingDrawnIsReportedWithoutItsName) {
 TEST(SlideFile, UnopenableSlideFileEndsWithItsPathAndCodeOne) {
     struct Row {
         const char* argument;
-        const char* existing; // a file made first, or ""
+        const char* existing;  // a file made first, or ""
         const char* pathShown; // upper-cased part of the path in the message
     };
     const Row rows[] = {
@@ -359,7 +360,8 @@ TEST(SlideFile, UnopenableSlideFileEndsWithItsPathAndCodeOne) {
         }
         const HeadlessResult result = runHeadless(dir.path, {row.argument}, "wait 10\n");
         EXPECT_EQ(result.exitCode, 1) << result.standardError;
-        const std::string firstLine = result.standardOutput.substr(0, result.standardOutput.find('\n'));
+        const std::string firstLine =
+            result.standardOutput.substr(0, result.standardOutput.find('\n'));
         EXPECT_EQ(firstLine.rfind("Cannot open slide file ", 0), 0u) << firstLine;
         EXPECT_NE(upper(firstLine).find(row.pathShown), std::string::npos) << firstLine;
     }

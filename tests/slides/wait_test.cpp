@@ -52,7 +52,7 @@ void runUntilKey() {
 }
 
 class WaitBetweenPictures : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc = EmulatedPc{};
         drivenClock = DrivenClock{};
@@ -89,14 +89,14 @@ TEST_F(WaitBetweenPictures, TimedWaitEndsNineteenTicksASecondAfterTheStart) {
     };
     const Row rows[] = {
         {5, 0, 0, 95},
-        {5, 1000, 40, 1095},           // the decode is part of the picture's time
-        {5, 1000, 200, 1200},          // decode longer than the delay: no further wait
-        {0, 500, 0, 500},              // no delay: one pass of the loop
-        {1, 65530, 0, 65549},          // the 16-bit counter wraps inside the wait
-        {3449, 10, 0, 10 + 65531},     // the longest delay a 16-bit target holds
-        {3450, 10, 0, 10 + 65550},     // 19 x 3,450 no longer fits 16 bits
+        {5, 1000, 40, 1095},       // the decode is part of the picture's time
+        {5, 1000, 200, 1200},      // decode longer than the delay: no further wait
+        {0, 500, 0, 500},          // no delay: one pass of the loop
+        {1, 65530, 0, 65549},      // the 16-bit counter wraps inside the wait
+        {3449, 10, 0, 10 + 65531}, // the longest delay a 16-bit target holds
+        {3450, 10, 0, 10 + 65550}, // 19 x 3,450 no longer fits 16 bits
         {3450, 65000, 60000, 65000 + 65550},
-        {32767, 7, 0, 7 + 622573},     // the largest delaySeconds
+        {32767, 7, 0, 7 + 622573}, // the largest delaySeconds
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "delay " << row.delaySeconds << " start "
@@ -120,13 +120,11 @@ TEST_F(WaitBetweenPictures, KeysEndOnlyManualWaitsAndEscapeEndsEvery) {
     };
     constexpr uint16_t KeyA = 0x1E61;
     const Row rows[] = {
-        {5, KeyA, 10, 0, 95},          // read and thrown away: the wait goes on
-        {5, KeySpace, 94, 0, 95},
-        {5, KeyEscape, 10, 1, 10},
-        {0, KeyEscape, 0, 1, 0},       // a zero delay still tests the keyboard once
-        {-1, KeySpace, 300, 0, 300},   // manual: only a key ends it, however late
-        {-1, KeyA, 2, 0, 2},
-        {-1, KeyEscape, 30, 1, 30},
+        {5, KeyA, 10, 0, 95}, // read and thrown away: the wait goes on
+        {5, KeySpace, 94, 0, 95},    {5, KeyEscape, 10, 1, 10},
+        {0, KeyEscape, 0, 1, 0},     // a zero delay still tests the keyboard once
+        {-1, KeySpace, 300, 0, 300}, // manual: only a key ends it, however late
+        {-1, KeyA, 2, 0, 2},         {-1, KeyEscape, 30, 1, 30},
         {-32768, KeyEnter, 5, 0, 5},
     };
     for (const Row& row : rows) {
