@@ -189,3 +189,34 @@ TEST(CommandLine, SlideFileArgumentStartsTheShow) {
 }
 
 } // namespace
+
+namespace {
+
+// At a message on the selection screen another key goes back to the list and
+// ESC ends the program with the notice.
+TEST(CommandLine, EscapeAtAMessageEndsTheProgram) {
+    ScratchRun run("message_escape");
+    writeFileBytes(run / "BAD.GIF", {'G', 'I', 'F', '8', '9'});
+    run.run({"*.GIF"}, "idle\n"
+                       "capture list.json\n"
+                       "key ENTER\n"
+                       "idle\n"
+                       "capture message.json\n"
+                       "key SPACE\n"
+                       "idle\n"
+                       "capture back.json\n"
+                       "key ENTER\n"
+                       "idle\n"
+                       "key ESC\n"
+                       "idle\n"
+                       "capture end.json\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError;
+    TextCapture message = readJsonCapture(run / "message.json");
+    EXPECT_EQ(trimmedRow(message, 0), "BAD.GIF:  Not a GIF File");
+    TextCapture list = readJsonCapture(run / "list.json");
+    TextCapture back = readJsonCapture(run / "back.json");
+    EXPECT_EQ(back.text, list.text);
+    expectExitNotice(readJsonCapture(run / "end.json"));
+}
+
+} // namespace
