@@ -34,6 +34,10 @@ bool skipBytes(uint16_t count);
 // of a whole buffer. Out of line, so the fast half below stays small.
 bool refillInput(uint16_t& value);
 
+// Up to most bytes that the buffer already holds, as that many nextByte calls
+// would take them; 0 when the buffer is used up (the next nextByte refills).
+inline uint16_t takeBufferedBytes(uint8_t* destination, uint16_t most);
+
 // nextByte for the decompressor's inner loop: the same decrement, sign test
 // and load, inlined; the same refill.
 inline bool takeByte(uint16_t& value) {
@@ -42,4 +46,20 @@ inline bool takeByte(uint16_t& value) {
         return true;
     }
     return refillInput(value);
+}
+
+inline uint16_t takeBufferedBytes(uint8_t* destination, uint16_t most) {
+    if (inputReader.remaining <= 0) {
+        return 0;
+    }
+    uint16_t count = most < static_cast<uint16_t>(inputReader.remaining)
+                         ? most
+                         : static_cast<uint16_t>(inputReader.remaining);
+    const uint8_t* from = inputReader.buffer + inputReader.position;
+    for (uint16_t i = 0; i < count; ++i) {
+        destination[i] = from[i];
+    }
+    inputReader.position = static_cast<uint16_t>(inputReader.position + count);
+    inputReader.remaining = static_cast<int16_t>(inputReader.remaining - count);
+    return count;
 }

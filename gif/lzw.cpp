@@ -4,6 +4,7 @@
 // already translated through the ColourIndexMap.
 #include "gif/lzw.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "colour/palette_mapping.h"
@@ -13,8 +14,12 @@
 
 uint16_t PrefixTable[LzwTableEntries];
 uint8_t SuffixTable[LzwTableEntries];
-uint8_t PixelStack[LzwTableEntries];
+uint8_t PixelStack[PixelStackBytes + 8];
 uint8_t CodeBuffer[CodeBufferBytes];
+uint64_t StringBlocks[LzwTableEntries];
+uint16_t BlockPrefix[LzwTableEntries];
+uint16_t StringLength[LzwTableEntries];
+uint8_t FirstCharTable[LzwTableEntries];
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
 
@@ -59,12 +64,19 @@ void resetCodeTable(LzwState& s) {
             }
             s.blockLeft = value;
         }
-        if (!takeByte(value)) {
-            s.dataEnded = true;
-            break;
+        uint16_t wanted = std::min<uint16_t>(static_cast<uint16_t>(CodeBufferBytes - s.bytesHeld), s.blockLeft);
+        uint16_t taken = takeBufferedBytes(CodeBuffer + s.bytesHeld, wanted);
+        if (taken == 0) {
+            // The reader's buffer is used up: one byte through the refill.
+            if (!takeByte(value)) {
+                s.dataEnded = true;
+                break;
+            }
+            CodeBuffer[s.bytesHeld] = static_cast<uint8_t>(value);
+            taken = 1;
         }
-        CodeBuffer[s.bytesHeld++] = static_cast<uint8_t>(value);
-        --s.blockLeft;
+        s.bytesHeld = static_cast<uint16_t>(s.bytesHeld + taken);
+        s.blockLeft = static_cast<uint16_t>(s.blockLeft - taken);
     }
 }
 
@@ -109,6 +121,38 @@ bool readThroughImageData(LzwState& s, bool afterClear) {
     }
 }
 
+// The next table entry: the previous code's string and one more character.
+inline void addEntry(uint16_t entry, uint16_t previous, uint8_t character) {
+    uint16_t length = StringLength[previous];
+    uint64_t pixel = ColourIndexMap[character];
+    uint32_t slot = length & 7u;
+    if (slot == 0) {
+        StringBlocks[entry] = pixel;
+        BlockPrefix[entry] = previous;
+    } else {
+        StringBlocks[entry] = StringBlocks[previous] | pixel << (8 * slot);
+        BlockPrefix[entry] = BlockPrefix[previous];
+    }
+    StringLength[entry] = static_cast<uint16_t>(length + 1);
+    FirstCharTable[entry] = FirstCharTable[previous];
+    PrefixTable[entry] = previous;
+    SuffixTable[entry] = character;
+}
+
+// Copies a code's string to at, last block first; every store is eight
+// bytes, the first one reaching up to 7 bytes past the string's end.
+inline void copyString(uint8_t* at, uint16_t code, uint16_t length) {
+    uint8_t* block = at + length - ((length - 1u) & 7u) - 1;
+    for (;;) {
+        std::memcpy(block, &StringBlocks[code], 8);
+        if (block == at) {
+            return;
+        }
+        code = BlockPrefix[code];
+        block -= 8;
+    }
+}
+
 } // namespace
 
 bool expandImageData() {
@@ -136,12 +180,21 @@ bool expandImageData() {
         return readThroughImageData(s, afterClear);
     }
 
-    // The hot fields live in locals (the stack stores are byte stores, which
-    // could alias anything), and go back to s at every exit and reset.
-    const RunWriter writer = currentRunWriter;
-    uint8_t* const stackTop = PixelStack + LzwTableEntries;
     const uint16_t clearCode = s.clearCode;
     const uint16_t firstFreeCode = s.firstFreeCode;
+    // The literals' strings, translated once for the image. Literals wider
+    // than a byte (minimum code size 9-11) keep their low 8 bits.
+    for (uint16_t code = 0; code < clearCode; ++code) {
+        uint8_t character = static_cast<uint8_t>(code);
+        StringBlocks[code] = ColourIndexMap[character];
+        StringLength[code] = 1;
+        FirstCharTable[code] = character;
+    }
+
+    // The hot fields live in locals (the pixel stores are byte stores, which
+    // could alias anything), and go back to s at every exit.
+    const RunWriter writer = currentRunWriter;
+    uint8_t* const stackTop = PixelStack + PixelStackBytes;
     uint16_t bitPosition = s.bitPosition;
     uint16_t bitsHeld = 0;
     uint8_t codeSize = s.codeSize;
@@ -150,6 +203,13 @@ bool expandImageData() {
     uint16_t nextCode = s.nextCode;
     uint16_t previousCode = 0;
     uint8_t firstChar = 0;
+    // pixels waiting at the bottom of PixelStack
+    uint16_t waiting = 0;
+    // Set by a literal after a clear code that names a table code: the
+    // table may then hold strings that were never made in this image, and
+    // until the next clear code every string is walked prefix by prefix.
+    bool walkStrings = false;
+
     auto save = [&] {
         s.bitPosition = bitPosition;
         s.codeSize = codeSize;
@@ -157,11 +217,36 @@ bool expandImageData() {
         s.codeLimit = codeLimit;
         s.nextCode = nextCode;
         s.previousCode = previousCode;
-        s.firstChar = firstChar;
+        s.firstChar = walkStrings ? firstChar : FirstCharTable[previousCode];
+    };
+    // Hands the waiting pixels to the writer; true once nothing more of the
+    // image can be stored.
+    auto flush = [&] {
+        if (waiting == 0) {
+            return false;
+        }
+        writer(PixelStack, waiting);
+        bool full = waiting >= pixelsLeft;
+        pixelsLeft -= full ? pixelsLeft : waiting;
+        waiting = 0;
+        return full;
+    };
+    auto grow = [&] {
+        if (nextCode >= codeLimit && codeSize < LzwMaxCodeBits) {
+            ++codeSize;
+            codeLimit = static_cast<uint16_t>(2 * codeLimit);
+            codeMask = static_cast<uint16_t>(codeLimit - 1);
+        }
     };
 
     for (;;) {
         if (bitPosition >= RefillBit) {
+            // What is decoded goes to the writer before the poll, so the
+            // screen is as far as the data whenever the user is served.
+            if (flush()) {
+                save();
+                return readThroughImageData(s, afterClear);
+            }
             s.bitPosition = bitPosition;
             refillCodeBuffer(s);
             bitPosition = s.bitPosition;
@@ -169,6 +254,7 @@ bool expandImageData() {
         }
         // Only once the data have ended can a code reach past the bytes held.
         if (bitPosition + codeSize > bitsHeld) {
+            flush();
             save();
             return false;
         }
@@ -177,6 +263,7 @@ bool expandImageData() {
 
         if (static_cast<uint16_t>(code - clearCode) < 2) {
             if (code != clearCode) {
+                flush();
                 save();
                 return true;
             }
@@ -187,67 +274,95 @@ bool expandImageData() {
             codeMask = static_cast<uint16_t>(codeLimit - 1);
             nextCode = firstFreeCode;
             afterClear = true;
+            walkStrings = false;
             continue;
         }
 
-        uint8_t* top = stackTop;
         if (afterClear) {
             // Taken as a literal whatever its value; no table entry follows it.
             afterClear = false;
             previousCode = code;
             firstChar = static_cast<uint8_t>(code);
-            *--top = ColourIndexMap[firstChar];
+            walkStrings = code >= firstFreeCode;
+            if (waiting == PixelStackBytes && flush()) {
+                save();
+                return readThroughImageData(s, afterClear);
+            }
+            PixelStack[waiting++] = ColourIndexMap[firstChar];
             // With a minimum code size of 1 the first table code (4) is
             // already past the 2-bit codes: the code after this one may name
             // it, so the width grows now, as GIF encoders and decoders have it.
-            if (nextCode >= codeLimit) {
-                ++codeSize;
-                codeLimit = static_cast<uint16_t>(2 * codeLimit);
-                codeMask = static_cast<uint16_t>(codeLimit - 1);
-            }
-        } else {
+            grow();
+            continue;
+        }
+
+        if (!walkStrings) {
+            // Every string in the table was made in this image: copy it.
             uint16_t incoming = code;
             if (code >= nextCode) {
                 // In well-formed data only nextCode itself: the previous
-                // string followed by its own first character. A larger code
-                // is decoded as though it were nextCode.
-                incoming = nextCode;
-                *--top = ColourIndexMap[firstChar];
-                code = previousCode;
+                // string followed by its own first character, made first
+                // and then copied like any other. A larger code is decoded
+                // as though it were nextCode.
+                code = incoming = nextCode;
+                addEntry(nextCode, previousCode, FirstCharTable[previousCode]);
+                ++nextCode;
+                grow();
+            } else if (nextCode < LzwTableEntries) {
+                // A full table takes no entry until the next clear code, as
+                // the GIF format intends for encoders that go on without one.
+                addEntry(nextCode, previousCode, FirstCharTable[code]);
+                ++nextCode;
+                grow();
             }
-            // Corrupt data can chain through entries never defined in this
-            // image, longer than the stack or round in a loop: the stack's
-            // 4,096 values bound the walk.
-            while (code >= firstFreeCode) {
-                if (top == PixelStack) {
-                    save();
-                    return false;
-                }
-                *--top = ColourIndexMap[SuffixTable[code]];
-                code = PrefixTable[code];
+            previousCode = incoming;
+            uint16_t length = StringLength[code];
+            if (waiting + length > PixelStackBytes && flush()) {
+                save();
+                return readThroughImageData(s, afterClear);
             }
+            copyString(PixelStack + waiting, code, length);
+            waiting = static_cast<uint16_t>(waiting + length);
+            continue;
+        }
+
+        // Strings walked from their last character to their first, each
+        // handed to the writer on its own.
+        if (flush()) {
+            save();
+            return readThroughImageData(s, afterClear);
+        }
+        uint8_t* top = stackTop;
+        uint16_t incoming = code;
+        if (code >= nextCode) {
+            incoming = nextCode;
+            *--top = ColourIndexMap[firstChar];
+            code = previousCode;
+        }
+        // Corrupt data can chain through entries never defined in this
+        // image, longer than the stack or round in a loop: the stack's
+        // 4,096 values bound the walk.
+        while (code >= firstFreeCode) {
             if (top == PixelStack) {
                 save();
                 return false;
             }
-            // Literals wider than a byte (minimum code size 9-11) keep their low 8 bits.
-            firstChar = static_cast<uint8_t>(code);
-            *--top = ColourIndexMap[firstChar];
-            // A full table takes no entry until the next clear code, as the
-            // GIF format intends for encoders that go on without one.
-            if (nextCode < LzwTableEntries) {
-                SuffixTable[nextCode] = firstChar;
-                PrefixTable[nextCode] = previousCode;
-                ++nextCode;
-                if (nextCode >= codeLimit && codeSize < LzwMaxCodeBits) {
-                    ++codeSize;
-                    codeLimit = static_cast<uint16_t>(2 * codeLimit);
-                    codeMask = static_cast<uint16_t>(codeLimit - 1);
-                }
-            }
-            previousCode = incoming;
+            *--top = ColourIndexMap[SuffixTable[code]];
+            code = PrefixTable[code];
         }
-
+        if (top == PixelStack) {
+            save();
+            return false;
+        }
+        firstChar = static_cast<uint8_t>(code);
+        *--top = ColourIndexMap[firstChar];
+        if (nextCode < LzwTableEntries) {
+            SuffixTable[nextCode] = firstChar;
+            PrefixTable[nextCode] = previousCode;
+            ++nextCode;
+            grow();
+        }
+        previousCode = incoming;
         uint16_t count = static_cast<uint16_t>(stackTop - top);
         writer(top, count);
         if (count >= pixelsLeft) {

@@ -15,10 +15,25 @@ constexpr uint16_t CodeBufferRefillByte = 61;
 extern uint16_t PrefixTable[LzwTableEntries];
 // for such a code: the last character of its string, a raw colour index
 extern uint8_t SuffixTable[LzwTableEntries];
-// the current string, built downward: last pixel at the bottom, first on top
-extern uint8_t PixelStack[LzwTableEntries];
+// decoded pixels on their way to the writer: several strings in display
+// order, or (corrupt data) one string built downward, first pixel on top; 8
+// bytes beyond for the last eight-pixel store of a string
+constexpr uint16_t PixelStackBytes = LzwTableEntries;
+extern uint8_t PixelStack[PixelStackBytes + 8];
 // image data bytes with the sub-block size bytes removed
 extern uint8_t CodeBuffer[CodeBufferBytes];
+
+// Every string of the table, kept so that it is copied eight pixels at a time
+// rather than walked one prefix at a time. A string is a chain of blocks: its
+// last block holds 1-8 pixels (length - 1) mod 8 + 1, every block before it 8.
+// for each code: the pixels (through the ColourIndexMap) of its string's last block, first in the low byte
+extern uint64_t StringBlocks[LzwTableEntries];
+// for each table code: the code whose string is this one without its last block
+extern uint16_t BlockPrefix[LzwTableEntries];
+// for each code: the length of its string, 1-4,093
+extern uint16_t StringLength[LzwTableEntries];
+// for each code: the first character of its string, a raw colour index
+extern uint8_t FirstCharTable[LzwTableEntries];
 
 struct LzwState {
     // first byte of the image data, 1-11 accepted

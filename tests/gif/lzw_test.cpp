@@ -67,14 +67,41 @@ TEST_F(LzwTest, FullTableWithoutClearCodeAddsNoEntry) {
     }
 }
 
-TEST_F(LzwTest, WholeStringGoesToTheWriterInOneCall) {
-    // minCodeSize 2: clear 4, end 5, first table code 6, 3-bit codes.
-    // 1, 1 -> entry 6 = "1 1"; code 6 -> "1 1"; entry 7 = "1 1 1".
+// minCodeSize 2, then codes that each name nextCode: strings of 2, 3, ...
+// zeros up to entry 4095 (4,091 zeros), after which the table is full.
+std::vector<Code> zeroRamp() {
+    std::vector<Code> codes{{4, 3}, {0, 3}};
+    uint16_t next = 6;
+    uint8_t width = 3;
+    for (uint16_t code = 6; code <= 4095; ++code) {
+        codes.push_back({code, width});
+        ++next;
+        if (next >= (1u << width) && width < 12) {
+            ++width;
+        }
+    }
+    return codes;
+}
+
+TEST_F(LzwTest, StringsReachTheWriterWholeAndInOrder) {
+    // Several strings may share one call, but a string is never split: 4,091
+    // zeros leave room for no second such string in the 4,096-byte stack.
+    std::vector<Code> codes = zeroRamp();
+    for (int i = 0; i < 30; ++i) {
+        codes.push_back({4095, 12});
+    }
+    codes.push_back({5, 12});
     clearRecording();
-    Expansion expansion = expandAlone(packCodes(2, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 4}}));
-    EXPECT_TRUE(expansion.ok);
-    EXPECT_EQ(recording.pixels, (std::vector<uint8_t>{1, 1, 1, 1}));
-    EXPECT_EQ(recording.runs, (std::vector<uint16_t>{1, 1, 2}));
+    EXPECT_TRUE(expandAlone(packCodes(2, codes)).ok);
+    size_t ramp = 4091u * 4092u / 2;
+    EXPECT_EQ(recording.pixels, std::vector<uint8_t>(ramp + 30 * 4091, 0));
+    ASSERT_GE(recording.runs.size(), 30u);
+    for (size_t i = recording.runs.size() - 30; i < recording.runs.size(); ++i) {
+        EXPECT_EQ(recording.runs[i], 4091) << "call " << i;
+    }
+    for (uint16_t run : recording.runs) {
+        EXPECT_LE(run, 4096);
+    }
 }
 
 TEST_F(LzwTest, ColourIndexesAreTranslatedOnTheWay) {
@@ -231,22 +258,10 @@ TEST_F(LzwTest, PrefixLoopEndsTheExpansion) {
 }
 
 TEST_F(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
-    // 4,093-pixel strings at 12 bits: a small file that would expand to
+    // 4,091-pixel strings at 12 bits: a small file that would expand to
     // hundreds of millions of pixels. Past storablePixels no string goes to
     // the writer, yet the input still ends right after the terminator.
-    // minCodeSize 2: after the literal 0, each code is nextCode, one zero
-    // longer than the one before, up to entry 4095
-    std::vector<Code> codes{{4, 3}, {0, 3}};
-    uint16_t next = 6;
-    uint8_t width = 3;
-    for (uint16_t code = 6; code <= 4095; ++code) {
-        codes.push_back({code, width});
-        ++next;
-        if (next >= (1u << width) && width < 12) {
-            ++width;
-        }
-    }
-    // the table is full: every further 4095 is 4,091 zeros
+    std::vector<Code> codes = zeroRamp();
     for (int i = 0; i < 200000; ++i) {
         codes.push_back({4095, 12});
     }
