@@ -111,7 +111,10 @@ void placeBackgroundColour() {
     if (background == 0 || usesDither())
         return;
     const uint8_t r = ColourIndexMap[background];
-    if (r == 0)
+    // A background index beyond the file's table names no register of this
+    // picture: its map entry is left over from an earlier (possibly dithered)
+    // one and may hold any byte, so there is nothing to exchange.
+    if (r == 0 || r >= BorderEntry)
         return;
     // Register 0 is what a cleared screen or buffer shows, so the background
     // colour moves there; every index keeps its own colour.
