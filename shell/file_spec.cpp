@@ -1,6 +1,6 @@
-// File specification resolution: the typed drive, directory, name and
-// extension, the defaults for each, the directory test and the fallback
-// directory \gif\ of the same drive.
+// What the user typed as a file argument, made into a path or pattern: the typed drive, directory,
+// name and extension, the defaults for each, the directory test and the fallback directory \gif\ of
+// the same drive.
 #include "shell/file_spec.h"
 
 #include <cstring>
@@ -9,8 +9,8 @@
 
 namespace {
 
-// How much of a specification is looked at.
-constexpr int SpecLimit = 80;
+// How much of the typed text is looked at.
+constexpr int TypedLimit = 80;
 // Room of each part, in characters (without the NUL).
 constexpr int DriveRoom = 2;
 constexpr int TypedDirectoryRoom = 65;
@@ -28,7 +28,7 @@ constexpr uint8_t SearchOrdinaryFiles = 0;
 constexpr const char* DefaultName = "*";
 constexpr const char* FallbackDirectory = "\\gif\\";
 
-struct SpecParts {
+struct TypedParts {
     // "C:" or empty
     char drive[DriveRoom + 1] = {};
     // ends in a separator when typed with one; empty for none
@@ -60,13 +60,13 @@ const char* skipBlanks(const char* text) {
     return text;
 }
 
-void splitSpec(const char* spec, SpecParts& parts) {
-    spec = skipBlanks(spec);
-    const char* end = spec + strnlen(spec, SpecLimit);
-    const char* rest = spec;
-    if (end - spec >= 2 && spec[1] == ':')
-        rest = spec + 2;
-    copyCut(parts.drive, spec, rest, DriveRoom);
+void splitTyped(const char* typed, TypedParts& parts) {
+    typed = skipBlanks(typed);
+    const char* end = typed + strnlen(typed, TypedLimit);
+    const char* rest = typed;
+    if (end - typed >= 2 && typed[1] == ':')
+        rest = typed + 2;
+    copyCut(parts.drive, typed, rest, DriveRoom);
 
     const char* component = rest;
     for (const char* p = rest; p < end; ++p)
@@ -88,7 +88,7 @@ void splitSpec(const char* spec, SpecParts& parts) {
 }
 
 // drive, then the directory with a separator added when it lacks one; returns the length
-int mergeDirectory(const SpecParts& parts, char* destination) {
+int mergeDirectory(const TypedParts& parts, char* destination) {
     std::strcpy(destination, parts.drive);
     std::strcat(destination, parts.directory);
     size_t length = std::strlen(parts.directory);
@@ -97,7 +97,7 @@ int mergeDirectory(const SpecParts& parts, char* destination) {
     return static_cast<int>(std::strlen(destination));
 }
 
-void mergePath(const SpecParts& parts, char* path) {
+void mergePath(const TypedParts& parts, char* path) {
     mergeDirectory(parts, path);
     std::strcat(path, parts.name);
     std::strcat(path, parts.extension);
@@ -108,31 +108,31 @@ bool findsOrdinaryFile(const char* path) {
     return findFirst(path, SearchOrdinaryFiles, &record) == 0;
 }
 
-int patternResult(const SpecParts& parts) {
+int patternResult(const TypedParts& parts) {
     return parts.hasWildcards ? 2 : 1;
 }
 
 } // namespace
 
-int resolveFileSpec(const char* spec, char* prefix, char* path, const char* defaultExtension) {
-    SpecParts parts;
-    if (spec == nullptr || spec[0] == '\0') {
+int resolveFileSpec(const char* typed, char* prefix, char* path, const char* defaultExtension) {
+    TypedParts parts;
+    if (typed == nullptr || typed[0] == '\0') {
         std::strcpy(parts.name, DefaultName);
         std::strcpy(parts.extension, defaultExtension);
         parts.hasWildcards = true;
     } else {
-        splitSpec(spec, parts);
+        splitTyped(typed, parts);
         if (parts.name[0] == '\0') {
             std::strcpy(parts.name, DefaultName);
             parts.hasWildcards = true;
         }
         if (!parts.hasWildcards) {
-            // the search sees what splitSpec saw: blanks skipped, 80 characters at most
-            char typed[SpecLimit + 1];
-            const char* start = skipBlanks(spec);
-            copyCut(typed, start, start + strnlen(start, SpecLimit), SpecLimit);
+            // the search sees what splitTyped saw: blanks skipped, 80 characters at most
+            char asTyped[TypedLimit + 1];
+            const char* start = skipBlanks(typed);
+            copyCut(asTyped, start, start + strnlen(start, TypedLimit), TypedLimit);
             FindRecord record;
-            if (findFirst(typed, SearchDirectories, &record) == 0 &&
+            if (findFirst(asTyped, SearchDirectories, &record) == 0 &&
                 (record.attribute & AttributeDirectory) != 0) {
                 // The typed final component becomes the last directory level.
                 // A directory too long for the prefix buffer cannot be listed.

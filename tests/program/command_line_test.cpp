@@ -62,9 +62,9 @@ struct BrokenCase {
 };
 
 std::vector<uint8_t> withoutTrailer() {
-    GifSpec spec = layeredPicture(320, 200, 6);
-    spec.trailer = false;
-    return encodeGif(spec);
+    GifSpec gif = layeredPicture(320, 200, 6);
+    gif.trailer = false;
+    return encodeGif(gif);
 }
 
 std::vector<uint8_t> cutInHalf() {
@@ -114,9 +114,9 @@ TEST(CommandLine, DecodeErrorsShowTheirMessageAtTheRightTime) {
 // same lines, and the lines never reached show the background.
 TEST(CommandLine, CutPictureShowsItsDecodedTop) {
     ScratchRun run("cut_picture");
-    GifSpec spec = layeredPicture(640, 350, 64);
-    spec.images.resize(1);
-    std::vector<uint8_t> whole = encodeGif(spec);
+    GifSpec gif = layeredPicture(640, 350, 64);
+    gif.images.resize(1);
+    std::vector<uint8_t> whole = encodeGif(gif);
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));
     writeFileBytes(run / "PIC.GIF", cut);
     run.run({"PIC"}, "idle\ncapture first.png\nkey SPACE\nidle\nkey SPACE\nidle\n");

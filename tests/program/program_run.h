@@ -25,22 +25,22 @@ namespace fs = std::filesystem;
 // colourCount 0 leaves the global table out: the first image is drawn in the
 // decoder's default black and white.
 inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
+    GifSpec gif;
+    gif.width = width;
+    gif.height = height;
     for (int i = 0; i < colourCount; ++i) {
-        spec.globalTable.push_back(uint8_t(i * 53 % 256));
-        spec.globalTable.push_back(uint8_t(i * 101 % 256));
-        spec.globalTable.push_back(uint8_t(255 - i * 29 % 256));
+        gif.globalTable.push_back(uint8_t(i * 53 % 256));
+        gif.globalTable.push_back(uint8_t(i * 101 % 256));
+        gif.globalTable.push_back(uint8_t(255 - i * 29 % 256));
     }
-    spec.backgroundIndex = 3;
+    gif.backgroundIndex = 3;
     GifImageSpec first;
     first.width = width;
     first.height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             first.pixels.push_back(uint8_t((x / 7 + (y / 5) * 3) % std::max(colourCount, 2)));
-    spec.images.push_back(first);
+    gif.images.push_back(first);
 
     GifImageSpec second;
     second.left = uint16_t(width / 5);
@@ -53,8 +53,8 @@ inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) 
     for (int y = 0; y < second.height; ++y)
         for (int x = 0; x < second.width; ++x)
             second.pixels.push_back(uint8_t((x / 3 + y) % 8));
-    spec.images.push_back(second);
-    return spec;
+    gif.images.push_back(second);
+    return gif;
 }
 
 // The program's captures go here; removed when the run is destroyed.

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path makeDriveRoot() {
-    std::string pattern = (fs::temp_directory_path() / "vistrel-file-spec-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "vistrel-drive-c-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return {};
     return pattern;
@@ -56,11 +56,11 @@ class FileSpecTest : public testing::Test {
     static inline fs::path previous;
 };
 
-struct SpecCase {
+struct TypedCase {
     // working directory under the scratch root
     const char* cwd;
     // what the user typed; nullptr for no argument
-    const char* spec;
+    const char* typed;
     const char* extension;
     int result;
     // expected path and prefix; checked only for results 1 and 2
@@ -69,7 +69,7 @@ struct SpecCase {
 };
 
 // clang-format off
-const SpecCase SpecCases[] = {
+const TypedCase TypedCases[] = {
     {"WORK", nullptr, ".gif", 2, "*.gif", ""},
     {"WORK", "", ".gif", 2, "*.gif", ""},
     {"BARE", "", ".gif", 2, "\\gif\\*.gif", "\\gif\\"},
@@ -105,14 +105,14 @@ const SpecCase SpecCases[] = {
 };
 // clang-format on
 
-TEST_F(FileSpecTest, ResolvesEachSpecification) {
-    for (const SpecCase& row : SpecCases) {
+TEST_F(FileSpecTest, ResolvesEachTypedName) {
+    for (const TypedCase& row : TypedCases) {
         enter(row.cwd);
         char prefix[80] = "unchanged";
         char path[100] = {};
-        int result = resolveFileSpec(row.spec, prefix, path, row.extension);
-        std::string label =
-            std::string(row.cwd) + " \"" + (row.spec ? row.spec : "(none)") + "\" " + row.extension;
+        int result = resolveFileSpec(row.typed, prefix, path, row.extension);
+        std::string label = std::string(row.cwd) + " \"" + (row.typed ? row.typed : "(none)") +
+                            "\" " + row.extension;
         EXPECT_EQ(result, row.result) << label;
         if (result == row.result && result != 0) {
             EXPECT_STREQ(path, row.path) << label;
