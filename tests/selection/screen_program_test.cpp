@@ -421,3 +421,40 @@ TEST(PictureInfoProgram, HeaderLinesOfTheExamples)
 }
 
 } // namespace
+
+namespace {
+
+// The delay typed at F2 is the one the sequence waits: manual advance keeps
+// the first picture up, 12 seconds (228 ticks) holds it for that long.
+TEST(DelayPromptProgram, TypedDelayIsTheSequenceWait)
+{
+    struct Row {
+        std::string typed;
+        // ticks after the first picture, and whether it is still up then
+        std::vector<std::pair<int, bool>> checks;
+    };
+    const Row rows[] = {
+        {"  -1", {{150, true}, {300, true}}},
+        {"12abc", {{150, true}, {150, false}}},
+    };
+    for (const Row& row : rows) {
+        Folder folder;
+        folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
+        folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(3));
+        std::string script = "key F2\ntype " + row.typed + "\nkey ENTER\nidle\nkey SPACE\nidle\nkey DOWN SPACE\nidle\n"
+                             "key ENTER\nidle\ncapture " + (folder.captures / "first.png").string() + "\n";
+        for (size_t i = 0; i < row.checks.size(); ++i)
+            script += "wait " + std::to_string(row.checks[i].first) + "\ncapture " +
+                      (folder.captures / ("later" + std::to_string(i) + ".png")).string() + "\n";
+        folder.run(script + "key ESC ESC ESC\n");
+        PictureCapture first = readPngCapture(folder.captures / "first.png");
+        ASSERT_GT(first.rgb.size(), 0U) << "typed \"" << row.typed << "\"";
+        for (size_t i = 0; i < row.checks.size(); ++i) {
+            PictureCapture later = readPngCapture(folder.captures / ("later" + std::to_string(i) + ".png"));
+            EXPECT_EQ(later.rgb == first.rgb, row.checks[i].second)
+                << "typed \"" << row.typed << "\", check " << i;
+        }
+    }
+}
+
+} // namespace
