@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-build=build-fuzz
+build=$(pwd)/build-fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
