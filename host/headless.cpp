@@ -33,21 +33,26 @@ constexpr int HostFailure = 2;
 enum class Blocked : uint8_t { Nothing, Waiting, Holding, Idling };
 
 struct HeadlessRun {
+    // the whole script, parsed before the program starts
     std::vector<ScriptCommand> commands;
-    // next command to carry out
+    // next command to carry out, 0 to the number of commands
     size_t next = 0;
-    // the command the script stands at, and when a wait or hold ends (steps)
+    // what the script waits for before its next command
     Blocked blocked = Blocked::Nothing;
+    // step at which the running wait or hold ends
     uint64_t dueAt = 0;
+    // shift bit the running hold keeps down
     uint8_t heldShift = 0;
-    // keys typed but not yet in the BIOS ring, and the next to go in
+    // every key typed so far, and the first not yet in the BIOS ring
     std::vector<uint16_t> typedKeys;
     size_t nextTyped = 0;
-    // virtual time in steps, and the step at which a poll must look around
+    // virtual time in steps
     uint64_t now = 0;
+    // step at which a poll must do more than count
     uint64_t checkAt = 0;
+    // VISTREL_MAX_TICKS in steps
     uint64_t maxSteps = DefaultMaxTicks * StepsPerTick;
-    // idle watch: work counter at the last poll and quiet polls since
+    // idle watch: the work counter at the last poll, and quiet polls since, 0-1,024
     uint64_t lastWork = 0;
     uint32_t quietPolls = 0;
 };

@@ -17,7 +17,9 @@ namespace {
 constexpr uint32_t LargestTicks = 1000000000;
 
 struct NamedKey {
+    // the script's name of the key, matched without regard to case
     const char* name;
+    // its BIOS code, scan code high, character low
     uint16_t code;
 };
 constexpr std::array<NamedKey, 24> NamedKeys = {{

@@ -24,6 +24,7 @@ constexpr uint8_t LineFeed = 0x0A;
 constexpr uint8_t EndOfFileMark = 0x1A;
 
 struct OpenFile {
+    // the handle is open
     bool used = false;
     // host descriptor, or -1 for a memory file
     int descriptor = -1;
@@ -66,9 +67,11 @@ constexpr size_t StreamSlots = 4;
 constexpr size_t StreamBufferBytes = 512;
 
 struct TextStreamState {
+    // the DOS handle read through, NoHandle while the slot is free
     DosHandle handle = NoHandle;
+    // bytes read ahead of the caller
     std::array<uint8_t, StreamBufferBytes> buffer = {};
-    // bytes in the buffer and the next one to take
+    // bytes in the buffer and the next one to take, 0-512
     size_t length = 0;
     size_t next = 0;
     // the file (or its Ctrl-Z) has ended

@@ -88,7 +88,8 @@ struct BiosDataArea {
 };
 
 struct DisplayState {
-    // BIOS mode last set: 2 text, 16 (640 x 350), anything else 640 x 480
+    // BIOS mode last set: 2 text (3, text, at power-on), 16 (640 x 350),
+    // anything else 640 x 480; 255 after the VEGA ROM's 480-line entry
     uint8_t mode = 3;
     // lines shown: 400 for text, 350 for mode 16, 480 otherwise
     int visibleLines = 400;

@@ -27,20 +27,29 @@ constexpr size_t GenerationBytes = 3;
 constexpr size_t NextMatchBytes = 7;
 constexpr int64_t LargestSize = 0x7FFFFFFF;
 
+// One match as the record will show it.
 struct FoundEntry {
+    // 8.3 name or alias, at most 12 characters
     std::string dosName;
+    // AttributeDirectory, AttributeHidden, AttributeReadOnly
     uint8_t attribute = 0;
+    // DOS packed time and date of the modification
     uint16_t time = 0;
     uint16_t date = 0;
+    // bytes, held to 2^31 - 1; 0 for directories
     uint32_t size = 0;
 };
 
 struct SearchSlot {
+    // bumped by each find first that takes the slot, 1 on
     uint32_t generation = 0;
+    // every match, in the order find next gives them
     std::vector<FoundEntry> matches;
 };
 std::array<SearchSlot, SearchSlots> searches;
+// slot the next find first takes, 0-7 round the table
 size_t nextSearchSlot = 0;
+// last generation given out
 uint32_t searchGeneration = 0;
 
 // DOS packs local time into two words; dates before 1980 or after 2107 do not

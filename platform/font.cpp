@@ -28,6 +28,7 @@ constexpr uint8_t Psf2Separator = 0xFF;
 constexpr uint8_t Psf2SequenceStart = 0xFE;
 
 struct ConsoleFont {
+    // a font file has been read
     bool loaded = false;
     // glyph rows for each CP437 character
     std::array<std::array<uint8_t, GlyphHeight>, 256> glyphs = {};
@@ -35,7 +36,9 @@ struct ConsoleFont {
 ConsoleFont font;
 
 struct ParsedFont {
+    // the first glyph's 16 rows inside the file's bytes
     const uint8_t* glyphData = nullptr;
+    // glyphs in the file, 256 or 512 for PSF1, up to 65,536 for PSF2
     uint32_t glyphCount = 0;
     // code points named by each glyph (empty table: glyph n is CP437 n)
     std::vector<std::vector<uint32_t>> codePoints;

@@ -23,7 +23,9 @@ void pollHost() {
 // Scan codes of the US layout for ASCII 32-126: one row per key, the
 // unshifted then the shifted character.
 struct ScanKey {
+    // the key's scan code, 02h-39h
     uint8_t scanCode;
+    // the character without and with shift
     char plain;
     char shifted;
 };
