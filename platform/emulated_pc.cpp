@@ -27,6 +27,10 @@ constexpr uint32_t ConventionalKib = 640;
 constexpr uint8_t PowerOnTextMode = 3;
 constexpr uint8_t BlankCharacter = 0x20;
 constexpr uint8_t LightGreyOnBlack = 0x07;
+// BIOS data area: text columns (word) and the last text row (byte).
+constexpr size_t ColumnsWordOffset = 0x4A;
+constexpr size_t LastRowByteOffset = 0x84;
+constexpr uint8_t TextRowsLess1 = 24;
 
 [[noreturn]] void refuseSetting(const char* name, const char* value, const char* expected) {
     std::fprintf(stderr, "vistrel: %s=%s is not valid (%s)\n", name, value, expected);
@@ -77,6 +81,8 @@ void powerOnPc() {
     pc.display.visibleLines = 400;
     pc.display.graphics = false;
     pc.attribute.palette = DefaultPalette;
+    pc.biosData.bytes[ColumnsWordOffset] = 80;
+    pc.biosData.bytes[LastRowByteOffset] = TextRowsLess1;
     loadAdapterRom();
     resetMemoryPool(poolKibFromEnvironment());
     const char* root = std::getenv("VISTREL_ROOT");

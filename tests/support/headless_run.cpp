@@ -166,8 +166,11 @@ HeadlessResult runHeadless(const std::filesystem::path& workDir, const std::vect
     std::filesystem::path outFile = side / "stdout.txt";
     std::filesystem::path errFile = side / "stderr.txt";
 
-    std::vector<std::pair<std::string, std::string>> settings = {
-        {"VISTREL_HOST", "headless"}, {"VISTREL_SCRIPT", scriptFile.string()}, {"VISTREL_ROOT", "/"}};
+    // Dates in the list come from local time: UTC makes them the same on every machine.
+    std::vector<std::pair<std::string, std::string>> settings = {{"VISTREL_HOST", "headless"},
+                                                                 {"VISTREL_SCRIPT", scriptFile.string()},
+                                                                 {"VISTREL_ROOT", "/"},
+                                                                 {"TZ", "UTC"}};
     for (const auto& setting : env) {
         settings.push_back(setting);
     }
