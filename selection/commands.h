@@ -6,8 +6,11 @@
 #include "selection/catalogue.h"
 #include "shell/settings.h"
 
+// 1 once a first file was selected in this visit, or while the cursor file is viewed
 extern int16_t selectionStarted;
+// selections made in this visit; its low byte is the next selection number
 extern uint16_t selectionCounter;
+// 1 when ENTER or F10 came while a selection existed
 extern int16_t showRequested;
 
 StepResult selectionStep();

@@ -5,12 +5,19 @@
 
 #include "selection/catalogue.h"
 
+// columns of the layout in use: listColumns (compressed) or 2 (detailed), 1-8
 extern int16_t layoutColumns;
+// index of the entry at the top of the page's first column, 0 to catalogueCount - 1
 extern int16_t firstVisible;
+// screen row of the cursor, 1-22
 extern int16_t cursorRow;
+// page column of the cursor, 0 to layoutColumns - 1
 extern int16_t cursorColumn;
+// entry under the cursor: firstVisible + 22 x cursorColumn + cursorRow - 1
 extern int16_t cursorIndex;
 
+// Exactly width (0-255) characters, no terminator: leading zeros become fill,
+// a value with more than width digits becomes width "$" characters.
 void formatNumber(uint32_t value, char* destination, int width, char fill);
 void formatSize(int32_t size, char* destination);
 void formatDate(uint16_t date, char* destination);
