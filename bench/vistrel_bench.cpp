@@ -73,6 +73,37 @@ Run decodeOurs(const std::vector<uint8_t>& bytes) {
     return run;
 }
 
+void discardRun(const uint8_t*, uint16_t) {}
+
+// The decompressor alone: the file's blocks walked with the decoder's own
+// readers, every image expanded into a writer that keeps nothing.
+Run expandOnly(const std::vector<uint8_t>& bytes) {
+    Run run;
+    auto start = Clock::now();
+    DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    attachInput(handle);
+    uint16_t count = 0;
+    bool ok = readScreenHeader(count);
+    while (ok) {
+        uint16_t introducer = 0;
+        if (!nextByte(introducer) || introducer == GifTrailer) {
+            break;
+        }
+        if (introducer == ExtensionIntroducer) {
+            ok = skipExtension();
+        } else {
+            ok = introducer == ImageSeparator && readImageHeader(count);
+            currentRunWriter = discardRun;
+            storablePixels = UINT32_MAX;
+            ok = ok && expandImageData();
+        }
+    }
+    closeFile(handle);
+    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.ok = ok;
+    return run;
+}
+
 Run decodeGiflib(const std::vector<uint8_t>& bytes) {
     Run run;
     size_t heapBefore = heapInUse();
@@ -128,7 +159,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("# FILE ours_ms giflib_ms speedup pixels ours_peak_KiB giflib_peak_KiB\n");
+    std::printf("# FILE ours_ms giflib_ms speedup pixels ours_peak_KiB giflib_peak_KiB lzw_only_ms\n");
     double logSum = 0;
     int measured = 0;
     for (const std::string& file : files) {
@@ -138,7 +169,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vistrel-bench: cannot read %s\n", file.c_str());
             continue;
         }
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, expanded;
         size_t oursHeap = 0, theirsHeap = 0;
         uint32_t pixels = 0;
         bool ok = true;
@@ -154,6 +185,7 @@ int main(int argc, char** argv) {
                 b = decodeGiflib(bytes);
                 a = decodeOurs(bytes);
             }
+            expanded.push_back(expandOnly(bytes).ms);
             ok = ok && a.ok && b.ok;
             ours.push_back(a.ms);
             theirs.push_back(b.ms);
@@ -164,9 +196,9 @@ int main(int argc, char** argv) {
         double oursMs = median(ours);
         double theirsMs = median(theirs);
         double speedup = theirsMs / oursMs;
-        std::printf("%s %.3f %.3f %.2f %u %.1f %.1f%s\n", file.c_str(), oursMs, theirsMs, speedup,
-                    pixels, double(OurFixedBytes + oursHeap) / 1024, double(theirsHeap) / 1024,
-                    ok ? "" : " (a decode failed)");
+        std::printf("%s %.3f %.3f %.2f %u %.1f %.1f %.3f%s\n", file.c_str(), oursMs, theirsMs,
+                    speedup, pixels, double(OurFixedBytes + oursHeap) / 1024,
+                    double(theirsHeap) / 1024, median(expanded), ok ? "" : " (a decode failed)");
         logSum += std::log(speedup);
         ++measured;
     }

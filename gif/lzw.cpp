@@ -125,14 +125,12 @@ bool readThroughImageData(LzwState& s, bool afterClear) {
 inline void addEntry(uint16_t entry, uint16_t previous, uint8_t character) {
     uint16_t length = StringLength[previous];
     uint64_t pixel = ColourIndexMap[character];
+    // The previous string's last block takes the pixel, or when it is full
+    // the pixel starts a block of its own after it.
     uint32_t slot = length & 7u;
-    if (slot == 0) {
-        StringBlocks[entry] = pixel;
-        BlockPrefix[entry] = previous;
-    } else {
-        StringBlocks[entry] = StringBlocks[previous] | pixel << (8 * slot);
-        BlockPrefix[entry] = BlockPrefix[previous];
-    }
+    uint64_t kept = slot != 0 ? StringBlocks[previous] : 0;
+    StringBlocks[entry] = kept | pixel << (8 * slot);
+    BlockPrefix[entry] = slot != 0 ? BlockPrefix[previous] : previous;
     StringLength[entry] = static_cast<uint16_t>(length + 1);
     FirstCharTable[entry] = FirstCharTable[previous];
     PrefixTable[entry] = previous;
@@ -180,11 +178,11 @@ bool expandImageData() {
         return readThroughImageData(s, afterClear);
     }
 
-    const uint16_t clearCode = s.clearCode;
-    const uint16_t firstFreeCode = s.firstFreeCode;
+    const uint32_t clearCode = s.clearCode;
+    const uint32_t firstFreeCode = s.firstFreeCode;
     // The literals' strings, translated once for the image. Literals wider
     // than a byte (minimum code size 9-11) keep their low 8 bits.
-    for (uint16_t code = 0; code < clearCode; ++code) {
+    for (uint32_t code = 0; code < clearCode; ++code) {
         uint8_t character = static_cast<uint8_t>(code);
         StringBlocks[code] = ColourIndexMap[character];
         StringLength[code] = 1;
@@ -194,30 +192,34 @@ bool expandImageData() {
     // The hot fields live in locals (the pixel stores are byte stores, which
     // could alias anything), and go back to s at every exit.
     const RunWriter writer = currentRunWriter;
-    uint8_t* const stackTop = PixelStack + PixelStackBytes;
-    uint16_t bitPosition = s.bitPosition;
-    uint16_t bitsHeld = 0;
-    uint8_t codeSize = s.codeSize;
-    uint16_t codeMask = s.codeMask;
-    uint16_t codeLimit = s.codeLimit;
-    uint16_t nextCode = s.nextCode;
-    uint16_t previousCode = 0;
+    uint32_t bitPosition = s.bitPosition;
+    uint32_t bitsHeld = 0;
+    uint32_t codeSize = s.codeSize;
+    uint32_t codeMask = s.codeMask;
+    uint32_t nextCode = s.nextCode;
+    uint32_t previousCode = 0;
     uint8_t firstChar = 0;
-    // pixels waiting at the bottom of PixelStack
-    uint16_t waiting = 0;
-    // Set by a literal after a clear code that names a table code: the
-    // table may then hold strings that were never made in this image, and
-    // until the next clear code every string is walked prefix by prefix.
-    bool walkStrings = false;
+    // pixels waiting at the bottom of PixelStack for the writer
+    uint32_t waiting = 0;
+    enum : uint8_t {
+        // every string in the table was made in this image: copy it
+        CopyStrings,
+        // the next code is taken as a literal
+        AfterClear,
+        // a literal after a clear code named a table code, so the table may
+        // hold strings never made in this image: until the next clear code
+        // every string is walked prefix by prefix, as it stands
+        WalkStrings,
+    } mode = AfterClear;
 
     auto save = [&] {
-        s.bitPosition = bitPosition;
-        s.codeSize = codeSize;
-        s.codeMask = codeMask;
-        s.codeLimit = codeLimit;
-        s.nextCode = nextCode;
-        s.previousCode = previousCode;
-        s.firstChar = walkStrings ? firstChar : FirstCharTable[previousCode];
+        s.bitPosition = static_cast<uint16_t>(bitPosition);
+        s.codeSize = static_cast<uint8_t>(codeSize);
+        s.codeMask = static_cast<uint16_t>(codeMask);
+        s.codeLimit = static_cast<uint16_t>(codeMask + 1);
+        s.nextCode = static_cast<uint16_t>(nextCode);
+        s.previousCode = static_cast<uint16_t>(previousCode);
+        s.firstChar = mode == WalkStrings ? firstChar : FirstCharTable[previousCode];
     };
     // Hands the waiting pixels to the writer; true once nothing more of the
     // image can be stored.
@@ -225,18 +227,21 @@ bool expandImageData() {
         if (waiting == 0) {
             return false;
         }
-        writer(PixelStack, waiting);
+        writer(PixelStack, static_cast<uint16_t>(waiting));
         bool full = waiting >= pixelsLeft;
         pixelsLeft -= full ? pixelsLeft : waiting;
         waiting = 0;
         return full;
     };
-    auto grow = [&] {
-        if (nextCode >= codeLimit && codeSize < LzwMaxCodeBits) {
+    auto growWhenFull = [&] {
+        if (nextCode > codeMask && codeSize < LzwMaxCodeBits) {
             ++codeSize;
-            codeLimit = static_cast<uint16_t>(2 * codeLimit);
-            codeMask = static_cast<uint16_t>(codeLimit - 1);
+            codeMask = 2 * codeMask + 1;
         }
+    };
+    auto readThrough = [&] {
+        save();
+        return readThroughImageData(s, mode == AfterClear);
     };
 
     for (;;) {
@@ -244,13 +249,12 @@ bool expandImageData() {
             // What is decoded goes to the writer before the poll, so the
             // screen is as far as the data whenever the user is served.
             if (flush()) {
-                save();
-                return readThroughImageData(s, afterClear);
+                return readThrough();
             }
-            s.bitPosition = bitPosition;
+            s.bitPosition = static_cast<uint16_t>(bitPosition);
             refillCodeBuffer(s);
             bitPosition = s.bitPosition;
-            bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
+            bitsHeld = s.bytesHeld * 8u;
         }
         // Only once the data have ended can a code reach past the bytes held.
         if (bitPosition + codeSize > bitsHeld) {
@@ -258,10 +262,10 @@ bool expandImageData() {
             save();
             return false;
         }
-        uint16_t code = static_cast<uint16_t>((codeWindow(bitPosition) >> (bitPosition & 7)) & codeMask);
-        bitPosition = static_cast<uint16_t>(bitPosition + codeSize);
+        uint32_t code = (codeWindow(static_cast<uint16_t>(bitPosition)) >> (bitPosition & 7)) & codeMask;
+        bitPosition += codeSize;
 
-        if (static_cast<uint16_t>(code - clearCode) < 2) {
+        if (code - clearCode < 2) {
             if (code != clearCode) {
                 flush();
                 save();
@@ -269,71 +273,62 @@ bool expandImageData() {
             }
             // A clear code right after a clear code (or at the start) just
             // resets again, and an end code there ends an image without pixels.
-            codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
-            codeLimit = static_cast<uint16_t>(2 * clearCode);
-            codeMask = static_cast<uint16_t>(codeLimit - 1);
+            codeSize = s.minCodeSize + 1u;
+            codeMask = 2 * clearCode - 1;
             nextCode = firstFreeCode;
-            afterClear = true;
-            walkStrings = false;
+            mode = AfterClear;
             continue;
         }
 
-        if (afterClear) {
+        if (mode == CopyStrings) {
+            // A code at or beyond nextCode (in well-formed data only nextCode
+            // itself) is the previous string and its own first character:
+            // that entry is made first and then copied like any other. A
+            // larger code is decoded as though it were nextCode.
+            bool repeat = code >= nextCode;
+            uint8_t character = FirstCharTable[repeat ? previousCode : code];
+            code = repeat ? nextCode : code;
+            // A full table takes no entry until the next clear code, as the
+            // GIF format intends for encoders that go on without one.
+            if (nextCode < LzwTableEntries) {
+                addEntry(static_cast<uint16_t>(nextCode), static_cast<uint16_t>(previousCode), character);
+                ++nextCode;
+                growWhenFull();
+            }
+            previousCode = code;
+            uint32_t length = StringLength[code];
+            if (waiting + length > PixelStackBytes && flush()) {
+                return readThrough();
+            }
+            copyString(PixelStack + waiting, static_cast<uint16_t>(code), static_cast<uint16_t>(length));
+            waiting += length;
+            continue;
+        }
+
+        if (mode == AfterClear) {
             // Taken as a literal whatever its value; no table entry follows it.
-            afterClear = false;
             previousCode = code;
             firstChar = static_cast<uint8_t>(code);
-            walkStrings = code >= firstFreeCode;
+            mode = code >= firstFreeCode ? WalkStrings : CopyStrings;
             if (waiting == PixelStackBytes && flush()) {
-                save();
-                return readThroughImageData(s, afterClear);
+                return readThrough();
             }
             PixelStack[waiting++] = ColourIndexMap[firstChar];
             // With a minimum code size of 1 the first table code (4) is
             // already past the 2-bit codes: the code after this one may name
             // it, so the width grows now, as GIF encoders and decoders have it.
-            grow();
-            continue;
-        }
-
-        if (!walkStrings) {
-            // Every string in the table was made in this image: copy it.
-            uint16_t incoming = code;
-            if (code >= nextCode) {
-                // In well-formed data only nextCode itself: the previous
-                // string followed by its own first character, made first
-                // and then copied like any other. A larger code is decoded
-                // as though it were nextCode.
-                code = incoming = nextCode;
-                addEntry(nextCode, previousCode, FirstCharTable[previousCode]);
-                ++nextCode;
-                grow();
-            } else if (nextCode < LzwTableEntries) {
-                // A full table takes no entry until the next clear code, as
-                // the GIF format intends for encoders that go on without one.
-                addEntry(nextCode, previousCode, FirstCharTable[code]);
-                ++nextCode;
-                grow();
-            }
-            previousCode = incoming;
-            uint16_t length = StringLength[code];
-            if (waiting + length > PixelStackBytes && flush()) {
-                save();
-                return readThroughImageData(s, afterClear);
-            }
-            copyString(PixelStack + waiting, code, length);
-            waiting = static_cast<uint16_t>(waiting + length);
+            growWhenFull();
             continue;
         }
 
         // Strings walked from their last character to their first, each
         // handed to the writer on its own.
         if (flush()) {
-            save();
-            return readThroughImageData(s, afterClear);
+            return readThrough();
         }
+        uint8_t* const stackTop = PixelStack + PixelStackBytes;
         uint8_t* top = stackTop;
-        uint16_t incoming = code;
+        uint32_t incoming = code;
         if (code >= nextCode) {
             incoming = nextCode;
             *--top = ColourIndexMap[firstChar];
@@ -358,13 +353,13 @@ bool expandImageData() {
         *--top = ColourIndexMap[firstChar];
         if (nextCode < LzwTableEntries) {
             SuffixTable[nextCode] = firstChar;
-            PrefixTable[nextCode] = previousCode;
+            PrefixTable[nextCode] = static_cast<uint16_t>(previousCode);
             ++nextCode;
-            grow();
+            growWhenFull();
         }
         previousCode = incoming;
-        uint16_t count = static_cast<uint16_t>(stackTop - top);
-        writer(top, count);
+        uint32_t count = static_cast<uint32_t>(stackTop - top);
+        writer(top, static_cast<uint16_t>(count));
         if (count >= pixelsLeft) {
             save();
             return readThroughImageData(s, false);
