@@ -9,6 +9,7 @@
 #include "decoding.h"
 #include "colour/palette_mapping.h"
 #include "gif/lzw.h"
+#include "platform/host_hooks.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -234,6 +235,23 @@ TEST_F(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
         int literals = kept > 3 ? int(kept) - 3 : 0;
         EXPECT_EQ(recording.pixels, literalPixels(literals));
     }
+}
+
+int pollsSeen = 0;
+void countPoll() {
+    ++pollsSeen;
+}
+
+TEST_F(LzwTest, EveryRefillOfTheCodeBufferPolls) {
+    // The poll (the selection step, or one check of the scroll keys) reads
+    // the shift flags, and every BIOS keyboard call reaches the host's poll.
+    std::vector<uint8_t> data = lzwImageData(mixedPixels(50000, 8, 3), 8);
+    HostHooks saved = hostHooks;
+    hostHooks.poll = countPoll;
+    pollsSeen = 0;
+    EXPECT_TRUE(expandAlone(data).ok);
+    hostHooks = saved;
+    EXPECT_GE(pollsSeen, int(data.size() / 64));
 }
 
 TEST_F(LzwTest, PrefixLoopEndsTheExpansion) {
