@@ -234,6 +234,26 @@ bool chooseScale(double& scale) {
     return true;
 }
 
+// SDL falls back on its offscreen driver when there is no display, which
+// would run the program in a window nobody sees; and Wayland's client library
+// complains on standard error when no compositor is there. So the drivers
+// tried are the real displays, Wayland only where one runs, unless the user
+// chose with SDL_VIDEODRIVER.
+bool openDisplay() {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                    wayland != nullptr && *wayland != '\0' ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+        return true;
+    std::fprintf(stderr,
+                 "vistrel: no display to open a window on; run with VISTREL_HOST=headless to run "
+                 "without one\n");
+    SDL_Quit();
+    return false;
+}
+
 bool failWithoutWindow() {
     std::fprintf(stderr,
                  "vistrel: cannot open a window (%s); run with VISTREL_HOST=headless instead\n",
@@ -245,8 +265,8 @@ bool failWithoutWindow() {
 } // namespace
 
 bool startSdlHost() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return failWithoutWindow();
+    if (!openDisplay())
+        return false;
     double scale = 1.0;
     // loadConsoleFont says itself what is wrong with the font file
     if (!chooseScale(scale) || !loadConsoleFont()) {
@@ -255,7 +275,8 @@ bool startSdlHost() {
     }
     const char* full = std::getenv("VISTREL_FULLSCREEN");
     const bool fullScreen = full != nullptr && std::strcmp(full, "1") == 0;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+    // Hidden until the renderer is made: SDL may remake the window for it.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     sdlHost.window = SDL_CreateWindow("Vistrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       static_cast<int>(DefaultWidth * scale + 0.5),
@@ -271,6 +292,7 @@ bool startSdlHost() {
     if (sdlHost.screen == nullptr)
         return failWithoutWindow();
     SDL_SetTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
+    SDL_ShowWindow(sdlHost.window);
     // Keys come as scancodes; no input method may swallow them.
     SDL_StopTextInput();
     prepareColours();

@@ -48,6 +48,8 @@ struct SdlHost {
     // when a changed screen may next be presented
     uint64_t nextFrameNs = 0;
 
+    // what the last frame cost, in nanoseconds
+    uint64_t lastFrameCostNs = 0;
     // pc.activity.work when the screen was last presented
     uint64_t presentedWork = ~uint64_t{0};
     // cursor phase and position (column 0-79, row 0-25) of the last presented frame

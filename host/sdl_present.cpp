@@ -3,6 +3,7 @@
 // then smoothed onto the 4:3 area of the window.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/sdl_clock.h"
 #include "host/sdl_host.h"
@@ -11,6 +12,9 @@
 DisplayFrame sdlFrame;
 
 namespace {
+
+constexpr int DisplayWidth = 640;
+constexpr int DisplayHeight = 480;
 
 // ARGB of each 6-bit EGA colour.
 std::array<uint32_t, 64> argbOfEga = {};
@@ -27,6 +31,13 @@ void fillScreenTexture() {
         for (int x = 0; x < width; ++x)
             to[x] = argbOfEga[from[x] & 0x3F];
     }
+    // Smoothing samples half a texel past the last line: let it find the same
+    // line there, not what a taller mode left in the texture.
+    if (sdlFrame.height < DisplayHeight) {
+        auto* rows = static_cast<uint8_t*>(pixels);
+        std::memcpy(rows + sdlFrame.height * pitch, rows + (sdlFrame.height - 1) * pitch,
+                    static_cast<size_t>(width) * 4);
+    }
     SDL_UnlockTexture(sdlHost.screen);
 }
 
@@ -37,8 +48,8 @@ bool prepareMagnified(int outputWidth, int outputHeight) {
         return true;
     if (SDL_RenderTargetSupported(sdlHost.renderer) == SDL_FALSE)
         return false;
-    sdlHost.magnifiedWidth = std::max(outputWidth, 640);
-    sdlHost.magnifiedHeight = std::max(outputHeight, 480);
+    sdlHost.magnifiedWidth = std::max(outputWidth, DisplayWidth + 1);
+    sdlHost.magnifiedHeight = std::max(outputHeight, DisplayHeight + 1);
     sdlHost.magnified =
         SDL_CreateTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                           sdlHost.magnifiedWidth, sdlHost.magnifiedHeight);
@@ -57,15 +68,25 @@ void drawScreen() {
     const SDL_Rect area{view.left, view.top, view.width, view.height};
 
     SDL_SetRenderDrawColor(sdlHost.renderer, 0, 0, 0, 255);
-    if (prepareMagnified(outputWidth, outputHeight)) {
+    const bool whole = view.scaleX > 1 || view.scaleY > 1;
+    if (whole && prepareMagnified(outputWidth, outputHeight)) {
+        SDL_SetTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
         const SDL_Rect sharp{0, 0, sdlFrame.width * view.scaleX, sdlFrame.height * view.scaleY};
         SDL_SetRenderTarget(sdlHost.renderer, sdlHost.magnified);
         SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &source, &sharp);
+        // the same for the magnified copy, which fills only part of its texture
+        const SDL_Rect lastLine{0, sdlFrame.height - 1, sdlFrame.width, 1};
+        const SDL_Rect belowSharp{0, sharp.h, sharp.w, 1};
+        const SDL_Rect lastColumn{sdlFrame.width - 1, 0, 1, sdlFrame.height};
+        const SDL_Rect rightOfSharp{sharp.w, 0, 1, sharp.h};
+        SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &lastLine, &belowSharp);
+        SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &lastColumn, &rightOfSharp);
         SDL_SetRenderTarget(sdlHost.renderer, nullptr);
         SDL_RenderClear(sdlHost.renderer);
         SDL_RenderCopy(sdlHost.renderer, sdlHost.magnified, &sharp, &area);
     } else {
-        // Without target textures: one smoothed stretch, softer but the same area.
+        // Not even twice the size (or no target textures): one smoothed
+        // stretch, an exact copy where the area is the screen's own size.
         SDL_SetTextureScaleMode(sdlHost.screen, SDL_ScaleModeLinear);
         SDL_RenderClear(sdlHost.renderer);
         SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &source, &area);
@@ -98,8 +119,12 @@ void presentFrame(uint64_t nowNs) {
     // program keeps nearly all of its time: the next frame waits for a
     // multiple of what this one cost.
     const uint64_t doneNs = monotonicNs();
+    // The lesser of the last two costs: the first frame's set-up, or a
+    // moment when the machine was busy, does not hold the picture back.
     const uint64_t costNs = doneNs - nowNs;
-    sdlHost.nextFrameNs = doneNs + std::max(MinFrameIntervalNs, FrameBudgetShare * costNs);
+    const uint64_t steadyNs = std::min(costNs, sdlHost.lastFrameCostNs);
+    sdlHost.lastFrameCostNs = costNs;
+    sdlHost.nextFrameNs = doneNs + std::max(MinFrameIntervalNs, FrameBudgetShare * steadyNs);
 }
 
 void forgetWindowSize() {

@@ -1,0 +1,329 @@
+// Xvfb, xdotool and xwd driven from the tests, and the window-to-capture check.
+#include "window_support.h"
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool toolExists(const char* name) {
+    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Runs a shell command with DISPLAY set; its standard output.
+std::string runTool(const std::string& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string out;
+    char buffer[256];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+    const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+int lowestBit(uint32_t mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// An XWD file of a 24- or 32-bit TrueColor ZPixmap, as xwd writes it for Xvfb's
+// default visual, as RGB.
+PictureCapture decodeXwd(const std::string& bytes) {
+    PictureCapture picture;
+    if (bytes.size() < 100)
+        return picture;
+    const uint32_t headerSize = bigEndian(bytes, 0);
+    const uint32_t width = bigEndian(bytes, 16);
+    const uint32_t height = bigEndian(bytes, 20);
+    const uint32_t byteOrder = bigEndian(bytes, 28);
+    const uint32_t bitsPerPixel = bigEndian(bytes, 44);
+    const uint32_t bytesPerLine = bigEndian(bytes, 48);
+    const uint32_t masks[3] = {bigEndian(bytes, 56), bigEndian(bytes, 60), bigEndian(bytes, 64)};
+    const uint32_t colours = bigEndian(bytes, 76);
+    const size_t data = headerSize + static_cast<size_t>(colours) * 12;
+    if (bitsPerPixel != 32 || bytes.size() < data + static_cast<size_t>(bytesPerLine) * height)
+        return picture;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = data + static_cast<size_t>(y) * bytesPerLine + x * 4;
+            uint32_t value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const auto byte = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]));
+                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
+            }
+            for (int c = 0; c < 3; ++c)
+                picture.rgb[(static_cast<size_t>(y) * width + x) * 3 + static_cast<size_t>(c)] =
+                    static_cast<uint8_t>((value & masks[c]) >> lowestBit(masks[c]));
+        }
+    }
+    return picture;
+}
+
+int channel(uint32_t rgb, int c) { return static_cast<int>(rgb >> (16 - 8 * c) & 0xFF); }
+
+} // namespace
+
+std::string startXServer(XServer& server) {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+        if (!toolExists(tool))
+            return std::string(tool) + " is not installed";
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    server.pid = fork();
+    if (server.pid == 0) {
+        close(pipeEnds[0]);
+        const int none = open("/dev/null", O_RDWR);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(none, 2);
+        const std::string fd = std::to_string(pipeEnds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipeEnds[0]);
+    if (number.empty()) {
+        stopXServer(server);
+        return "Xvfb did not start";
+    }
+    server.display = ":" + number;
+    return {};
+}
+
+void stopXServer(XServer& server) {
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        waitpid(server.pid, nullptr, 0);
+    }
+    server = XServer{};
+}
+
+bool launchWindow(WindowRun& run, const std::string& display, const std::filesystem::path& workDir,
+                  const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& env) {
+    run.display = display;
+    run.standardError = workDir.parent_path() / (workDir.filename().string() + "-stderr.txt");
+    std::vector<std::string> argv = {VISTREL_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    run.pid = fork();
+    if (run.pid == 0) {
+        unsetenv("VISTREL_HOST");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        setenv("VISTREL_SCALE", "1", 1);
+        setenv("VISTREL_ROOT", "/", 1);
+        for (const auto& setting : env)
+            setenv(setting.first.c_str(), setting.second.c_str(), 1);
+        const int none = open("/dev/null", O_RDWR);
+        const int err = open(run.standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (none < 0 || err < 0 || chdir(workDir.c_str()) != 0)
+            _exit(127);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(err, 2);
+        alarm(120);
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    if (display.empty())
+        return run.pid > 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string found = runTool(display, "xdotool search --onlyvisible --pid " +
+                                                       std::to_string(run.pid) + " --name '^Vistrel'");
+        if (!found.empty()) {
+            run.window = std::stoul(found);
+            // no window manager gives the focus: take it, and keep the pointer in
+            runTool(display, "xdotool mousemove --window " + std::to_string(run.window) + " 320 240");
+            runTool(display, "xdotool windowfocus --sync " + std::to_string(run.window));
+            return true;
+        }
+        if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) {
+            run.pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+int waitForExit(WindowRun& run, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (run.pid > 0) {
+        int status = 0;
+        const pid_t done = waitpid(run.pid, &status, WNOHANG);
+        if (done == run.pid) {
+            run.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            killRun(run);
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+void killRun(WindowRun& run) {
+    if (run.pid > 0) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, nullptr, 0);
+    }
+    run.pid = -1;
+}
+
+void typeKeys(const WindowRun& run, const std::string& keys) {
+    runTool(run.display, "xdotool key --delay 60 " + keys);
+}
+
+void pressKey(const WindowRun& run, const std::string& key) {
+    runTool(run.display, "xdotool keydown " + key);
+}
+
+void releaseKey(const WindowRun& run, const std::string& key) {
+    runTool(run.display, "xdotool keyup " + key);
+}
+
+// Xlib is loaded at run time: the test links no X library, and this is the
+// only request no command-line tool here makes.
+bool closeWindowAsUser(const WindowRun& run) {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+    if (xlib == nullptr)
+        return false;
+    auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(xlib, "XInternAtom"));
+    auto sendEvent = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
+        dlsym(xlib, "XSendEvent"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XFlush"));
+    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XCloseDisplay"));
+    Display* x = openDisplay != nullptr ? openDisplay(run.display.c_str()) : nullptr;
+    if (x == nullptr) {
+        dlclose(xlib);
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = run.window;
+    event.xclient.message_type = internAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(internAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = sendEvent(x, run.window, False, NoEventMask, &event);
+    flush(x);
+    closeDisplay(x);
+    dlclose(xlib);
+    return sent != 0;
+}
+
+std::string windowTitle(const WindowRun& run) {
+    std::string title = runTool(run.display, "xdotool getwindowname " + std::to_string(run.window));
+    while (!title.empty() && title.back() == '\n')
+        title.pop_back();
+    return title;
+}
+
+PictureCapture grabWindow(const WindowRun& run) {
+    return decodeXwd(runTool(run.display, "xwd -silent -id " + std::to_string(run.window)));
+}
+
+std::string compareWindowWithCapture(const PictureCapture& window, const PictureCapture& capture,
+                                     int cursorColumn, int cursorRow) {
+    constexpr int Slack = 3;
+    if (window.width != 640 || window.height != 480)
+        return "window is " + std::to_string(window.width) + " x " + std::to_string(window.height);
+    if (capture.width != 640 || capture.height <= 0)
+        return "capture is " + std::to_string(capture.width) + " x " + std::to_string(capture.height);
+    int wrong = 0;
+    std::ostringstream report;
+    for (int y = 0; y < window.height; ++y) {
+        // the window row's centre, in screen rows
+        const double v = (y + 0.5) * capture.height / window.height - 0.5;
+        const int r0 = std::clamp(static_cast<int>(std::floor(v)), 0, capture.height - 1);
+        const int r1 = std::clamp(static_cast<int>(std::ceil(v)), 0, capture.height - 1);
+        for (int x = 0; x < window.width; ++x) {
+            if (cursorRow >= 0 && x / 8 == cursorColumn && (r0 / 16 == cursorRow || r1 / 16 == cursorRow))
+                continue;
+            const uint32_t got = window.pixel(x, y);
+            const uint32_t a = capture.pixel(x, r0);
+            const uint32_t b = capture.pixel(x, r1);
+            bool inside = true;
+            for (int c = 0; c < 3; ++c) {
+                const int low = std::min(channel(a, c), channel(b, c)) - Slack;
+                const int high = std::max(channel(a, c), channel(b, c)) + Slack;
+                inside = inside && channel(got, c) >= low && channel(got, c) <= high;
+            }
+            if (!inside && wrong++ < 5) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "window (%d, %d) is %06X, screen rows %d and %d there are %06X and %06X\n",
+                              x, y, got, r0, r1, a, b);
+                report << line;
+            }
+        }
+    }
+    if (wrong == 0)
+        return {};
+    report << wrong << " window pixels differ";
+    return report.str();
+}
+
+std::string waitUntilWindowShows(const WindowRun& run, const PictureCapture& capture, int seconds,
+                                 int cursorColumn, int cursorRow) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string difference;
+    do {
+        difference = compareWindowWithCapture(grabWindow(run), capture, cursorColumn, cursorRow);
+        if (difference.empty())
+            return {};
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return difference;
+}

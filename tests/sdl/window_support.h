@@ -1,0 +1,68 @@
+// The window host under a real X server of its own (Xvfb): the program run in
+// its window, keys typed through the XTEST extension (xdotool), the window's
+// pixels read back (xwd), and the check that they show a headless capture as
+// the 4:3 area of the window does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/headless_run.h"
+
+// An Xvfb on a display number it picked itself (-displayfd), so that parallel
+// test runs and a desktop already on :0 never collide.
+struct XServer {
+    pid_t pid = -1;
+    // ":N"
+    std::string display;
+};
+// Empty reason on success; otherwise what is missing (Xvfb, xdotool, xwd).
+std::string startXServer(XServer& server);
+void stopXServer(XServer& server);
+
+// The program running in its window.
+struct WindowRun {
+    pid_t pid = -1;
+    std::string display;
+    // X id of the program's window, 0 until found
+    unsigned long window = 0;
+    std::filesystem::path standardError;
+};
+// Starts build/vistrel in workDir with DISPLAY set to display (empty: unset),
+// VISTREL_SCALE=1 and env on top, and waits up to 20 s for its window (when a
+// display is given). False when no window appeared.
+bool launchWindow(WindowRun& run, const std::string& display, const std::filesystem::path& workDir,
+                  const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& env = {});
+// Waits for the program to end; its exit code, or -1 after seconds (then it is killed).
+int waitForExit(WindowRun& run, int seconds);
+// Ends a run that is still going (SIGKILL) and reaps it.
+void killRun(WindowRun& run);
+
+// xdotool key names ("Down", "space", "Return", "F2", "1"), typed one by one.
+void typeKeys(const WindowRun& run, const std::string& keys);
+void pressKey(const WindowRun& run, const std::string& key);
+void releaseKey(const WindowRun& run, const std::string& key);
+// The window manager's close button: WM_DELETE_WINDOW sent to the window.
+bool closeWindowAsUser(const WindowRun& run);
+
+std::string windowTitle(const WindowRun& run);
+// The window's pixels now.
+PictureCapture grabWindow(const WindowRun& run);
+
+// What a window of 640 x 480 must show for a capture at the screen's own size:
+// the same 640 columns, and rows stretched to 480 lines with smoothing, so each
+// window pixel lies between the two screen rows it is smoothed from. Returns an
+// empty text when it does, else where and how it differs. The cursor cell
+// (column, row), when given, is left out: its phase is the window's own.
+std::string compareWindowWithCapture(const PictureCapture& window, const PictureCapture& capture,
+                                     int cursorColumn = -1, int cursorRow = -1);
+// Grabs the window until it shows the capture, up to seconds; the last
+// difference when it never does.
+std::string waitUntilWindowShows(const WindowRun& run, const PictureCapture& capture, int seconds,
+                                 int cursorColumn = -1, int cursorRow = -1);

@@ -1,0 +1,205 @@
+// The window host in a real window under Xvfb: keys typed as a person types
+// them drive the program, and what the window shows is the headless capture of
+// the same steps, stretched onto the 4:3 area.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "support/gif_fixtures.h"
+#include "support/headless_run.h"
+#include "window_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The sixteen colours of the default EGA palette, so that a picture maps onto
+// the registers without any choice left to the colour mapping.
+const uint8_t EgaColours[16][3] = {
+    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+// width x height in bands of bandLines lines, each band one of the sixteen
+// colours in turn, with a diagonal stripe so that columns differ too.
+GifSpec bandedPicture(uint16_t width, uint16_t height, int bandLines) {
+    GifSpec gif;
+    gif.width = width;
+    gif.height = height;
+    for (const auto& colour : EgaColours)
+        gif.globalTable.insert(gif.globalTable.end(), colour, colour + 3);
+    GifImageSpec image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels.push_back(
+                static_cast<uint8_t>((x + y) % 64 < 4 ? 15 : (y / bandLines) % 15));
+    gif.images.push_back(image);
+    return gif;
+}
+
+void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+class WindowHost : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { skipReason = new std::string(startXServer(server)); }
+    static void TearDownTestSuite() {
+        stopXServer(server);
+        delete skipReason;
+    }
+    void SetUp() override {
+        if (!skipReason->empty())
+            GTEST_SKIP() << *skipReason;
+        work = makeScratchDirectory("sdl-work");
+        captures = makeScratchDirectory("sdl-captures");
+    }
+    void TearDown() override {
+        killRun(run);
+        std::error_code ignored;
+        if (!run.standardError.empty())
+            fs::remove(run.standardError, ignored);
+        fs::remove_all(work, ignored);
+        fs::remove_all(captures, ignored);
+    }
+    // The headless run of the same arguments in the same directory; captures
+    // go elsewhere, so the directory the program lists stays as it is.
+    HeadlessResult headless(const std::vector<std::string>& args, const std::string& script) {
+        return runHeadless(work, args, script);
+    }
+    fs::path capture(const std::string& name) const { return captures / name; }
+
+    static XServer server;
+    static std::string* skipReason;
+    fs::path work;
+    fs::path captures;
+    WindowRun run;
+};
+
+XServer WindowHost::server;
+std::string* WindowHost::skipReason = nullptr;
+
+TEST_F(WindowHost, KeysDriveTheSelectionScreenAndShowAPicture) {
+    writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
+    writeFile(work / "BRAVO.GIF", encodeGif(bandedPicture(320, 200, 7)));
+    writeFile(work / "CHARLIE.GIF", encodeGif(bandedPicture(64, 48, 3)));
+    const std::string c = captures.string() + "/";
+    headless({}, "idle\ncapture " + c + "list.png\ncapture " + c + "list.json\n" +
+                     "key F2\nidle\ncapture " + c + "prompt.png\ncapture " + c + "prompt.json\n" +
+                     "type 7\nidle\ncapture " + c + "typed.png\nkey ENTER\nidle\n" +
+                     "key DOWN SPACE ENTER\nidle\ncapture " + c + "picture.png\n");
+    const TextCapture list = readJsonCapture(capture("list.json"));
+    const TextCapture prompt = readJsonCapture(capture("prompt.json"));
+    ASSERT_LT(prompt.cursorRow, 25) << "the delay prompt shows no cursor";
+
+    ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
+    EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("list.png")), 20, list.cursorColumn,
+                                   list.cursorRow),
+              "");
+
+    // The line input of the prompt waits for a key: the cursor blinks meanwhile.
+    typeKeys(run, "F2");
+    const PictureCapture promptScreen = readPngCapture(capture("prompt.png"));
+    ASSERT_EQ(waitUntilWindowShows(run, promptScreen, 20, prompt.cursorColumn, prompt.cursorRow), "");
+    // one phase is the capture's, the other differs from it in the cursor cell alone
+    bool samePhase = false;
+    bool otherPhase = false;
+    for (int i = 0; i < 20 && !(samePhase && otherPhase); ++i) {
+        const bool whole = compareWindowWithCapture(grabWindow(run), promptScreen).empty();
+        (whole ? samePhase : otherPhase) = true;
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_TRUE(samePhase && otherPhase) << "the cursor does not blink";
+
+    typeKeys(run, "7");
+    EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("typed.png")), 20, prompt.cursorColumn + 1,
+                                   prompt.cursorRow),
+              "");
+    typeKeys(run, "Return Down space Return");
+    EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("picture.png")), 20), "");
+    EXPECT_NE(lower(windowTitle(run)).find("bravo.gif"), std::string::npos) << windowTitle(run);
+}
+
+TEST_F(WindowHost, ShiftKeysScrollATallPictureAndF12SavesIt) {
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    writeFile(work / "vistrel-0001.png", {'k', 'e', 'e', 'p'});
+    const std::string c = captures.string() + "/";
+    // 100 ticks of the left shift key reach the end (64 steps), as many of the
+    // right one come back to the top
+    headless({"TALL.GIF"}, "idle\ncapture " + c + "top.png\nhold lshift 100\nidle\ncapture " + c +
+                                   "bottom.png\n");
+    const PictureCapture top = readPngCapture(capture("top.png"));
+    const PictureCapture bottom = readPngCapture(capture("bottom.png"));
+    ASSERT_EQ(top.height, 350);
+    ASSERT_NE(top.rgb, bottom.rgb) << "the headless run did not scroll";
+
+    ASSERT_TRUE(launchWindow(run, server.display, work, {"TALL.GIF"})) << readFile(run.standardError);
+    ASSERT_EQ(waitUntilWindowShows(run, top, 20), "") << readFile(run.standardError);
+    EXPECT_NE(lower(windowTitle(run)).find("tall.gif"), std::string::npos) << windowTitle(run);
+
+    typeKeys(run, "F12");
+    const fs::path saved = work / "vistrel-0002.png";
+    for (int i = 0; i < 100 && !fs::exists(saved); ++i)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(fs::exists(saved)) << readFile(run.standardError);
+    const PictureCapture shot = readPngCapture(saved);
+    EXPECT_EQ(shot.width, top.width);
+    EXPECT_EQ(shot.height, top.height);
+    EXPECT_TRUE(shot.rgb == top.rgb) << "the screenshot is not the emulated screen";
+    EXPECT_EQ(readFile(work / "vistrel-0001.png"), "keep");
+    fs::remove(saved);
+
+    pressKey(run, "Shift_L");
+    EXPECT_EQ(waitUntilWindowShows(run, bottom, 15), "");
+    releaseKey(run, "Shift_L");
+    pressKey(run, "Shift_R");
+    EXPECT_EQ(waitUntilWindowShows(run, top, 15), "");
+    releaseKey(run, "Shift_R");
+
+    // a key ends the single picture and the program, through its exit notice
+    typeKeys(run, "space");
+    EXPECT_EQ(waitForExit(run, 20), 0);
+}
+
+TEST_F(WindowHost, ClosingTheWindowEndsTheProgramWithCodeZero) {
+    writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
+    ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
+    ASSERT_TRUE(closeWindowAsUser(run));
+    EXPECT_EQ(waitForExit(run, 20), 0);
+}
+
+// Needs no X server: the run finds no display at all.
+TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+    const fs::path work = makeScratchDirectory("sdl-nodisplay");
+    WindowRun run;
+    ASSERT_TRUE(launchWindow(run, "", work, {}));
+    EXPECT_EQ(waitForExit(run, 20), 1);
+    const std::string error = readFile(run.standardError);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("VISTREL_HOST=headless"), std::string::npos) << error;
+    std::error_code ignored;
+    fs::remove(run.standardError, ignored);
+    fs::remove_all(work, ignored);
+}
+
+} // namespace
