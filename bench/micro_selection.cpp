@@ -14,8 +14,7 @@
 namespace {
 
 // 880 entries with names, sizes and dates in no particular order.
-void fillCatalogue()
-{
+void fillCatalogue() {
     static bool started = false;
     if (!started) {
         powerOnPc();
@@ -28,7 +27,8 @@ void fillCatalogue()
     };
     for (int i = 0; i < CatalogueCapacity; ++i) {
         FileEntry& entry = catalogueEntries[i];
-        std::snprintf(entry.baseName, sizeof entry.baseName, "N%07u", static_cast<unsigned>(next() % 10000000));
+        std::snprintf(entry.baseName, sizeof entry.baseName, "N%07u",
+                      static_cast<unsigned>(next() % 10000000));
         std::strcpy(entry.extension, i % 3 ? ".GIF" : ".IMG");
         std::snprintf(entry.name, sizeof entry.name, "%s%s", entry.baseName, entry.extension);
         entry.size = static_cast<int32_t>(next() % 2000000);
@@ -44,8 +44,7 @@ void fillCatalogue()
 }
 
 // Each order in turn, so every sort starts from another order's result.
-void sortAndRedraw(benchmark::State& state)
-{
+void sortAndRedraw(benchmark::State& state) {
     fillCatalogue();
     int order = 0;
     for (auto _ : state) {
@@ -56,8 +55,7 @@ void sortAndRedraw(benchmark::State& state)
 }
 BENCHMARK(sortAndRedraw);
 
-void cursorMove(benchmark::State& state)
-{
+void cursorMove(benchmark::State& state) {
     fillCatalogue();
     sortCatalogue(ByName);
     for (auto _ : state)
@@ -66,8 +64,7 @@ void cursorMove(benchmark::State& state)
 BENCHMARK(cursorMove);
 
 // What the decoder pays at every refill of its window while decoding ahead.
-void idleStep(benchmark::State& state)
-{
+void idleStep(benchmark::State& state) {
     fillCatalogue();
     for (auto _ : state)
         benchmark::DoNotOptimize(selectionStep());

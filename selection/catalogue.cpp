@@ -18,8 +18,7 @@ char pathBuffer[PathCapacity];
 
 // Splits an 8.3 name at its last dot the way a path split does: at most 8
 // characters of name, at most 4 of extension with its dot.
-void splitName(const char* name, FileEntry& entry)
-{
+void splitName(const char* name, FileEntry& entry) {
     const char* dot = std::strrchr(name, '.');
     size_t baseLength = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
     if (baseLength > sizeof entry.baseName - 1)
@@ -38,8 +37,7 @@ void splitName(const char* name, FileEntry& entry)
 
 } // namespace
 
-int16_t buildCatalogue(const char* pattern)
-{
+int16_t buildCatalogue(const char* pattern) {
     FindRecord record;
     int16_t filled = 0;
     int found = findFirst(pattern, OrdinaryFilesOnly, &record);
@@ -59,8 +57,7 @@ int16_t buildCatalogue(const char* pattern)
     return filled;
 }
 
-const char* entryPath(int index)
-{
+const char* entryPath(int index) {
     // Both parts are bounded (79 + 12 characters), so the copy always fits.
     size_t prefixLength = strnlen(directoryPrefix, sizeof directoryPrefix - 1);
     std::memcpy(pathBuffer, directoryPrefix, prefixLength);

@@ -33,18 +33,15 @@ constexpr uint16_t CharacterMask = 0x00FF;
 constexpr int RowsPerColumn = 22;
 constexpr int OneShiftCheck = 1;
 
-int pageSize()
-{
+int pageSize() {
     return RowsPerColumn * layoutColumns;
 }
 
-int lastEntry()
-{
+int lastEntry() {
     return catalogueCount - 1;
 }
 
-uint16_t commandKey(uint16_t code)
-{
+uint16_t commandKey(uint16_t code) {
     uint16_t character = code & CharacterMask;
     if (character == 0)
         return code;
@@ -53,8 +50,7 @@ uint16_t commandKey(uint16_t code)
     return character;
 }
 
-void endPageCommand()
-{
+void endPageCommand() {
     cursorRow = 1;
     cursorColumn = 0;
     redrawListScreen();
@@ -62,8 +58,7 @@ void endPageCommand()
 
 // Bar off, the new place, bar on, status line: a move rewrites two slots'
 // attributes and row 24, nothing else.
-void moveCursor(int index, int column, int row)
-{
+void moveCursor(int index, int column, int row) {
     paintCursorBar(false);
     cursorIndex = static_cast<int16_t>(index);
     cursorColumn = static_cast<int16_t>(column);
@@ -74,8 +69,7 @@ void moveCursor(int index, int column, int row)
 
 } // namespace
 
-void sortCatalogue(SortOrder order)
-{
+void sortCatalogue(SortOrder order) {
     sortEntries(order);
     firstVisible = 0;
     cursorRow = 1;
@@ -84,23 +78,20 @@ void sortCatalogue(SortOrder order)
     redrawListScreen();
 }
 
-void firstPage()
-{
+void firstPage() {
     firstVisible = 0;
     cursorIndex = 0;
     endPageCommand();
 }
 
-void lastPage()
-{
+void lastPage() {
     int first = catalogueCount - pageSize();
     firstVisible = static_cast<int16_t>(first < 0 ? 0 : first);
     cursorIndex = firstVisible;
     endPageCommand();
 }
 
-void nextPage()
-{
+void nextPage() {
     int first = firstVisible + pageSize();
     if (first > catalogueCount - pageSize())
         first = catalogueCount - pageSize();
@@ -109,16 +100,14 @@ void nextPage()
     endPageCommand();
 }
 
-void previousPage()
-{
+void previousPage() {
     int first = firstVisible - pageSize();
     firstVisible = static_cast<int16_t>(first < 0 ? 0 : first);
     cursorIndex = firstVisible;
     endPageCommand();
 }
 
-void compressedLayout()
-{
+void compressedLayout() {
     if (layoutColumns == listColumns)
         return;
     layoutColumns = listColumns;
@@ -126,16 +115,14 @@ void compressedLayout()
     endPageCommand();
 }
 
-void detailedLayout()
-{
+void detailedLayout() {
     layoutColumns = 2;
     firstVisible = 0;
     cursorIndex = 0;
     endPageCommand();
 }
 
-void cursorUp()
-{
+void cursorUp() {
     if (cursorRow > 1) {
         moveCursor(cursorIndex - 1, cursorColumn, cursorRow - 1);
     } else if (cursorColumn > 0) {
@@ -153,8 +140,7 @@ void cursorUp()
     }
 }
 
-void cursorDown()
-{
+void cursorDown() {
     if (cursorIndex == lastEntry())
         moveCursor(firstVisible, 0, 1);
     else if (cursorRow < RowsPerColumn)
@@ -165,8 +151,7 @@ void cursorDown()
         moveCursor(firstVisible, 0, 1);
 }
 
-void cursorRight()
-{
+void cursorRight() {
     if (cursorColumn < layoutColumns - 1) {
         if (cursorIndex + RowsPerColumn < catalogueCount)
             moveCursor(cursorIndex + RowsPerColumn, cursorColumn + 1, cursorRow);
@@ -177,8 +162,7 @@ void cursorRight()
         moveCursor(index, 0, cursorRow + 1);
 }
 
-void cursorLeft()
-{
+void cursorLeft() {
     if (cursorColumn > 0) {
         moveCursor(cursorIndex - RowsPerColumn, cursorColumn - 1, cursorRow);
         return;
@@ -188,8 +172,7 @@ void cursorLeft()
         moveCursor(index, layoutColumns - 1, cursorRow - 1);
 }
 
-StepResult selectionStep()
-{
+StepResult selectionStep() {
     if (!selectionActive) {
         scrollStep(OneShiftCheck);
         return Continue;

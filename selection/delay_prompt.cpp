@@ -13,16 +13,14 @@ constexpr uint8_t BlankAttribute = 0x07;
 // 19 characters and the NUL: readLine refuses further keys.
 constexpr int LineCapacity = 20;
 
-bool isWhiteSpace(char c)
-{
+bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The number the line starts with after white space, taken to its low 16
 // bits as a signed value; no digits give 0. Wraps instead of overflowing,
 // since 19 digits may exceed any integer type.
-int16_t parseDelay(const char* line)
-{
+int16_t parseDelay(const char* line) {
     while (isWhiteSpace(*line))
         ++line;
     bool negative = false;
@@ -38,8 +36,7 @@ int16_t parseDelay(const char* line)
 
 } // namespace
 
-void promptDelay()
-{
+void promptDelay() {
     putTextAt(Prompt, PromptAttribute, 0, PromptRow);
     clearToLineEnd(BlankAttribute, PromptLength, PromptRow);
     setCursor(PromptLength, PromptRow);

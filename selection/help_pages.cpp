@@ -131,8 +131,7 @@ constexpr std::array<PageText, PageCount> HelpPages = {{
     }},
 }};
 
-consteval bool everyRowFitsTheFrame()
-{
+consteval bool everyRowFitsTheFrame() {
     for (const PageText& page : HelpPages)
         for (std::string_view row : page)
             if (row.size() != InnerWidth)
@@ -141,8 +140,7 @@ consteval bool everyRowFitsTheFrame()
 }
 static_assert(everyRowFitsTheFrame(), "every help row is 68 characters between the bars");
 
-void putFrameRow(char left, char fill, char right, int row)
-{
+void putFrameRow(char left, char fill, char right, int row) {
     char line[FrameWidth + 1];
     line[0] = left;
     for (int i = 1; i <= InnerWidth; ++i)
@@ -152,8 +150,7 @@ void putFrameRow(char left, char fill, char right, int row)
     putTextAt(line, HelpAttribute, 0, row);
 }
 
-void putTextRow(std::string_view text, int row)
-{
+void putTextRow(std::string_view text, int row) {
     char line[FrameWidth + 1];
     line[0] = BoxVertical;
     text.copy(line + 1, InnerWidth);
@@ -164,8 +161,7 @@ void putTextRow(std::string_view text, int row)
 
 } // namespace
 
-void showHelpPages()
-{
+void showHelpPages() {
     setVideoMode(TextMode);
     setCursor(0, HiddenCursorRow);
     settings.decodeFlags = TextModeDecodeFlags;

@@ -44,15 +44,13 @@ constexpr int TimeAdvance = 6;
 // Blanks for an empty slot row, the widest text width plus the NUL.
 char blankSlot[FullWidth + 1];
 
-uint8_t entryAttribute(const FileEntry& entry)
-{
+uint8_t entryAttribute(const FileEntry& entry) {
     return StateAttribute[entry.state & 3];
 }
 
 } // namespace
 
-void formatEntry(const FileEntry& entry, int width, int column, int row)
-{
+void formatEntry(const FileEntry& entry, int width, int column, int row) {
     // Wide enough for the time field even at a width below its end; the line
     // is cut to width before it is written.
     char line[TextColumns + 1];
@@ -65,7 +63,8 @@ void formatEntry(const FileEntry& entry, int width, int column, int row)
     std::memcpy(line + BaseNameWidth - baseLength, entry.baseName, baseLength);
     int position = BaseNameWidth;
     if (width >= FullWidth) {
-        std::memcpy(line + BaseNameWidth, entry.extension, strnlen(entry.extension, ExtensionWidth));
+        std::memcpy(line + BaseNameWidth, entry.extension,
+                    strnlen(entry.extension, ExtensionWidth));
         position += ExtensionWidth;
     }
     position += 1;
@@ -83,8 +82,7 @@ void formatEntry(const FileEntry& entry, int width, int column, int row)
     putTextAt(line, entryAttribute(entry), column, row);
 }
 
-void drawListScreen(int firstIndex, int slotWidth, int count)
-{
+void drawListScreen(int firstIndex, int slotWidth, int count) {
     int width = slotWidth < FullWidth ? slotWidth : FullWidth;
     char header[TitleColumn + 1];
     formatNumber(static_cast<uint32_t>(count), header, 3, ' ');
@@ -113,8 +111,7 @@ void drawListScreen(int firstIndex, int slotWidth, int count)
     setCursor(0, HiddenCursorRow);
 }
 
-void paintCursorBar(bool on)
-{
+void paintCursorBar(bool on) {
     int slotWidth = TextColumns / layoutColumns;
     uint8_t attribute = entryAttribute(catalogueEntries[cursorIndex]);
     if (on)
@@ -122,14 +119,12 @@ void paintCursorBar(bool on)
     setAttributeRun(attribute, slotWidth, cursorColumn * slotWidth, cursorRow);
 }
 
-void drawStatusLine()
-{
+void drawStatusLine() {
     formatEntry(catalogueEntries[cursorIndex], StatusWidth, 0, StatusRow);
     clearToLineEnd(BlankAttribute, InfoColumn, StatusRow);
 }
 
-void redrawListScreen()
-{
+void redrawListScreen() {
     drawListScreen(firstVisible, TextColumns / layoutColumns, catalogueCount);
     paintCursorBar(true);
     drawStatusLine();

@@ -27,8 +27,7 @@ constexpr int32_t LargestKilobyteCount = 999;
 
 } // namespace
 
-void formatNumber(uint32_t value, char* destination, int width, char fill)
-{
+void formatNumber(uint32_t value, char* destination, int width, char fill) {
     if (width <= 0)
         return;
     if (width > MaxWidth)
@@ -58,8 +57,7 @@ void formatNumber(uint32_t value, char* destination, int width, char fill)
     }
 }
 
-void formatSize(int32_t size, char* destination)
-{
+void formatSize(int32_t size, char* destination) {
     int32_t kilobytes = size / BytesPerKilobyte;
     if (kilobytes <= LargestKilobyteCount) {
         formatNumber(static_cast<uint32_t>(kilobytes), destination, 3, ' ');
@@ -72,8 +70,7 @@ void formatSize(int32_t size, char* destination)
     destination[4] = ' ';
 }
 
-void formatDate(uint16_t date, char* destination)
-{
+void formatDate(uint16_t date, char* destination) {
     uint32_t month = (date >> DateMonthShift) & DateMonthMask;
     uint32_t day = date & DateDayMask;
     uint32_t year = (((date >> DateYearShift) & DateYearMask) + DosYearBase) % 100;
@@ -84,8 +81,7 @@ void formatDate(uint16_t date, char* destination)
     formatNumber(year, destination + 6, 2, '0');
 }
 
-void formatTime(uint16_t time, char* destination)
-{
+void formatTime(uint16_t time, char* destination) {
     destination[0] = ' ';
     formatNumber((time >> TimeHourShift) & TimeHourMask, destination + 1, 2, '0');
     destination[3] = ':';

@@ -32,20 +32,20 @@ constexpr int ResolutionShift = 4;
 constexpr uint8_t ResolutionMask = 0x07;
 
 // Colours the encoding machine could show, by the colour-resolution field.
-constexpr const char* ResolutionNames[8] = {" 8 ", " 64 ", "512 ", "4096",
+constexpr const char* ResolutionNames[8] = {" 8 ",  " 64 ", "512 ", "4096",
                                             "32k ", "256k", " 2m ", "16m "};
 
 static_assert(sizeof Unreadable - 1 == LineLength);
 
 // The whole header or nothing: a short read is tried again until the file ends.
-bool readHeader(const char* path, uint8_t* header)
-{
+bool readHeader(const char* path, uint8_t* header) {
     DosHandle handle = openFile(path);
     if (handle == NoHandle)
         return false;
     uint16_t filled = 0;
     while (filled < HeaderLength) {
-        int32_t got = readFile(handle, header + filled, static_cast<uint16_t>(HeaderLength - filled));
+        int32_t got =
+            readFile(handle, header + filled, static_cast<uint16_t>(HeaderLength - filled));
         if (got <= 0)
             break;
         filled = static_cast<uint16_t>(filled + got);
@@ -56,8 +56,7 @@ bool readHeader(const char* path, uint8_t* header)
 
 } // namespace
 
-void showPictureInfo()
-{
+void showPictureInfo() {
     uint8_t header[HeaderLength] = {};
     if (!readHeader(entryPath(cursorIndex), header)) {
         putTextAt(Unreadable, InfoAttribute, InfoColumn, InfoRow);

@@ -31,15 +31,13 @@ constexpr int PathCapacity = 80 + 13;
 // once, like the catalogue itself.
 int16_t renumbering[CatalogueCapacity];
 
-bool isFirstSelection(const FileEntry& entry)
-{
+bool isFirstSelection(const FileEntry& entry) {
     return entry.state == AheadDecoding || entry.state == AheadReady;
 }
 
 // Rank for renumbering: the first selection before all others, then the
 // selection numbers as they stand.
-int selectionRank(const FileEntry& entry)
-{
+int selectionRank(const FileEntry& entry) {
     return isFirstSelection(entry) ? 0 : entry.order;
 }
 
@@ -47,8 +45,7 @@ int selectionRank(const FileEntry& entry)
 // would pass 254, the selected entries are numbered again 1..k in their
 // current selection order, so every selection stays shown in order; returns
 // the new count k.
-uint16_t compactSelectionNumbers()
-{
+uint16_t compactSelectionNumbers() {
     int selected = 0;
     for (int i = 0; i < catalogueCount; ++i) {
         if (catalogueEntries[i].order == NotSelected)
@@ -70,8 +67,7 @@ uint16_t compactSelectionNumbers()
 
 // The number for a new selection, or 0 when all 254 are held by entries that
 // are selected at the same time and a further selection cannot be ordered.
-uint8_t nextSelectionNumber()
-{
+uint8_t nextSelectionNumber() {
     if (selectionCounter >= HighestOrder) {
         selectionCounter = compactSelectionNumbers();
         if (selectionCounter >= HighestOrder)
@@ -81,8 +77,7 @@ uint8_t nextSelectionNumber()
     return static_cast<uint8_t>(selectionCounter & 0xFF);
 }
 
-void copyPath(int index, char* destination)
-{
+void copyPath(int index, char* destination) {
     const char* path = entryPath(index);
     size_t length = strnlen(path, PathCapacity - 1);
     std::memcpy(destination, path, length);
@@ -91,8 +86,7 @@ void copyPath(int index, char* destination)
 
 // Opens and decodes a file; a file that cannot be opened is not handed to
 // the decoder at all.
-DecodeResult decodeFile(const char* path, uint8_t flags)
-{
+DecodeResult decodeFile(const char* path, uint8_t flags) {
     DosHandle handle = openFile(path);
     if (handle == NoHandle)
         return UnreadableFile;
@@ -103,8 +97,7 @@ DecodeResult decodeFile(const char* path, uint8_t flags)
 
 } // namespace
 
-void toggleSelection()
-{
+void toggleSelection() {
     FileEntry& entry = catalogueEntries[cursorIndex];
     if (!selectionStarted) {
         entry.state = AheadDecoding;
@@ -131,8 +124,7 @@ void toggleSelection()
     paintCursorBar(true);
 }
 
-void decodeAhead()
-{
+void decodeAhead() {
     char path[PathCapacity];
     copyPath(cursorIndex, path);
     // The decoder calls selectionStep at every refill; with selectionActive
@@ -142,8 +134,7 @@ void decodeAhead()
     markAheadReady();
 }
 
-void markAheadReady()
-{
+void markAheadReady() {
     int index = 0;
     while (index < catalogueCount && catalogueEntries[index].state != AheadDecoding)
         ++index;
@@ -168,8 +159,7 @@ void markAheadReady()
     }
 }
 
-StepResult viewFiles()
-{
+StepResult viewFiles() {
     if (selectionStarted) {
         showRequested = 1;
         return ShowSelection;
@@ -177,7 +167,8 @@ StepResult viewFiles()
     selectionStarted = 1;
     char path[PathCapacity];
     copyPath(cursorIndex, path);
-    lastDecodeResult = decodeFile(path, static_cast<uint8_t>(settings.decodeFlags & ScreenDecodeMask));
+    lastDecodeResult =
+        decodeFile(path, static_cast<uint8_t>(settings.decodeFlags & ScreenDecodeMask));
     if (reportDecodeError(lastDecodeResult, path, NotForced) == 0) {
         scrollStep(ScrollUntilKey);
         readKey();

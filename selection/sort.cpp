@@ -9,8 +9,7 @@
 namespace {
 
 // Negative when a belongs before b, 0 when the keys are all equal.
-int compareEntries(const FileEntry& a, const FileEntry& b, SortOrder order)
-{
+int compareEntries(const FileEntry& a, const FileEntry& b, SortOrder order) {
     if (a.order != b.order)
         return a.order < b.order ? -1 : 1;
     switch (order) {
@@ -32,8 +31,7 @@ int compareEntries(const FileEntry& a, const FileEntry& b, SortOrder order)
 
 // Hoare partition around the middle record; recursion goes into the smaller
 // half only, so the stack stays within log2(880) frames even on sorted input.
-void quickSort(FileEntry* entries, int low, int high, SortOrder order)
-{
+void quickSort(FileEntry* entries, int low, int high, SortOrder order) {
     while (low < high) {
         FileEntry pivot = entries[low + (high - low) / 2];
         int i = low - 1;
@@ -61,8 +59,7 @@ void quickSort(FileEntry* entries, int low, int high, SortOrder order)
 
 } // namespace
 
-void sortEntries(SortOrder order)
-{
+void sortEntries(SortOrder order) {
     int count = catalogueCount;
     if (count > CatalogueCapacity)
         count = CatalogueCapacity;

@@ -17,50 +17,56 @@ namespace {
 std::atomic<long> allocations{0};
 } // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     ++allocations;
     if (void* block = std::malloc(size ? size : 1))
         return block;
     throw std::bad_alloc();
 }
 
-void* operator new[](std::size_t size)
-{
+void* operator new[](std::size_t size) {
     return operator new(size);
 }
 
-void operator delete(void* block) noexcept
-{
+void operator delete(void* block) noexcept {
     std::free(block);
 }
 
-void operator delete[](void* block) noexcept
-{
+void operator delete[](void* block) noexcept {
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept
-{
+void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 
-void operator delete[](void* block, std::size_t) noexcept
-{
+void operator delete[](void* block, std::size_t) noexcept {
     std::free(block);
 }
 
 namespace {
 
-TEST(Allocation, NoneWhileSortingDrawingAndHandlingKeys)
-{
+TEST(Allocation, NoneWhileSortingDrawingAndHandlingKeys) {
     startVisit(880);
     selectionStarted = 1;
-    const uint16_t keys[] = {KeyDown, KeyRight, KeySpace, KeyUp, KeyLeft, KeySpace, KeyPageDown, KeyEnd,
-                             KeyPageUp, KeyHome, static_cast<uint16_t>(KeyF1 + 0x300), static_cast<uint16_t>(KeyF1 + 0x200),
-                             static_cast<uint16_t>(KeyF1 + 0x400), static_cast<uint16_t>(KeyF1 + 0x500),
-                             static_cast<uint16_t>(KeyF1 + 0x600), static_cast<uint16_t>(KeyF1 + 0x700),
-                             'q', 0};
+    const uint16_t keys[] = {KeyDown,
+                             KeyRight,
+                             KeySpace,
+                             KeyUp,
+                             KeyLeft,
+                             KeySpace,
+                             KeyPageDown,
+                             KeyEnd,
+                             KeyPageUp,
+                             KeyHome,
+                             static_cast<uint16_t>(KeyF1 + 0x300),
+                             static_cast<uint16_t>(KeyF1 + 0x200),
+                             static_cast<uint16_t>(KeyF1 + 0x400),
+                             static_cast<uint16_t>(KeyF1 + 0x500),
+                             static_cast<uint16_t>(KeyF1 + 0x600),
+                             static_cast<uint16_t>(KeyF1 + 0x700),
+                             'q',
+                             0};
     long before = allocations.load();
     for (SortOrder order : {BySize, ByDateTime, ByName, ByExtension})
         sortCatalogue(order);

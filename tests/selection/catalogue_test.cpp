@@ -18,27 +18,24 @@ namespace {
 struct ScratchDirectory {
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::path path;
-    explicit ScratchDirectory(const std::string& tag)
-    {
-        path = std::filesystem::temp_directory_path() / ("vistrel-catalogue-" + tag + "-" + std::to_string(getpid()));
+    explicit ScratchDirectory(const std::string& tag) {
+        path = std::filesystem::temp_directory_path() /
+               ("vistrel-catalogue-" + tag + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         std::filesystem::current_path(path);
         powerOnPc();
     }
-    ~ScratchDirectory()
-    {
+    ~ScratchDirectory() {
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(path);
     }
-    void write(const std::string& name, size_t bytes) const
-    {
+    void write(const std::string& name, size_t bytes) const {
         std::ofstream(path / name, std::ios::binary) << std::string(bytes, 'x');
     }
 };
 
-TEST(BuildCatalogue, KeepsTheFirst880MatchesOfTheSearch)
-{
+TEST(BuildCatalogue, KeepsTheFirst880MatchesOfTheSearch) {
     ScratchDirectory scratch("many");
     for (int i = 0; i < 881; ++i)
         scratch.write("p" + std::to_string(i) + ".gif", static_cast<size_t>(i));
@@ -56,8 +53,7 @@ TEST(BuildCatalogue, KeepsTheFirst880MatchesOfTheSearch)
     EXPECT_EQ(names.size(), 880U);
 }
 
-TEST(BuildCatalogue, NamesSplitAndOnlyOrdinaryFiles)
-{
+TEST(BuildCatalogue, NamesSplitAndOnlyOrdinaryFiles) {
     ScratchDirectory scratch("names");
     scratch.write("noext", 5);
     scratch.write("eight888.gif", 2048);
@@ -66,7 +62,8 @@ TEST(BuildCatalogue, NamesSplitAndOnlyOrdinaryFiles)
     scratch.write(".hidden.gif", 3);
     std::filesystem::create_directory(scratch.path / "sub.gif");
     std::filesystem::last_write_time(scratch.path / "eight888.gif",
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(24 * 400));
     int16_t count = buildCatalogue("*.*");
     std::set<std::string> seen;
     for (int i = 0; i < count; ++i) {
@@ -87,8 +84,7 @@ TEST(BuildCatalogue, NamesSplitAndOnlyOrdinaryFiles)
     EXPECT_TRUE(alias) << "the long name is listed by its short alias";
 }
 
-TEST(EntryPath, PrefixAndName)
-{
+TEST(EntryPath, PrefixAndName) {
     std::strcpy(catalogueEntries[3].name, "PICTURE.GIF");
     std::strcpy(directoryPrefix, "C:\\GIF\\");
     EXPECT_STREQ(entryPath(3), "C:\\GIF\\PICTURE.GIF");

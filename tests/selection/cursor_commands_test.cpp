@@ -13,8 +13,7 @@ namespace {
 
 enum Command { Up, Down, Left, Right };
 
-void run(Command command)
-{
+void run(Command command) {
     switch (command) {
     case Up:
         cursorUp();
@@ -31,14 +30,12 @@ void run(Command command)
     }
 }
 
-const char* commandName(Command command)
-{
+const char* commandName(Command command) {
     const char* names[] = {"Up", "Down", "Left", "Right"};
     return names[command];
 }
 
-TEST(CursorCommands, LandOnTheCellTheLayoutGives)
-{
+TEST(CursorCommands, LandOnTheCellTheLayoutGives) {
     struct Row {
         int files, layout, first, index;
         Command command;
@@ -80,16 +77,15 @@ TEST(CursorCommands, LandOnTheCellTheLayoutGives)
         run(row.command);
         EXPECT_EQ((std::vector<int>{cursorIndex, cursorColumn, cursorRow}),
                   (std::vector<int>{row.expectedIndex, row.expectedColumn, row.expectedRow}))
-            << row.files << " files, " << row.layout << " columns, first " << row.first << ", index "
-            << row.index << ", " << commandName(row.command);
+            << row.files << " files, " << row.layout << " columns, first " << row.first
+            << ", index " << row.index << ", " << commandName(row.command);
         EXPECT_EQ(cursorIndex, firstVisible + 22 * cursorColumn + cursorRow - 1);
     }
 }
 
 // A move repaints the attributes of the old and the new slot and rewrites
 // row 24; a refused move changes no cell at all.
-TEST(CursorCommands, RewriteOnlyTheTwoSlotsAndTheStatusLine)
-{
+TEST(CursorCommands, RewriteOnlyTheTwoSlotsAndTheStatusLine) {
     for (int files : {5, 45, 200}) {
         startVisit(files);
         int slotWidth = 80 / layoutColumns;
@@ -107,11 +103,11 @@ TEST(CursorCommands, RewriteOnlyTheTwoSlotsAndTheStatusLine)
                 bool mayChangeText = moved && row == 24;
                 bool mayChangeAttribute = moved && (inOld || inNew || row == 24);
                 ASSERT_TRUE(mayChangeText || before[cell * 2] == after[cell * 2])
-                    << files << " files, " << commandName(command) << " changed the text at " << column << ","
-                    << row;
+                    << files << " files, " << commandName(command) << " changed the text at "
+                    << column << "," << row;
                 ASSERT_TRUE(mayChangeAttribute || before[cell * 2 + 1] == after[cell * 2 + 1])
-                    << files << " files, " << commandName(command) << " changed the colour at " << column
-                    << "," << row;
+                    << files << " files, " << commandName(command) << " changed the colour at "
+                    << column << "," << row;
             }
             if (moved) {
                 EXPECT_EQ(cellAttribute(cursorColumn * slotWidth + slotWidth - 1, cursorRow), 0x17);
@@ -123,14 +119,13 @@ TEST(CursorCommands, RewriteOnlyTheTwoSlotsAndTheStatusLine)
 
 enum PageCommand { FirstPage, LastPage, NextPage, PreviousPage, Compressed, Detailed };
 
-void run(PageCommand command)
-{
-    void (*const commands[])() = {firstPage, lastPage, nextPage, previousPage, compressedLayout, detailedLayout};
+void run(PageCommand command) {
+    void (*const commands[])() = {firstPage,    lastPage,         nextPage,
+                                  previousPage, compressedLayout, detailedLayout};
     commands[command]();
 }
 
-TEST(PageCommands, OverlappingLastPagesAndLayoutSwitches)
-{
+TEST(PageCommands, OverlappingLastPagesAndLayoutSwitches) {
     struct Row {
         int files;
         std::vector<PageCommand> commands;
@@ -156,18 +151,19 @@ TEST(PageCommands, OverlappingLastPagesAndLayoutSwitches)
         startVisit(row.files);
         for (PageCommand command : row.commands)
             run(command);
-        EXPECT_EQ((std::vector<int>{layoutColumns, firstVisible, cursorIndex, cursorColumn, cursorRow}),
-                  (std::vector<int>{row.expectedLayout, row.expectedFirst, row.expectedFirst, 0, 1}))
+        EXPECT_EQ(
+            (std::vector<int>{layoutColumns, firstVisible, cursorIndex, cursorColumn, cursorRow}),
+            (std::vector<int>{row.expectedLayout, row.expectedFirst, row.expectedFirst, 0, 1}))
             << row.files << " files, " << row.commands.size() << " commands";
         // The page's first entry is drawn at the top left, under the bar.
-        EXPECT_EQ(cellsText(0, 1, 8), std::string(catalogueEntries[firstVisible].baseName).insert(0, 4, ' '))
+        EXPECT_EQ(cellsText(0, 1, 8),
+                  std::string(catalogueEntries[firstVisible].baseName).insert(0, 4, ' '))
             << row.files << " files";
         EXPECT_EQ(cellAttribute(0, 1), 0x17);
     }
 }
 
-TEST(PageCommands, CompressedLayoutAlreadyInUseRedrawsNothing)
-{
+TEST(PageCommands, CompressedLayoutAlreadyInUseRedrawsNothing) {
     startVisit(50);
     cursorDown();
     // A mark a redraw would overwrite.

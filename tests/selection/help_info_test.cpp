@@ -23,8 +23,7 @@ const std::string TopFrame = "\xDA" + std::string(68, '\xC4') + "\xBF";
 const std::string BottomFrame = "\xC0" + std::string(68, '\xC4') + "\xD9";
 const std::string LastRow = " Press ESC to return to file screen...any other key for next screen ";
 
-std::string framed(const std::string& text)
-{
+std::string framed(const std::string& text) {
     return "\xB3" + text + "\xB3";
 }
 
@@ -36,8 +35,7 @@ const char* const PageOpenings[] = {
     " Vistrel  can  automatically display slide shows scripted  with  a  ",
 };
 
-TEST(HelpPages, EscReturnsFromAnyPageAndPageFourReturnsOnAnyKey)
-{
+TEST(HelpPages, EscReturnsFromAnyPageAndPageFourReturnsOnAnyKey) {
     struct Row {
         std::vector<uint16_t> keys;
         int lastPage;
@@ -56,7 +54,8 @@ TEST(HelpPages, EscReturnsFromAnyPageAndPageFourReturnsOnAnyKey)
         for (uint16_t key : row.keys)
             scriptedKeys.push_back(key);
         showHelpPages();
-        std::string context = "after " + std::to_string(row.keys.size()) + " keys, page " + std::to_string(row.lastPage + 1);
+        std::string context = "after " + std::to_string(row.keys.size()) + " keys, page " +
+                              std::to_string(row.lastPage + 1);
         EXPECT_EQ(rowText(0).substr(0, 70), TopFrame) << context;
         EXPECT_EQ(rowText(1).substr(0, 70), framed(PageOpenings[row.lastPage])) << context;
         EXPECT_EQ(rowText(23).substr(0, 70), framed(LastRow)) << context;
@@ -64,12 +63,12 @@ TEST(HelpPages, EscReturnsFromAnyPageAndPageFourReturnsOnAnyKey)
         EXPECT_EQ(rowText(12).substr(70), std::string(10, ' ')) << context;
         EXPECT_EQ(cellAttribute(35, 12), 0x07) << context;
         EXPECT_EQ(settings.decodeFlags, 0xC0) << context;
-        EXPECT_EQ(static_cast<int>(scriptedKeys.size()) + (15 - keyRoom()), row.keysLeft) << context;
+        EXPECT_EQ(static_cast<int>(scriptedKeys.size()) + (15 - keyRoom()), row.keysLeft)
+            << context;
     }
 }
 
-TEST(HelpPages, EveryRowIsFramedAndTheListComesBackAsItWas)
-{
+TEST(HelpPages, EveryRowIsFramedAndTheListComesBackAsItWas) {
     startVisit(100);
     detailedLayout();
     nextPage();
@@ -94,19 +93,27 @@ TEST(HelpPages, EveryRowIsFramedAndTheListComesBackAsItWas)
     pushKey(KeyF1);
     EXPECT_EQ(selectionStep(), Continue);
     EXPECT_EQ(screenCells(), list);
-    EXPECT_EQ((std::vector<int>{layoutColumns, firstVisible, cursorIndex}), (std::vector<int>{2, 44, 67}));
+    EXPECT_EQ((std::vector<int>{layoutColumns, firstVisible, cursorIndex}),
+              (std::vector<int>{2, 44, 67}));
 }
 
-TEST(DelayPrompt, LineIsReadAsASigned16BitNumber)
-{
+TEST(DelayPrompt, LineIsReadAsASigned16BitNumber) {
     struct Row {
         std::string typed;
         int16_t expected;
     };
     const Row rows[] = {
-        {"  -1", -1},       {"12abc", 12},     {"", 0},          {"+7", 7},
-        {"abc", 0},         {"0", 0},          {"-32768", -32768}, {"65537", 1},
-        {"40000", -25536},  {"- 5", 0},        {" 9x", 9},
+        {"  -1", -1},
+        {"12abc", 12},
+        {"", 0},
+        {"+7", 7},
+        {"abc", 0},
+        {"0", 0},
+        {"-32768", -32768},
+        {"65537", 1},
+        {"40000", -25536},
+        {"- 5", 0},
+        {" 9x", 9},
         // 19 characters are taken; the 20th and later keys are refused
         {"1234567890123456789999", static_cast<int16_t>(1234567890123456789ULL & 0xFFFF)},
     };
@@ -129,16 +136,14 @@ TEST(DelayPrompt, LineIsReadAsASigned16BitNumber)
 std::string promptRowWhileTyping;
 uint16_t promptCursor;
 
-void typeFourThenEnter()
-{
+void typeFourThenEnter() {
     promptRowWhileTyping = rowText(23);
     promptCursor = static_cast<uint16_t>(cursorColumnOnScreen() | cursorRowOnScreen() << 8);
     pushKey(characterKeyCode('4'));
     pushKey(KeyEnter);
 }
 
-TEST(DelayPrompt, PromptStandsOnRow23WhileTheLineIsTyped)
-{
+TEST(DelayPrompt, PromptStandsOnRow23WhileTheLineIsTyped) {
     startVisit(5);
     putTextAt("leftover text on the prompt row", 0x4F, 30, 23);
     hostHooks.waitForKey = typeFourThenEnter;
@@ -152,8 +157,8 @@ TEST(DelayPrompt, PromptStandsOnRow23WhileTheLineIsTyped)
     EXPECT_EQ(cursorRowOnScreen(), 25);
 }
 
-std::vector<uint8_t> headerBytes(const char* signature, uint16_t width, uint16_t height, uint8_t packed)
-{
+std::vector<uint8_t> headerBytes(const char* signature, uint16_t width, uint16_t height,
+                                 uint8_t packed) {
     std::vector<uint8_t> bytes(signature, signature + 6);
     for (uint16_t value : {width, height}) {
         bytes.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -163,11 +168,11 @@ std::vector<uint8_t> headerBytes(const char* signature, uint16_t width, uint16_t
     return bytes;
 }
 
-TEST(PictureInfo, HeaderLineForEachKindOfFile)
-{
+TEST(PictureInfo, HeaderLineForEachKindOfFile) {
     const std::string unreadable = std::string("Cannot read GIF header") + std::string(12, ' ');
     const char* Unreadable = unreadable.c_str();
-    auto scratch = std::filesystem::temp_directory_path() / ("vistrel-selection-info-" + std::to_string(getpid()));
+    auto scratch = std::filesystem::temp_directory_path() /
+                   ("vistrel-selection-info-" + std::to_string(getpid()));
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     auto previous = std::filesystem::current_path();

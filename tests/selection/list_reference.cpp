@@ -8,13 +8,11 @@ namespace {
 
 const std::string Title = "                  Vistrel  V2.0             F1 -- HELP    ESC -- EXIT";
 
-uint8_t colourOf(int state)
-{
+uint8_t colourOf(int state) {
     return std::array<uint8_t, 4>{0x07, 0x04, 0x0E, 0x02}[static_cast<size_t>(state)];
 }
 
-std::string entryText(const ListedFile& file, int width)
-{
+std::string entryText(const ListedFile& file, int width) {
     size_t dot = file.name.find('.');
     std::string base = file.name.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : file.name.substr(dot);
@@ -36,7 +34,8 @@ std::string entryText(const ListedFile& file, int width)
         text += buffer;
     }
     if (width >= 26) {
-        std::snprintf(buffer, sizeof buffer, "%2d/%02d/%02d ", file.month, file.day, file.year % 100);
+        std::snprintf(buffer, sizeof buffer, "%2d/%02d/%02d ", file.month, file.day,
+                      file.year % 100);
         text += buffer;
     }
     if (width >= 40) {
@@ -47,8 +46,7 @@ std::string entryText(const ListedFile& file, int width)
     return text;
 }
 
-void put(ScreenCells& screen, int column, int row, const std::string& text, uint8_t attribute)
-{
+void put(ScreenCells& screen, int column, int row, const std::string& text, uint8_t attribute) {
     for (size_t i = 0; i < text.size(); ++i) {
         screen.text[static_cast<size_t>(row)][static_cast<size_t>(column) + i] = text[i];
         screen.attr[static_cast<size_t>(row)][static_cast<size_t>(column) + i] = attribute;
@@ -57,8 +55,7 @@ void put(ScreenCells& screen, int column, int row, const std::string& text, uint
 
 } // namespace
 
-ScreenCells paintList(const ExpectedList& list)
-{
+ScreenCells paintList(const ExpectedList& list) {
     ScreenCells screen;
     for (int row = 0; row < 25; ++row) {
         screen.text[static_cast<size_t>(row)] = std::string(80, ' ');
@@ -78,7 +75,8 @@ ScreenCells paintList(const ExpectedList& list)
         put(screen, column * width, row, entryText(file, width), colourOf(file.state));
         if (file.wideRow)
             for (int i = width; i < slot; ++i)
-                screen.attr[static_cast<size_t>(row)][static_cast<size_t>(column * slot + i)] = colourOf(file.state);
+                screen.attr[static_cast<size_t>(row)][static_cast<size_t>(column * slot + i)] =
+                    colourOf(file.state);
     }
     int cursorColumn = (list.cursor - list.first) / 22;
     int cursorRow = (list.cursor - list.first) % 22 + 1;
@@ -92,8 +90,7 @@ ScreenCells paintList(const ExpectedList& list)
     return screen;
 }
 
-ScreenCells fromCapture(const TextCapture& capture)
-{
+ScreenCells fromCapture(const TextCapture& capture) {
     ScreenCells screen;
     for (int row = 0; row < 25; ++row) {
         screen.text[static_cast<size_t>(row)] = capture.rowBytes(row);
@@ -104,8 +101,7 @@ ScreenCells fromCapture(const TextCapture& capture)
     return screen;
 }
 
-std::string screenDifferences(const ScreenCells& expected, const ScreenCells& actual)
-{
+std::string screenDifferences(const ScreenCells& expected, const ScreenCells& actual) {
     std::string report;
     int rowsReported = 0;
     for (int row = 0; row < 25 && rowsReported < 3; ++row) {
@@ -115,10 +111,12 @@ std::string screenDifferences(const ScreenCells& expected, const ScreenCells& ac
             char got = actual.text[r].size() > c ? actual.text[r][c] : '?';
             if (want != got || expected.attr[r][c] != actual.attr[r][c]) {
                 char line[160];
-                std::snprintf(line, sizeof line, "row %d column %d: expected '%c' %02X, got '%c' %02X\n", row,
-                              column, want, expected.attr[r][c], got, actual.attr[r][c]);
+                std::snprintf(line, sizeof line,
+                              "row %d column %d: expected '%c' %02X, got '%c' %02X\n", row, column,
+                              want, expected.attr[r][c], got, actual.attr[r][c]);
                 report += line;
-                report += "  expected row: " + expected.text[r] + "\n  captured row: " + actual.text[r] + "\n";
+                report += "  expected row: " + expected.text[r] +
+                          "\n  captured row: " + actual.text[r] + "\n";
                 ++rowsReported;
                 break;
             }

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string number(uint32_t value, int width, char fill)
-{
+std::string number(uint32_t value, int width, char fill) {
     std::string text(static_cast<size_t>(width) + 2, '#');
     formatNumber(value, text.data() + 1, width, fill);
     return text;
@@ -18,8 +17,7 @@ std::string number(uint32_t value, int width, char fill)
 
 // Written the other way round: the decimal text from the library, then the
 // fill and the overflow marks applied to it.
-std::string referenceNumber(uint32_t value, int width, char fill)
-{
+std::string referenceNumber(uint32_t value, int width, char fill) {
     std::string digits = std::to_string(value);
     std::string body;
     if (static_cast<int>(digits.size()) > width)
@@ -29,8 +27,7 @@ std::string referenceNumber(uint32_t value, int width, char fill)
     return "#" + body + "#";
 }
 
-TEST(FormatNumber, TableOfWidthsFillsAndOverflows)
-{
+TEST(FormatNumber, TableOfWidthsFillsAndOverflows) {
     struct Row {
         uint32_t value;
         int width;
@@ -38,22 +35,27 @@ TEST(FormatNumber, TableOfWidthsFillsAndOverflows)
         const char* expected;
     };
     const Row rows[] = {
-        {1000, 3, ' ', "#$$$#"},      {0, 3, ' ', "#  0#"},
-        {7, 2, '0', "#07#"},          {880, 3, ' ', "#880#"},
-        {5, 3, ' ', "#  5#"},         {0, 1, ' ', "#0#"},
-        {0, 2, '0', "#00#"},          {10, 1, ' ', "#$#"},
+        {1000, 3, ' ', "#$$$#"},
+        {0, 3, ' ', "#  0#"},
+        {7, 2, '0', "#07#"},
+        {880, 3, ' ', "#880#"},
+        {5, 3, ' ', "#  5#"},
+        {0, 1, ' ', "#0#"},
+        {0, 2, '0', "#00#"},
+        {10, 1, ' ', "#$#"},
         {4294967295U, 10, ' ', "#4294967295#"},
         {4294967295U, 9, ' ', "#$$$$$$$$$#"},
-        {1024, 4, ' ', "#1024#"},     {0, 0, ' ', "##"},
-        {123, 0, ' ', "##"},          {100, 3, ' ', "#100#"},
+        {1024, 4, ' ', "#1024#"},
+        {0, 0, ' ', "##"},
+        {123, 0, ' ', "##"},
+        {100, 3, ' ', "#100#"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(number(row.value, row.width, row.fill), row.expected)
             << "value " << row.value << " width " << row.width << " fill '" << row.fill << "'";
 }
 
-TEST(FormatNumber, AgreesWithDecimalTextOverWholeRanges)
-{
+TEST(FormatNumber, AgreesWithDecimalTextOverWholeRanges) {
     for (int width = 1; width <= 6; ++width)
         for (uint32_t value = 0; value <= 120000; ++value)
             for (char fill : {' ', '0'})
@@ -68,41 +70,35 @@ TEST(FormatNumber, AgreesWithDecimalTextOverWholeRanges)
 }
 
 template <int Width, typename Field, typename Format>
-std::string field(Field value, Format format)
-{
+std::string field(Field value, Format format) {
     char text[Width + 1] = {};
     format(value, text);
     return std::string(text, Width);
 }
 
-TEST(FormatSize, KilobytesUpTo999ThenRoundedMegabytes)
-{
+TEST(FormatSize, KilobytesUpTo999ThenRoundedMegabytes) {
     struct Row {
         int32_t size;
         const char* expected;
     };
     const Row rows[] = {
-        {0, "  0k "},          {1023, "  0k "},       {1024, "  1k "},
-        {123456, "120k "},     {1023999, "999k "},    {1024000, "  1m "},
-        {1048575, "  1m "},    {1572863, "  1m "},    {1572864, "  2m "},
-        {5000000, "  5m "},    {2147483647, "$$$m "},
+        {0, "  0k "},       {1023, "  0k "},    {1024, "  1k "},       {123456, "120k "},
+        {1023999, "999k "}, {1024000, "  1m "}, {1048575, "  1m "},    {1572863, "  1m "},
+        {1572864, "  2m "}, {5000000, "  5m "}, {2147483647, "$$$m "},
     };
     for (const Row& row : rows)
         EXPECT_EQ(field<5>(row.size, formatSize), row.expected) << "size " << row.size;
 }
 
-constexpr uint16_t packDate(int year, int month, int day)
-{
+constexpr uint16_t packDate(int year, int month, int day) {
     return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
 }
 
-constexpr uint16_t packTime(int hours, int minutes, int seconds)
-{
+constexpr uint16_t packTime(int hours, int minutes, int seconds) {
     return static_cast<uint16_t>(hours << 11 | minutes << 5 | seconds / 2);
 }
 
-TEST(FormatDateAndTime, PackedFieldsAsListed)
-{
+TEST(FormatDateAndTime, PackedFieldsAsListed) {
     struct DateRow {
         uint16_t date;
         const char* expected;
@@ -120,8 +116,10 @@ TEST(FormatDateAndTime, PackedFieldsAsListed)
         const char* expected;
     };
     const TimeRow times[] = {
-        {packTime(14, 7, 58), " 14:07"}, {packTime(0, 0, 0), " 00:00"},
-        {packTime(23, 59, 59), " 23:59"}, {packTime(9, 30, 0), " 09:30"},
+        {packTime(14, 7, 58), " 14:07"},
+        {packTime(0, 0, 0), " 00:00"},
+        {packTime(23, 59, 59), " 23:59"},
+        {packTime(9, 30, 0), " 09:30"},
     };
     for (const TimeRow& row : times)
         EXPECT_EQ(field<6>(row.time, formatTime), row.expected) << "time " << row.time;

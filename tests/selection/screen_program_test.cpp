@@ -21,14 +21,12 @@ struct Folder {
     fs::path dir = makeScratchDirectory("list");
     fs::path captures = makeScratchDirectory("captures");
     std::vector<ListedFile> files;
-    ~Folder()
-    {
+    ~Folder() {
         fs::remove_all(dir);
         fs::remove_all(captures);
     }
 
-    void add(const ListedFile& file, const std::vector<uint8_t>& content = {})
-    {
+    void add(const ListedFile& file, const std::vector<uint8_t>& content = {}) {
         std::vector<uint8_t> bytes = content;
         if (bytes.empty())
             bytes.assign(static_cast<size_t>(file.size), 0x55);
@@ -36,30 +34,33 @@ struct Folder {
         listed.size = static_cast<int32_t>(bytes.size());
         writeFileBytes(dir / file.name, bytes);
         using namespace std::chrono;
-        sys_days day = year{file.year} / month{static_cast<unsigned>(file.month)} / std::chrono::day{static_cast<unsigned>(file.day)};
-        fs::last_write_time(dir / file.name,
-                            file_clock::from_sys(sys_seconds{day} + hours{file.hours} + minutes{file.minutes}));
+        sys_days day = year{file.year} / month{static_cast<unsigned>(file.month)} /
+                       std::chrono::day{static_cast<unsigned>(file.day)};
+        fs::last_write_time(
+            dir / file.name,
+            file_clock::from_sys(sys_seconds{day} + hours{file.hours} + minutes{file.minutes}));
         files.push_back(listed);
     }
 
     // count files P0000.GIF ... with sizes and dates that differ from file to file
-    void addNumbered(int count)
-    {
+    void addNumbered(int count) {
         for (int i = 0; i < count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "P%04d.GIF", i);
-            add({name, (i * 7919) % 4000 + 1, 1985 + i % 40, 1 + i % 12, 1 + i % 28, i % 24, i % 60});
+            add({name, (i * 7919) % 4000 + 1, 1985 + i % 40, 1 + i % 12, 1 + i % 28, i % 24,
+                 i % 60});
         }
     }
 
-    std::vector<TextCapture> run(const std::string& script, const std::vector<std::string>& args = {})
-    {
+    std::vector<TextCapture> run(const std::string& script,
+                                 const std::vector<std::string>& args = {}) {
         std::string expanded;
         int count = 0;
         size_t start = 0;
         while (start < script.size()) {
             size_t end = script.find('\n', start);
-            std::string line = script.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            std::string line =
+                script.substr(start, end == std::string::npos ? std::string::npos : end - start);
             start = end == std::string::npos ? script.size() : end + 1;
             if (line == "capture")
                 line = "capture " + (captures / ("c" + std::to_string(count++) + ".json")).string();
@@ -80,33 +81,31 @@ struct Folder {
         return shots;
     }
 
-    std::vector<ListedFile> byName() const
-    {
+    std::vector<ListedFile> byName() const {
         std::vector<ListedFile> sorted = files;
-        std::sort(sorted.begin(), sorted.end(), [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
         return sorted;
     }
 };
 
-int compressedColumns(int count)
-{
+int compressedColumns(int count) {
     return std::min((std::min(count, 880) + 21) / 22, 8);
 }
 
-void expectList(const TextCapture& shot, const ExpectedList& list, const std::string& context)
-{
+void expectList(const TextCapture& shot, const ExpectedList& list, const std::string& context) {
     EXPECT_EQ(shot.mode, 2) << context;
     std::string differences = screenDifferences(paintList(list), fromCapture(shot));
     EXPECT_TRUE(differences.empty()) << context << "\n" << differences;
     EXPECT_EQ(shot.cursorRow, 25) << context << ": the hardware cursor is hidden";
 }
 
-TEST(ListScreenProgram, BothLayoutsForEveryFileCountThatMatters)
-{
+TEST(ListScreenProgram, BothLayoutsForEveryFileCountThatMatters) {
     for (int count : {1, 5, 22, 23, 45, 50, 155, 881}) {
         Folder folder;
         folder.addNumbered(count);
-        std::vector<TextCapture> shots = folder.run("idle\ncapture\nkey F4\nidle\ncapture\nkey F3\nidle\ncapture\nkey ESC\n");
+        std::vector<TextCapture> shots =
+            folder.run("idle\ncapture\nkey F4\nidle\ncapture\nkey F3\nidle\ncapture\nkey ESC\n");
         ASSERT_EQ(shots.size(), 3U);
         std::vector<ListedFile> listed = folder.byName();
         if (count > 880) {
@@ -114,23 +113,25 @@ TEST(ListScreenProgram, BothLayoutsForEveryFileCountThatMatters)
             // drop any name beyond the page, which the page does not show.
             size_t dropped = listed.size() - 1;
             for (size_t i = 0; i < 176; ++i)
-                if (shots[0].rowBytes(static_cast<int>(i % 22) + 1).substr((i / 22) * 10 + 3, 5) != listed[i].name.substr(0, 5)) {
+                if (shots[0].rowBytes(static_cast<int>(i % 22) + 1).substr((i / 22) * 10 + 3, 5) !=
+                    listed[i].name.substr(0, 5)) {
                     dropped = i;
                     break;
                 }
             listed.erase(listed.begin() + static_cast<long>(dropped));
         }
         std::string context = std::to_string(count) + " files";
-        expectList(shots[0], {listed, compressedColumns(count), 0, 0, ""}, context + ", compressed");
+        expectList(shots[0], {listed, compressedColumns(count), 0, 0, ""},
+                   context + ", compressed");
         expectList(shots[1], {listed, 2, 0, 0, ""}, context + ", detailed");
-        expectList(shots[2], {listed, compressedColumns(count), 0, 0, ""}, context + ", compressed again");
+        expectList(shots[2], {listed, compressedColumns(count), 0, 0, ""},
+                   context + ", compressed again");
     }
 }
 
 // Each row: keys from the start of a visit, then where the cursor and the
 // page should be.
-TEST(ListScreenProgram, CursorAndPageCommandsIncludingTheWraps)
-{
+TEST(ListScreenProgram, CursorAndPageCommandsIncludingTheWraps) {
     struct Row {
         int files;
         std::string keys;
@@ -169,21 +170,22 @@ TEST(ListScreenProgram, CursorAndPageCommandsIncludingTheWraps)
     for (const Row& row : rows) {
         Folder folder;
         folder.addNumbered(row.files);
-        std::vector<TextCapture> shots = folder.run("key " + row.keys + "\nidle\ncapture\nkey ESC\n");
+        std::vector<TextCapture> shots =
+            folder.run("key " + row.keys + "\nidle\ncapture\nkey ESC\n");
         ASSERT_EQ(shots.size(), 1U);
         expectList(shots[0], {folder.byName(), row.layout, row.first, row.cursor, ""},
                    std::to_string(row.files) + " files, keys " + row.keys);
     }
 }
 
-std::vector<uint8_t> bigPicture()
-{
+std::vector<uint8_t> bigPicture() {
     GifSpec spec;
     spec.width = 640;
     spec.height = 480;
     for (int i = 0; i < 256; ++i)
-        spec.globalTable.insert(spec.globalTable.end(),
-                                {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+        spec.globalTable.insert(
+            spec.globalTable.end(),
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
     GifImageSpec image;
     image.width = 640;
     image.height = 480;
@@ -193,8 +195,7 @@ std::vector<uint8_t> bigPicture()
     return encodeGif(spec);
 }
 
-std::vector<uint8_t> smallPicture(uint8_t colour)
-{
+std::vector<uint8_t> smallPicture(uint8_t colour) {
     GifSpec spec;
     spec.width = 16;
     spec.height = 8;
@@ -208,8 +209,7 @@ std::vector<uint8_t> smallPicture(uint8_t colour)
 }
 
 // C, A and B are selected in that order; every sort lists them first.
-TEST(ListScreenProgram, FourSortsWithSelectedFilesFirst)
-{
+TEST(ListScreenProgram, FourSortsWithSelectedFilesFirst) {
     Folder folder;
     folder.add({"A.GIF", 5000, 1995, 6, 1, 12, 0});
     folder.add({"B.GIF", 1000, 1991, 1, 1, 8, 0});
@@ -221,7 +221,8 @@ TEST(ListScreenProgram, FourSortsWithSelectedFilesFirst)
     folder.add({"HOTEL.AAA", 40000, 2000, 12, 31, 23, 59});
     std::vector<TextCapture> shots =
         folder.run("key DOWN DOWN SPACE\nidle\nkey UP UP SPACE DOWN SPACE\nidle\ncapture\n"
-                   "key F5\nidle\ncapture\nkey F6\nidle\ncapture\nkey F7\nidle\ncapture\nkey F8\nidle\ncapture\nkey ESC\n",
+                   "key F5\nidle\ncapture\nkey F6\nidle\ncapture\nkey F7\nidle\ncapture\nkey "
+                   "F8\nidle\ncapture\nkey ESC\n",
                    {"*.*"});
     ASSERT_EQ(shots.size(), 5U);
     std::vector<ListedFile> files = folder.byName();
@@ -254,20 +255,21 @@ TEST(ListScreenProgram, FourSortsWithSelectedFilesFirst)
     for (size_t i = 0; i < std::size(rows); ++i) {
         std::vector<std::string> names = selected;
         names.insert(names.end(), rows[i].rest.begin(), rows[i].rest.end());
-        expectList(shots[i + 1], {sortedBy(names), 1, 0, 0, ""}, std::string("sorted by ") + rows[i].order);
+        expectList(shots[i + 1], {sortedBy(names), 1, 0, 0, ""},
+                   std::string("sorted by ") + rows[i].order);
     }
 }
 
 // A long decode ahead: the first selection shows red while the cursor moves
 // and a further file turns yellow, then green when the decode ends.
-TEST(DecodeAheadProgram, RedWhileDecodingYellowForLaterSelectionsThenGreen)
-{
+TEST(DecodeAheadProgram, RedWhileDecodingYellowForLaterSelectionsThenGreen) {
     Folder folder;
     folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
     folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
     folder.add({"CCC.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(2));
-    std::vector<TextCapture> shots = folder.run(
-        "idle\nkey SPACE\nwait 2\ncapture\nkey DOWN\nwait 2\ncapture\nkey SPACE\nwait 2\ncapture\nidle\ncapture\nkey ESC\n");
+    std::vector<TextCapture> shots =
+        folder.run("idle\nkey SPACE\nwait 2\ncapture\nkey DOWN\nwait 2\ncapture\nkey SPACE\nwait "
+                   "2\ncapture\nidle\ncapture\nkey ESC\n");
     ASSERT_EQ(shots.size(), 4U);
     std::vector<ListedFile> files = folder.byName();
     files[0].state = 1;
@@ -280,13 +282,12 @@ TEST(DecodeAheadProgram, RedWhileDecodingYellowForLaterSelectionsThenGreen)
     expectList(shots[3], {files, 1, 0, 1, ""}, "decode finished");
 }
 
-TEST(DecodeAheadProgram, EnterDuringTheDecodeStartsTheSequenceWhenItEnds)
-{
+TEST(DecodeAheadProgram, EnterDuringTheDecodeStartsTheSequenceWhenItEnds) {
     Folder folder;
     folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
     folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
-    std::vector<TextCapture> shots =
-        folder.run("idle\nkey SPACE\nwait 2\nkey ENTER\nwait 2\ncapture\nidle\ncapture\nkey ESC ESC ESC\n");
+    std::vector<TextCapture> shots = folder.run(
+        "idle\nkey SPACE\nwait 2\nkey ENTER\nwait 2\ncapture\nidle\ncapture\nkey ESC ESC ESC\n");
     ASSERT_EQ(shots.size(), 2U);
     std::vector<ListedFile> files = folder.byName();
     files[0].state = 1;
@@ -294,8 +295,7 @@ TEST(DecodeAheadProgram, EnterDuringTheDecodeStartsTheSequenceWhenItEnds)
     EXPECT_NE(shots[1].mode, 2) << "the picture is shown once the decode has ended";
 }
 
-TEST(ViewProgram, EnterWithNothingSelectedViewsTheCursorFileAndComesBackSortedByName)
-{
+TEST(ViewProgram, EnterWithNothingSelectedViewsTheCursorFileAndComesBackSortedByName) {
     Folder folder;
     folder.add({"ONE.GIF", 0, 1990, 1, 1, 1, 1}, bigPicture());
     folder.add({"TWO.GIF", 0, 1990, 1, 1, 1, 1}, smallPicture(1));
@@ -314,17 +314,16 @@ const char* const PageOpenings[] = {
     " Vistrel  can  automatically display slide shows scripted  with  a  ",
 };
 
-TEST(HelpProgram, EachPageAndEscOnEach)
-{
+TEST(HelpProgram, EachPageAndEscOnEach) {
     Folder folder;
     folder.addNumbered(60);
-    std::vector<TextCapture> shots = folder.run(
-        "key F4 DOWN RIGHT\nidle\n"
-        "key F1\nidle\ncapture\nkey ESC\nidle\ncapture\n"
-        "key F1 x\nidle\ncapture\nkey ESC\nidle\ncapture\n"
-        "key F1 x x\nidle\ncapture\nkey ESC\nidle\ncapture\n"
-        "key F1 x x x\nidle\ncapture\nkey ESC\nidle\ncapture\n"
-        "key F1 x x x\nidle\ncapture\nkey x\nidle\ncapture\nkey ESC\n");
+    std::vector<TextCapture> shots =
+        folder.run("key F4 DOWN RIGHT\nidle\n"
+                   "key F1\nidle\ncapture\nkey ESC\nidle\ncapture\n"
+                   "key F1 x\nidle\ncapture\nkey ESC\nidle\ncapture\n"
+                   "key F1 x x\nidle\ncapture\nkey ESC\nidle\ncapture\n"
+                   "key F1 x x x\nidle\ncapture\nkey ESC\nidle\ncapture\n"
+                   "key F1 x x x\nidle\ncapture\nkey x\nidle\ncapture\nkey ESC\n");
     ASSERT_EQ(shots.size(), 10U);
     const std::string top = "\xDA" + std::string(68, '\xC4') + "\xBF" + std::string(10, ' ');
     const std::string bottom = "\xC0" + std::string(68, '\xC4') + "\xD9" + std::string(10, ' ');
@@ -333,7 +332,9 @@ TEST(HelpProgram, EachPageAndEscOnEach)
         int shown = std::min(page, 3);
         std::string context = "help page " + std::to_string(shown + 1);
         EXPECT_EQ(help.rowBytes(0), top) << context;
-        EXPECT_EQ(help.rowBytes(1), "\xB3" + std::string(PageOpenings[shown]) + "\xB3" + std::string(10, ' ')) << context;
+        EXPECT_EQ(help.rowBytes(1),
+                  "\xB3" + std::string(PageOpenings[shown]) + "\xB3" + std::string(10, ' '))
+            << context;
         EXPECT_EQ(help.rowBytes(23).substr(0, 70),
                   "\xB3 Press ESC to return to file screen...any other key for next screen \xB3")
             << context;
@@ -346,8 +347,7 @@ TEST(HelpProgram, EachPageAndEscOnEach)
     }
 }
 
-TEST(DelayPromptProgram, PromptEchoAndTheListUnchanged)
-{
+TEST(DelayPromptProgram, PromptEchoAndTheListUnchanged) {
     const std::string prompt = "Display rate (-1 = manual):";
     struct Row {
         std::string typed;
@@ -364,7 +364,8 @@ TEST(DelayPromptProgram, PromptEchoAndTheListUnchanged)
         folder.addNumbered(30);
         std::string typing = row.typed.empty() ? "" : "type " + row.typed + "\n";
         std::vector<TextCapture> shots =
-            folder.run("key F4 DOWN\nidle\nkey F2\n" + typing + "idle\ncapture\nkey ENTER\nidle\ncapture\nkey ESC\n");
+            folder.run("key F4 DOWN\nidle\nkey F2\n" + typing +
+                       "idle\ncapture\nkey ENTER\nidle\ncapture\nkey ESC\n");
         ASSERT_EQ(shots.size(), 2U);
         std::string context = "typed \"" + row.typed + "\"";
         std::string promptRow = prompt + row.echoed;
@@ -378,8 +379,8 @@ TEST(DelayPromptProgram, PromptEchoAndTheListUnchanged)
     }
 }
 
-std::vector<uint8_t> header(const char* signature, uint16_t width, uint16_t height, uint8_t packed, size_t tail)
-{
+std::vector<uint8_t> header(const char* signature, uint16_t width, uint16_t height, uint8_t packed,
+                            size_t tail) {
     std::vector<uint8_t> bytes(signature, signature + 6);
     for (uint16_t value : {width, height}) {
         bytes.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -390,8 +391,7 @@ std::vector<uint8_t> header(const char* signature, uint16_t width, uint16_t heig
     return bytes;
 }
 
-TEST(PictureInfoProgram, HeaderLinesOfTheExamples)
-{
+TEST(PictureInfoProgram, HeaderLinesOfTheExamples) {
     struct Row {
         const char* name;
         std::vector<uint8_t> content;
@@ -402,7 +402,8 @@ TEST(PictureInfoProgram, HeaderLinesOfTheExamples)
         {"B.GIF", header("GIF89a", 320, 200, 0xF7, 50), "GIF89a  320x200 256 of 16m  colors"},
         {"C.GIF", header("GIF87a", 100, 100, 0x80, 50), "GIF87a  100x100   2 of  8   colors"},
         {"D.GIF", header("GIF87a", 1024, 1024, 0x91, 50), "GIF87a 1024x$$$   4 of  64  colors"},
-        {"E.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '7'}, "Cannot read GIF header            "},
+        {"E.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '7'},
+         "Cannot read GIF header            "},
     };
     Folder folder;
     std::string script = "idle\n";
@@ -413,9 +414,11 @@ TEST(PictureInfoProgram, HeaderLinesOfTheExamples)
     std::vector<TextCapture> shots = folder.run(script + "key ESC\n");
     ASSERT_EQ(shots.size(), 2 * std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
-        expectList(shots[2 * i], {folder.byName(), 1, 0, static_cast<int>(i), rows[i].line + std::string(6, ' ')},
+        expectList(shots[2 * i],
+                   {folder.byName(), 1, 0, static_cast<int>(i), rows[i].line + std::string(6, ' ')},
                    std::string("F9 on ") + rows[i].name);
-        expectList(shots[2 * i + 1], {folder.byName(), 1, 0, static_cast<int>((i + 1) % std::size(rows)), ""},
+        expectList(shots[2 * i + 1],
+                   {folder.byName(), 1, 0, static_cast<int>((i + 1) % std::size(rows)), ""},
                    std::string("moved on from ") + rows[i].name);
     }
 }
@@ -426,8 +429,7 @@ namespace {
 
 // The delay typed at F2 is the one the sequence waits: manual advance keeps
 // the first picture up, 12 seconds (228 ticks) holds it for that long.
-TEST(DelayPromptProgram, TypedDelayIsTheSequenceWait)
-{
+TEST(DelayPromptProgram, TypedDelayIsTheSequenceWait) {
     struct Row {
         std::string typed;
         // ticks after the first picture, and whether it is still up then
@@ -441,8 +443,10 @@ TEST(DelayPromptProgram, TypedDelayIsTheSequenceWait)
         Folder folder;
         folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
         folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(3));
-        std::string script = "key F2\ntype " + row.typed + "\nkey ENTER\nidle\nkey SPACE\nidle\nkey DOWN SPACE\nidle\n"
-                             "key ENTER\nidle\ncapture " + (folder.captures / "first.png").string() + "\n";
+        std::string script = "key F2\ntype " + row.typed +
+                             "\nkey ENTER\nidle\nkey SPACE\nidle\nkey DOWN SPACE\nidle\n"
+                             "key ENTER\nidle\ncapture " +
+                             (folder.captures / "first.png").string() + "\n";
         for (size_t i = 0; i < row.checks.size(); ++i)
             script += "wait " + std::to_string(row.checks[i].first) + "\ncapture " +
                       (folder.captures / ("later" + std::to_string(i) + ".png")).string() + "\n";
@@ -450,7 +454,8 @@ TEST(DelayPromptProgram, TypedDelayIsTheSequenceWait)
         PictureCapture first = readPngCapture(folder.captures / "first.png");
         ASSERT_GT(first.rgb.size(), 0U) << "typed \"" << row.typed << "\"";
         for (size_t i = 0; i < row.checks.size(); ++i) {
-            PictureCapture later = readPngCapture(folder.captures / ("later" + std::to_string(i) + ".png"));
+            PictureCapture later =
+                readPngCapture(folder.captures / ("later" + std::to_string(i) + ".png"));
             EXPECT_EQ(later.rgb == first.rgb, row.checks[i].second)
                 << "typed \"" << row.typed << "\", check " << i;
         }

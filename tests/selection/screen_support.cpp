@@ -17,8 +17,7 @@ std::deque<uint16_t> scriptedKeys;
 
 namespace {
 
-void handOverKey()
-{
+void handOverKey() {
     if (scriptedKeys.empty()) {
         ADD_FAILURE() << "the program waits for a key the test did not script";
         pushKey(KeyEnter);
@@ -30,31 +29,26 @@ void handOverKey()
 
 } // namespace
 
-std::string rowText(int row)
-{
+std::string rowText(int row) {
     return cellsText(0, row, 80);
 }
 
-std::string cellsText(int column, int row, int count)
-{
+std::string cellsText(int column, int row, int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
         text += static_cast<char>(pc.text.cells[static_cast<size_t>((row * 80 + column + i) * 2)]);
     return text;
 }
 
-uint8_t cellAttribute(int column, int row)
-{
+uint8_t cellAttribute(int column, int row) {
     return pc.text.cells[static_cast<size_t>((row * 80 + column) * 2 + 1)];
 }
 
-std::vector<uint8_t> screenCells()
-{
+std::vector<uint8_t> screenCells() {
     return {pc.text.cells.begin(), pc.text.cells.end()};
 }
 
-void startVisit(int count)
-{
+void startVisit(int count) {
     powerOnPc();
     hostHooks.waitForKey = handOverKey;
     scriptedKeys.clear();
@@ -86,8 +80,7 @@ void startVisit(int count)
     sortCatalogue(ByName);
 }
 
-void placeCursor(int layout, int first, int index)
-{
+void placeCursor(int layout, int first, int index) {
     layoutColumns = static_cast<int16_t>(layout);
     firstVisible = static_cast<int16_t>(first);
     cursorIndex = static_cast<int16_t>(index);
@@ -96,18 +89,15 @@ void placeCursor(int layout, int first, int index)
     redrawListScreen();
 }
 
-void typeKeys(const std::string& text)
-{
+void typeKeys(const std::string& text) {
     for (char c : text)
         scriptedKeys.push_back(characterKeyCode(static_cast<uint8_t>(c)));
 }
 
-int cursorColumnOnScreen()
-{
+int cursorColumnOnScreen() {
     return pc.text.cursorColumn;
 }
 
-int cursorRowOnScreen()
-{
+int cursorRowOnScreen() {
     return pc.text.cursorRow;
 }

@@ -19,16 +19,14 @@
 
 namespace {
 
-void selectAt(int index)
-{
+void selectAt(int index) {
     cursorIndex = static_cast<int16_t>(index);
     cursorColumn = static_cast<int16_t>(index / 22);
     cursorRow = static_cast<int16_t>(index % 22 + 1);
     toggleSelection();
 }
 
-std::vector<int> orders(int count)
-{
+std::vector<int> orders(int count) {
     std::vector<int> result;
     for (int i = 0; i < count; ++i)
         result.push_back(catalogueEntries[i].order);
@@ -40,22 +38,20 @@ std::vector<int> orders(int count)
 struct ScratchDirectory {
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::path path;
-    explicit ScratchDirectory(const std::string& tag)
-    {
-        path = std::filesystem::temp_directory_path() / ("vistrel-selection-" + tag + "-" + std::to_string(getpid()));
+    explicit ScratchDirectory(const std::string& tag) {
+        path = std::filesystem::temp_directory_path() /
+               ("vistrel-selection-" + tag + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         std::filesystem::current_path(path);
     }
-    ~ScratchDirectory()
-    {
+    ~ScratchDirectory() {
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(path);
     }
 };
 
-TEST(ToggleSelection, FirstSelectionCannotBeUndoneOthersToggle)
-{
+TEST(ToggleSelection, FirstSelectionCannotBeUndoneOthersToggle) {
     ScratchDirectory scratch("toggle");
     startVisit(30);
     // F000.GIF does not exist: the decode ahead reports it as no GIF file.
@@ -79,8 +75,7 @@ TEST(ToggleSelection, FirstSelectionCannotBeUndoneOthersToggle)
     EXPECT_EQ(cellAttribute(0, 6), 0x17);
 }
 
-TEST(ToggleSelection, UnselectingLeavesAGapAndSortKeepsSelectionOrder)
-{
+TEST(ToggleSelection, UnselectingLeavesAGapAndSortKeepsSelectionOrder) {
     ScratchDirectory scratch("gap");
     startVisit(30);
     // ONE, TWO, THREE selected; TWO unselected; FOUR selected.
@@ -93,7 +88,8 @@ TEST(ToggleSelection, UnselectingLeavesAGapAndSortKeepsSelectionOrder)
     EXPECT_EQ(catalogueEntries[four].order, 4);
     for (SortOrder order : {BySize, ByDateTime, ByName, ByExtension}) {
         sortCatalogue(order);
-        EXPECT_EQ(std::string(catalogueEntries[0].name) + catalogueEntries[1].name + catalogueEntries[2].name,
+        EXPECT_EQ(std::string(catalogueEntries[0].name) + catalogueEntries[1].name +
+                      catalogueEntries[2].name,
                   "F020.GIFF011.GIFF007.GIF")
             << "order " << order;
         EXPECT_EQ(cellAttribute(5, 1), 0x12);
@@ -104,8 +100,7 @@ TEST(ToggleSelection, UnselectingLeavesAGapAndSortKeepsSelectionOrder)
 
 // Re-selections use numbers up; past 254 the selected entries are numbered
 // again in their order, so a later selection still comes after every earlier one.
-TEST(ToggleSelection, NumbersPast254AreCompactedInSelectionOrder)
-{
+TEST(ToggleSelection, NumbersPast254AreCompactedInSelectionOrder) {
     ScratchDirectory scratch("renumber");
     startVisit(880);
     selectAt(879);
@@ -132,12 +127,11 @@ TEST(ToggleSelection, NumbersPast254AreCompactedInSelectionOrder)
     std::vector<std::string> shown;
     for (size_t k = 0; k < sequence.size(); ++k)
         shown.push_back(catalogueEntries[k].name);
-    EXPECT_EQ(shown, (std::vector<std::string>{"F879.GIF", "F500.GIF", "F003.GIF", "F250.GIF", "F700.GIF",
-                                               "F001.GIF", "F042.GIF"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"F879.GIF", "F500.GIF", "F003.GIF", "F250.GIF",
+                                               "F700.GIF", "F001.GIF", "F042.GIF"}));
 }
 
-TEST(ToggleSelection, A255thSimultaneousSelectionIsRefused)
-{
+TEST(ToggleSelection, A255thSimultaneousSelectionIsRefused) {
     ScratchDirectory scratch("full");
     startVisit(300);
     for (int index = 0; index < 254; ++index)
@@ -153,8 +147,7 @@ TEST(ToggleSelection, A255thSimultaneousSelectionIsRefused)
     EXPECT_EQ(catalogueEntries[253].order, 253);
 }
 
-TEST(MarkAheadReady, FindsItsEntryWhereverASortMovedIt)
-{
+TEST(MarkAheadReady, FindsItsEntryWhereverASortMovedIt) {
     startVisit(100);
     FileEntry& entry = catalogueEntries[60];
     entry.state = AheadDecoding;
@@ -187,15 +180,15 @@ TEST(MarkAheadReady, FindsItsEntryWhereverASortMovedIt)
 // The decoder polls the step at every refill: keys typed during a long decode
 // ahead move the cursor and select further files, and ENTER then starts the
 // sequence as soon as the decode ends.
-TEST(DecodeAhead, ListStaysLiveWhileTheFirstSelectionDecodes)
-{
+TEST(DecodeAhead, ListStaysLiveWhileTheFirstSelectionDecodes) {
     ScratchDirectory scratch("ahead");
     GifSpec spec;
     spec.width = 640;
     spec.height = 480;
     for (int i = 0; i < 256; ++i)
-        spec.globalTable.insert(spec.globalTable.end(),
-                                {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+        spec.globalTable.insert(
+            spec.globalTable.end(),
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
     GifImageSpec image;
     image.width = 640;
     image.height = 480;
@@ -228,8 +221,7 @@ namespace {
 
 // A file that vanished after the list was built: reported like a file that
 // is not a GIF file, and the visit ends as after any view.
-TEST(ViewFiles, AFileThatIsGoneIsReportedAsNoGifFile)
-{
+TEST(ViewFiles, AFileThatIsGoneIsReportedAsNoGifFile) {
     ScratchDirectory scratch("gone");
     startVisit(3);
     cursorDown();

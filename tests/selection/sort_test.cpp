@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "selection/catalogue.h"
@@ -22,18 +22,15 @@ struct Described {
     uint8_t order = 255;
 };
 
-constexpr uint16_t packDate(int year, int month, int day)
-{
+constexpr uint16_t packDate(int year, int month, int day) {
     return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
 }
 
-constexpr uint16_t packTime(int hours, int minutes)
-{
+constexpr uint16_t packTime(int hours, int minutes) {
     return static_cast<uint16_t>(hours << 11 | minutes << 5);
 }
 
-void fillEntry(FileEntry& entry, const Described& file)
-{
+void fillEntry(FileEntry& entry, const Described& file) {
     entry = FileEntry{};
     std::strncpy(entry.name, file.name, sizeof entry.name - 1);
     const char* dot = std::strchr(file.name, '.');
@@ -48,23 +45,20 @@ void fillEntry(FileEntry& entry, const Described& file)
     entry.state = file.order == 255 ? Unselected : Selected;
 }
 
-void loadCatalogue(const std::vector<Described>& files)
-{
+void loadCatalogue(const std::vector<Described>& files) {
     for (size_t i = 0; i < files.size(); ++i)
         fillEntry(catalogueEntries[i], files[i]);
     catalogueCount = static_cast<int16_t>(files.size());
 }
 
-std::string listedNames()
-{
+std::string listedNames() {
     std::string names;
     for (int i = 0; i < catalogueCount; ++i)
         names += std::string(i ? " " : "") + catalogueEntries[i].name;
     return names;
 }
 
-TEST(SortEntries, EachOrderPutsSelectedFilesFirstInSelectionOrder)
-{
+TEST(SortEntries, EachOrderPutsSelectedFilesFirstInSelectionOrder) {
     // C, A and B were selected in that order; the others are not selected.
     const std::vector<Described> files = {
         {"B.GIF", 500, packDate(1990, 1, 1), packTime(9, 0), 3},
@@ -93,8 +87,7 @@ TEST(SortEntries, EachOrderPutsSelectedFilesFirstInSelectionOrder)
     }
 }
 
-TEST(SortEntries, KeysCompareAsTheirTypesDo)
-{
+TEST(SortEntries, KeysCompareAsTheirTypesDo) {
     struct Row {
         SortOrder order;
         std::vector<Described> files;
@@ -124,8 +117,8 @@ TEST(SortEntries, KeysCompareAsTheirTypesDo)
 }
 
 // The reference comparison, written apart from the sort: a key tuple.
-std::tuple<int, int64_t, std::string, std::string> referenceKey(const FileEntry& e, SortOrder order)
-{
+std::tuple<int, int64_t, std::string, std::string> referenceKey(const FileEntry& e,
+                                                                SortOrder order) {
     switch (order) {
     case BySize:
         return {e.order, e.size, "", ""};
@@ -139,8 +132,7 @@ std::tuple<int, int64_t, std::string, std::string> referenceKey(const FileEntry&
     return {};
 }
 
-TEST(SortEntries, WholeCataloguesOfEveryShapeEndSortedAndKeepEveryEntry)
-{
+TEST(SortEntries, WholeCataloguesOfEveryShapeEndSortedAndKeepEveryEntry) {
     std::mt19937 random(1234);
     const char* extensions[] = {"", ".GIF", ".G", ".BMP"};
     for (int count : {0, 1, 2, 3, 22, 177, 880}) {
@@ -151,10 +143,14 @@ TEST(SortEntries, WholeCataloguesOfEveryShapeEndSortedAndKeepEveryEntry)
             // shapes: ascending keys, descending keys, all equal, random
             std::vector<Described> files;
             for (int i = 0; i < count; ++i) {
-                int key = shape == 0 ? i : shape == 1 ? count - i : shape == 2 ? 7 : static_cast<int>(random() % 50);
+                int key = shape == 0   ? i
+                          : shape == 1 ? count - i
+                          : shape == 2 ? 7
+                                       : static_cast<int>(random() % 50);
                 uint8_t order = random() % 5 == 0 ? static_cast<uint8_t>(1 + random() % 254) : 255;
                 files.push_back({names[static_cast<size_t>(i)].c_str(), key,
-                                 static_cast<uint16_t>(key * 37), static_cast<uint16_t>(key), order});
+                                 static_cast<uint16_t>(key * 37), static_cast<uint16_t>(key),
+                                 order});
             }
             for (SortOrder order : {BySize, ByDateTime, ByName, ByExtension}) {
                 loadCatalogue(files);
@@ -165,7 +161,8 @@ TEST(SortEntries, WholeCataloguesOfEveryShapeEndSortedAndKeepEveryEntry)
                     if (i > 0) {
                         ASSERT_LE(referenceKey(catalogueEntries[i - 1], order),
                                   referenceKey(catalogueEntries[i], order))
-                            << "count " << count << " shape " << shape << " order " << order << " at " << i;
+                            << "count " << count << " shape " << shape << " order " << order
+                            << " at " << i;
                     }
                 }
                 std::vector<std::string> expected = names;
