@@ -39,8 +39,8 @@ GifImageSpec image(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds GIF_DIR PATH_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: fuzz_seeds GIF_DIR PATH_DIR [SLIDE_DIR]\n");
         return 2;
     }
     std::filesystem::path gifs(argv[1]);
@@ -100,6 +100,22 @@ int main(int argc, char** argv) {
                              "HOLIDA~1\\LONGNA~1.GIF", "..\\..\\etc", "x.", "@show",
                              "C:/Holiday Pictures/sub.dir", "????????.???"}) {
         std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(spec)))) << spec;
+    }
+    if (argc == 4) {
+        std::filesystem::path slides(argv[3]);
+        std::filesystem::create_directories(slides);
+        const char* const shows[] = {
+            "A\r\n-d3\r\ngif\\\r\n-d-1\r\n*.gif\r\n",
+            "a.gif, b.gif\n-d 5\n-D5\n-Q\n-\n-q\n",
+            "C:\\gif\\*.g?f\nHOLIDA~1\\\n\"Holiday Pictures\"\n..\\..\\x\n-d99999\n",
+            "\t  ,\n\n\r\n-x\n-e\n@show\nC:\nx.\n????????.???\n",
+            "0123456789012345678901234567890123456789012345678901234567890123456789"
+            "0123456789012345678901234567890123456789\nA\n",
+        };
+        int number = 0;
+        for (const char* show : shows) {
+            std::ofstream(slides / ("show" + std::to_string(number++) + ".sld")) << show;
+        }
     }
     return 0;
 }
