@@ -1,6 +1,9 @@
 // What the monitor shows: the text cells through the font, or the planes from
 // the start address on, each pixel as the 6-bit EGA colour of its palette
 // register.
+#include <algorithm>
+#include <array>
+
 #include "platform/emulated_pc.h"
 #include "platform/font.h"
 #include "platform/system_services.h"
@@ -39,6 +42,19 @@ void renderText(DisplayFrame& frame, bool cursorVisible) {
     }
 }
 
+// A plane byte spread over eight bytes, leftmost pixel first: bit 7 of the
+// byte becomes bit 0 of byte 0. Four of them, shifted by plane, give the
+// colour numbers of eight pixels at once.
+constexpr std::array<uint64_t, 256> PixelSpread = [] {
+    std::array<uint64_t, 256> table = {};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        for (uint32_t pixel = 0; pixel < 8; ++pixel) {
+            table[byte] |= static_cast<uint64_t>((byte >> (7 - pixel)) & 1U) << (pixel * 8);
+        }
+    }
+    return table;
+}();
+
 void renderPlanes(DisplayFrame& frame) {
     const auto& palette = pc.attribute.palette;
     const auto& planes = pc.video.planes;
@@ -52,10 +68,10 @@ void renderPlanes(DisplayFrame& frame) {
         }
         for (int byte = 0; byte < ScreenWidth / 8; ++byte) {
             auto offset = static_cast<uint16_t>(pc.crtc.startAddress + line * (ScreenWidth / 8) + byte);
-            for (int bit = 7; bit >= 0; --bit) {
-                int colour = ((planes[0][offset] >> bit) & 1) | ((planes[1][offset] >> bit) & 1) << 1 |
-                             ((planes[2][offset] >> bit) & 1) << 2 | ((planes[3][offset] >> bit) & 1) << 3;
-                *out++ = palette[static_cast<size_t>(colour)];
+            uint64_t colours = PixelSpread[planes[0][offset]] | PixelSpread[planes[1][offset]] << 1 |
+                               PixelSpread[planes[2][offset]] << 2 | PixelSpread[planes[3][offset]] << 3;
+            for (int pixel = 0; pixel < 8; ++pixel) {
+                *out++ = palette[(colours >> (pixel * 8)) & 0x0F];
             }
         }
     }

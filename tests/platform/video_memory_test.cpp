@@ -190,6 +190,29 @@ TEST_F(VideoMemory, DisplayShowsPlanesFromTheStartAddressThroughThePalette) {
     EXPECT_EQ(frame.pixels[0], 0) << "video output off shows black";
 }
 
+TEST_F(VideoMemory, EveryPixelOfALineTakesItsFourPlaneBits) {
+    static DisplayFrame frame;
+    const uint8_t palette[17] = {0, 11, 22, 33, 44, 55, 6, 17, 28, 39, 50, 61, 12, 23, 34, 45, 0};
+    setPaletteBlock(palette);
+    // Every plane byte value appears in every plane, at different places.
+    for (size_t plane = 0; plane < 4; ++plane) {
+        for (size_t offset = 0; offset < 80 * 4; ++offset) {
+            pc.video.planes[plane][offset] = static_cast<uint8_t>(offset * (2 * plane + 1) + plane * 37);
+        }
+    }
+    renderDisplay(frame, false);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            size_t offset = static_cast<size_t>(y * 80 + x / 8);
+            int colour = 0;
+            for (size_t plane = 0; plane < 4; ++plane) {
+                colour |= ((pc.video.planes[plane][offset] >> (7 - x % 8)) & 1) << plane;
+            }
+            ASSERT_EQ(frame.pixels[static_cast<size_t>(y * 640 + x)], palette[colour]) << x << "," << y;
+        }
+    }
+}
+
 TEST(EgaColours, EverySixBitValueHasItsFourLevels) {
     for (int ega = 0; ega < 64; ++ega) {
         const int levels[4] = {0, 85, 170, 255};
