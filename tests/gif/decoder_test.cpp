@@ -84,7 +84,7 @@ protected:
     static void SetUpTestSuite() { prepareDecoder(); }
     DecodeResult decode(const Bytes& bytes, uint8_t flags = 0xC0) {
         kept = bytes;
-        DosHandle handle = openMemoryFile(kept.data(), uint32_t(kept.size()));
+        DosHandle handle = openMemoryFileOf(kept);
         DecodeResult result = decodePicture(handle, flags);
         closeFile(handle);
         return result;

@@ -38,11 +38,17 @@ void prepareDecoder() {
     clearRecording();
 }
 
+DosHandle openMemoryFileOf(const std::vector<uint8_t>& bytes) {
+    // An empty vector has no storage; the file still needs an address.
+    static const uint8_t nothing = 0;
+    return openMemoryFile(bytes.empty() ? &nothing : bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
 void attachBytes(const std::vector<uint8_t>& bytes) {
     // DOS has few handles: each test file closes the one before.
     static DosHandle handle = NoHandle;
     closeFile(handle);
-    handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    handle = openMemoryFileOf(bytes);
     ASSERT_NE(handle, NoHandle);
     attachInput(handle);
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system_services.h"
+
 // Every pixel handed to the writer since the last clearRecording, and the
 // length of each run.
 struct Recording {
@@ -22,6 +24,8 @@ void recordRun(const uint8_t* pixels, uint16_t count);
 // ColourIndexMap to identity, so recorded values are the raw colour indexes,
 // and the recording writer as the current RunWriter.
 void prepareDecoder();
+// A DOS handle over bytes (kept alive by the caller), empty ones included.
+DosHandle openMemoryFileOf(const std::vector<uint8_t>& bytes);
 // Attaches the reader to bytes (kept alive by the caller), closing the file
 // attached before.
 void attachBytes(const std::vector<uint8_t>& bytes);

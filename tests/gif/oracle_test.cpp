@@ -115,7 +115,7 @@ TEST_F(OracleTest, PicturesEncodedByGiflibDecodeToGiflibsPixels) {
 TEST_F(OracleTest, WholeDecodeSucceedsOnGiflibsFiles) {
     for (uint8_t flags : {uint8_t{0xC0}, uint8_t{0x40}}) {
         std::vector<uint8_t> bytes = encodeWithGiflib(layered());
-        DosHandle handle = openMemoryFile(bytes.data(), uint32_t(bytes.size()));
+        DosHandle handle = openMemoryFileOf(bytes);
         EXPECT_EQ(decodePicture(handle, flags), nullptr);
         closeFile(handle);
     }

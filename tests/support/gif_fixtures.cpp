@@ -299,6 +299,11 @@ std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec) {
             break;
         }
         ColorMapObject* local = image.localTable.empty() ? nullptr : makeColourMap(image.localTable);
+        if (local == nullptr && gif->Image.ColorMap != nullptr) {
+            // giflib drops the previous image's local map here without freeing it.
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         ok = EGifPutImageDesc(gif, image.left, image.top, image.width, image.height,
                               image.interlaced, local) == GIF_OK;
         GifFreeMapObject(local);
