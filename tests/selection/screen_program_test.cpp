@@ -282,6 +282,28 @@ TEST(DecodeAheadProgram, RedWhileDecodingYellowForLaterSelectionsThenGreen) {
     expectList(shots[3], {files, 1, 0, 1, ""}, "decode finished");
 }
 
+// The help pages and the delay prompt run in the middle of the decode, which
+// waits for them, and the list comes back still red.
+TEST(DecodeAheadProgram, HelpAndDelayPromptDuringTheDecode) {
+    Folder folder;
+    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
+    folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
+    std::vector<TextCapture> shots =
+        folder.run("idle\nkey SPACE\nwait 2\nkey F1\nwait 40\ncapture\nkey ESC\n"
+                   "wait 1\ncapture\nkey F2\ntype 7\nwait 40\ncapture\nkey "
+                   "ENTER\nwait 1\ncapture\nidle\ncapture\nkey ESC\n");
+    ASSERT_EQ(shots.size(), 5U);
+    EXPECT_EQ(shots[0].rowBytes(1).substr(1, 68),
+              "                         Vistrel V2.0                               ");
+    std::vector<ListedFile> files = folder.byName();
+    files[0].state = 1;
+    expectList(shots[1], {files, 1, 0, 0, ""}, "back from the help, still decoding");
+    EXPECT_EQ(shots[2].rowBytes(23).substr(0, 28), "Display rate (-1 = manual):7");
+    expectList(shots[3], {files, 1, 0, 0, ""}, "delay set, still decoding");
+    files[0].state = 3;
+    expectList(shots[4], {files, 1, 0, 0, ""}, "decode finished");
+}
+
 TEST(DecodeAheadProgram, EnterDuringTheDecodeStartsTheSequenceWhenItEnds) {
     Folder folder;
     folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
