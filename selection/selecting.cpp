@@ -65,6 +65,13 @@ uint16_t compactSelectionNumbers() {
     return static_cast<uint16_t>(selected);
 }
 
+bool otherSelectionsRemain(int firstIndex) {
+    for (int i = 0; i < catalogueCount; ++i)
+        if (i != firstIndex && catalogueEntries[i].order != NotSelected)
+            return true;
+    return false;
+}
+
 // The number for a new selection, or 0 when all 254 are held by entries that
 // are selected at the same time and a further selection cannot be ordered.
 uint8_t nextSelectionNumber() {
@@ -102,6 +109,11 @@ void toggleSelection() {
     if (!selectionStarted) {
         entry.state = AheadDecoding;
         entry.order = nextSelectionNumber();
+        // Files marked while a picture was viewed from the list are still
+        // selected and may hold the same numbers; the picture sequence counts
+        // on the file decoded ahead coming first, so they follow it.
+        if (otherSelectionsRemain(cursorIndex))
+            selectionCounter = compactSelectionNumbers();
         selectionStarted = 1;
         drawStatusLine();
         paintCursorBar(true);

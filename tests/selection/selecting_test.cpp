@@ -131,6 +131,23 @@ TEST(ToggleSelection, NumbersPast254AreCompactedInSelectionOrder) {
                                                "F700.GIF", "F001.GIF", "F042.GIF"}));
 }
 
+// SPACE pressed while a picture is viewed from the list marks files that are
+// still selected in the next visit; the file decoded ahead must still come first.
+TEST(ToggleSelection, FirstSelectionComesBeforeFilesLeftSelectedByAView) {
+    ScratchDirectory scratch("stale");
+    startVisit(10);
+    for (int index : {2, 8}) {
+        catalogueEntries[index].state = Selected;
+        catalogueEntries[index].order = static_cast<uint8_t>(index == 2 ? 1 : 2);
+    }
+    selectAt(5);
+    selectAt(0);
+    EXPECT_EQ(orders(10), (std::vector<int>{4, 255, 2, 255, 255, 1, 255, 255, 3, 255}));
+    sortEntries(ByName);
+    EXPECT_EQ(catalogueEntries[0].state, AheadReady);
+    EXPECT_STREQ(catalogueEntries[0].name, "F005.GIF");
+}
+
 TEST(ToggleSelection, A255thSimultaneousSelectionIsRefused) {
     ScratchDirectory scratch("full");
     startVisit(300);
