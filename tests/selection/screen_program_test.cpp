@@ -329,6 +329,35 @@ TEST(ViewProgram, EnterWithNothingSelectedViewsTheCursorFileAndComesBackSortedBy
     expectList(shots[1], {folder.byName(), 1, 0, 0, ""}, "back on the list");
 }
 
+// SPACE pressed while a picture is viewed from the list marks a file that is
+// still selected when the list comes back; a later first selection is decoded
+// ahead and still shown first.
+TEST(ViewProgram, FilesMarkedDuringAViewStaySelectedAndFollowTheNextFirstSelection) {
+    Folder folder;
+    // AAA is viewed, BBB marked during the view, CCC selected first afterwards:
+    // BBB and CCC would both hold number 1, and by name BBB would come first.
+    folder.add({"AAA.GIF", 0, 1990, 1, 1, 1, 1}, bigPicture());
+    folder.add({"BBB.GIF", 0, 1990, 1, 1, 1, 1}, smallPicture(1));
+    folder.add({"CCC.GIF", 0, 1990, 1, 1, 1, 1}, bigPicture());
+    std::string first = (folder.captures / "first.png").string();
+    std::vector<TextCapture> shots =
+        folder.run("key ENTER\nwait 2\nkey DOWN SPACE\nidle\nkey x\nidle\ncapture\n"
+                   "key DOWN DOWN SPACE\nidle\nkey ENTER\nidle\ncapture " +
+                   first + "\nkey ESC ESC ESC\n");
+    ASSERT_EQ(shots.size(), 1U);
+    // sorted by name, the selected file first
+    std::vector<ListedFile> files = {folder.byName()[1], folder.byName()[0], folder.byName()[2]};
+    files[0].state = 2;
+    expectList(shots[0], {files, 1, 0, 0, ""}, "back from the view");
+    // The big picture fills the screen; the small one only its top-left corner.
+    PictureCapture shown = readPngCapture(first);
+    int lit = 0;
+    for (int y = 100; y < shown.height; y += 7)
+        for (int x = 100; x < shown.width; x += 7)
+            lit += shown.pixel(x, y) != 0;
+    EXPECT_GT(lit, 1000) << "the file decoded ahead is the first picture of the sequence";
+}
+
 const char* const PageOpenings[] = {
     "                         Vistrel V2.0                               ",
     " F2 enters the delay between files (in seconds).  A negative entry  ",
