@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "gif/decoder.h"
+#include "gif/input_reader.h"
+#include "gif/lzw.h"
+#include "raster/image_output.h"
 #include "platform/emulated_pc.h"
 #include "shell/entry.h"
 
@@ -80,6 +83,29 @@ void decodeOntoScreen(benchmark::State& state) {
     decodeOurs(state, ForceMode);
 }
 
+void discardRun(const uint8_t*, uint16_t) {}
+
+// The decompressor alone: the image data of the same file expanded into a
+// writer that keeps nothing.
+void expandOnly(benchmark::State& state) {
+    startMachine();
+    int width = int(state.range(0));
+    int height = int(state.range(1));
+    std::vector<uint8_t> bytes = makeGif(width, height);
+    for (auto _ : state) {
+        DosHandle handle = openMemoryFile(bytes.data(), uint32_t(bytes.size()));
+        attachInput(handle);
+        uint16_t count = 0;
+        uint16_t introducer = 0;
+        bool ok = readScreenHeader(count) && nextByte(introducer) && readImageHeader(count);
+        currentRunWriter = discardRun;
+        storablePixels = UINT32_MAX;
+        benchmark::DoNotOptimize(ok && expandImageData());
+        closeFile(handle);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
 void giflibSlurp(benchmark::State& state) {
     int width = int(state.range(0));
     int height = int(state.range(1));
@@ -108,4 +134,5 @@ void pictureSizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(decodeIntoBuffer)->Apply(pictureSizes);
 BENCHMARK(decodeOntoScreen)->Apply(pictureSizes);
+BENCHMARK(expandOnly)->Apply(pictureSizes);
 BENCHMARK(giflibSlurp)->Apply(pictureSizes);

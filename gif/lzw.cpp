@@ -1,10 +1,11 @@
 // The GIF variable-length-code LZW decompressor. Codes are packed least
 // significant bit first, start one bit wider than the minimum code size and
-// grow to 12 bits; every decoded string goes to the RunWriter in one call,
-// already translated through the ColourIndexMap.
+// grow to 12 bits; decoded strings go to the RunWriter whole (several to a
+// call), already translated through the ColourIndexMap.
 #include "gif/lzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "colour/palette_mapping.h"
@@ -20,8 +21,12 @@ uint64_t StringBlocks[LzwTableEntries];
 uint16_t BlockPrefix[LzwTableEntries];
 uint16_t StringLength[LzwTableEntries];
 uint8_t FirstCharTable[LzwTableEntries];
+uint8_t FirstPixelTable[LzwTableEntries];
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
+
+// A string block's first pixel is its low byte, which is the first byte in memory.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -121,19 +126,20 @@ bool readThroughImageData(LzwState& s, bool afterClear) {
     }
 }
 
-// The next table entry: the previous code's string and one more character.
-inline void addEntry(uint16_t entry, uint16_t previous, uint8_t character) {
-    uint16_t length = StringLength[previous];
-    uint64_t pixel = ColourIndexMap[character];
+// The next table entry: the previous code's string (of the length given)
+// and one more character, raw and through the ColourIndexMap.
+inline void addEntry(uint32_t entry, uint32_t previous, uint32_t length, uint8_t character,
+                     uint8_t pixel) {
     // The previous string's last block takes the pixel, or when it is full
     // the pixel starts a block of its own after it.
     uint32_t slot = length & 7u;
     uint64_t kept = slot != 0 ? StringBlocks[previous] : 0;
-    StringBlocks[entry] = kept | pixel << (8 * slot);
-    BlockPrefix[entry] = slot != 0 ? BlockPrefix[previous] : previous;
+    StringBlocks[entry] = kept | uint64_t{pixel} << (8 * slot);
+    BlockPrefix[entry] = static_cast<uint16_t>(slot != 0 ? BlockPrefix[previous] : previous);
     StringLength[entry] = static_cast<uint16_t>(length + 1);
     FirstCharTable[entry] = FirstCharTable[previous];
-    PrefixTable[entry] = previous;
+    FirstPixelTable[entry] = FirstPixelTable[previous];
+    PrefixTable[entry] = static_cast<uint16_t>(previous);
     SuffixTable[entry] = character;
 }
 
@@ -187,6 +193,7 @@ bool expandImageData() {
         StringBlocks[code] = ColourIndexMap[character];
         StringLength[code] = 1;
         FirstCharTable[code] = character;
+        FirstPixelTable[code] = ColourIndexMap[character];
     }
 
     // The hot fields live in locals (the pixel stores are byte stores, which
@@ -199,6 +206,10 @@ bool expandImageData() {
     uint32_t nextCode = s.nextCode;
     uint32_t previousCode = 0;
     uint8_t firstChar = 0;
+    // the previous string's length and first pixel, for the entry that
+    // follows it
+    uint32_t previousLength = 1;
+    uint8_t previousFirstPixel = 0;
     // pixels waiting at the bottom of PixelStack for the writer
     uint32_t waiting = 0;
     enum : uint8_t {
@@ -287,16 +298,19 @@ bool expandImageData() {
             // larger code is decoded as though it were nextCode.
             bool repeat = code >= nextCode;
             uint8_t character = FirstCharTable[repeat ? previousCode : code];
+            uint8_t firstPixel = repeat ? previousFirstPixel : FirstPixelTable[code];
+            uint32_t length = repeat ? previousLength + 1 : StringLength[code];
             code = repeat ? nextCode : code;
             // A full table takes no entry until the next clear code, as the
             // GIF format intends for encoders that go on without one.
             if (nextCode < LzwTableEntries) {
-                addEntry(static_cast<uint16_t>(nextCode), static_cast<uint16_t>(previousCode), character);
+                addEntry(nextCode, previousCode, previousLength, character, firstPixel);
                 ++nextCode;
                 growWhenFull();
             }
             previousCode = code;
-            uint32_t length = StringLength[code];
+            previousLength = length;
+            previousFirstPixel = firstPixel;
             if (waiting + length > PixelStackBytes && flush()) {
                 return readThrough();
             }
@@ -310,6 +324,8 @@ bool expandImageData() {
             previousCode = code;
             firstChar = static_cast<uint8_t>(code);
             mode = code >= firstFreeCode ? WalkStrings : CopyStrings;
+            previousLength = 1;
+            previousFirstPixel = ColourIndexMap[firstChar];
             if (waiting == PixelStackBytes && flush()) {
                 return readThrough();
             }

@@ -34,6 +34,8 @@ extern uint16_t BlockPrefix[LzwTableEntries];
 extern uint16_t StringLength[LzwTableEntries];
 // for each code: the first character of its string, a raw colour index
 extern uint8_t FirstCharTable[LzwTableEntries];
+// for each code: that character through the ColourIndexMap
+extern uint8_t FirstPixelTable[LzwTableEntries];
 
 struct LzwState {
     // first byte of the image data, 1-11 accepted
