@@ -36,23 +36,40 @@ bool nextByte(uint16_t& value) {
     return takeByte(value);
 }
 
+// Both take what the buffer holds in one go and leave each refill to
+// takeByte: the same bytes, reads and failures as count nextByte calls.
 bool readBytes(uint8_t* destination, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t value = 0;
-        if (!takeByte(value)) {
-            return false;
+    while (count > 0) {
+        uint16_t taken = takeBufferedBytes(destination, count);
+        if (taken == 0) {
+            uint16_t value = 0;
+            if (!takeByte(value)) {
+                return false;
+            }
+            *destination = static_cast<uint8_t>(value);
+            taken = 1;
         }
-        destination[i] = static_cast<uint8_t>(value);
+        destination += taken;
+        count = static_cast<uint16_t>(count - taken);
     }
     return true;
 }
 
 bool skipBytes(uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t value = 0;
-        if (!takeByte(value)) {
-            return false;
+    while (count > 0) {
+        uint16_t held = inputReader.remaining > 0 ? static_cast<uint16_t>(inputReader.remaining) : 0;
+        uint16_t taken = count < held ? count : held;
+        if (taken == 0) {
+            uint16_t value = 0;
+            if (!takeByte(value)) {
+                return false;
+            }
+            taken = 1;
+        } else {
+            inputReader.position = static_cast<uint16_t>(inputReader.position + taken);
+            inputReader.remaining = static_cast<int16_t>(inputReader.remaining - taken);
         }
+        count = static_cast<uint16_t>(count - taken);
     }
     return true;
 }

@@ -60,6 +60,28 @@ TEST_F(InputReaderTest, FortyThousandBytesComeAsTwoReads) {
     EXPECT_EQ(inputReader.position, 1);
 }
 
+TEST_F(InputReaderTest, ReadsAndSkipsAcrossTheRefill) {
+    std::vector<uint8_t> bytes = numberedBytes(40000, 5);
+    attachBytes(bytes);
+    std::vector<uint8_t> taken(32760);
+    ASSERT_TRUE(readBytes(taken.data(), 32760));
+    uint8_t across[20] = {};
+    ASSERT_TRUE(readBytes(across, 20));
+    EXPECT_TRUE(std::equal(across, across + 20, bytes.begin() + 32760));
+    EXPECT_EQ(inputReader.remaining + inputReader.position, 7232);
+    ASSERT_TRUE(skipBytes(40000 - 32780 - 1));
+    uint16_t value = 0;
+    ASSERT_TRUE(nextByte(value));
+    EXPECT_EQ(value, bytes.back());
+    EXPECT_FALSE(skipBytes(1));
+
+    attachBytes(bytes);
+    ASSERT_TRUE(skipBytes(32767));
+    ASSERT_TRUE(skipBytes(2));
+    ASSERT_TRUE(nextByte(value));
+    EXPECT_EQ(value, bytes[32769]);
+}
+
 TEST_F(InputReaderTest, ReadBytesStoresWhatThereIsAndFails) {
     std::vector<uint8_t> bytes = numberedBytes(10, 1);
     attachBytes(bytes);
