@@ -18,7 +18,9 @@ constexpr uint64_t timerCyclesAt(uint64_t ns) {
 }
 
 // Whole ticks after ns nanoseconds.
-constexpr uint64_t ticksAt(uint64_t ns) { return timerCyclesAt(ns) / TimerCyclesPerTick; }
+constexpr uint64_t ticksAt(uint64_t ns) {
+    return timerCyclesAt(ns) / TimerCyclesPerTick;
+}
 
 // Sixty-fourths of the current tick after ns nanoseconds, 0-63.
 constexpr uint32_t subTicksAt(uint64_t ns) {
@@ -35,9 +37,21 @@ constexpr uint64_t tickStartNs(uint64_t tick) {
 }
 
 // The host's monotonic clock in nanoseconds: a vDSO read, no system call.
+// Used wherever the time itself matters.
 inline uint64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * NanosecondsPerSecond +
+           static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The same clock as the kernel last stored it (behind by at most one
+// scheduler tick, a few milliseconds): no hardware counter is read, which
+// makes it the cheapest question a poll can ask. Never ahead of monotonicNs,
+// so work found due by it is really due.
+inline uint64_t coarseMonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<uint64_t>(now.tv_sec) * NanosecondsPerSecond +
            static_cast<uint64_t>(now.tv_nsec);
 }

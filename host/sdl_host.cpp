@@ -27,7 +27,9 @@ constexpr uint64_t LongestWaitNs = 100'000'000;
 
 constexpr uint64_t NeverNs = ~uint64_t{0};
 
-bool ringEmpty() { return pc.keyboard.head == pc.keyboard.tail; }
+bool ringEmpty() {
+    return pc.keyboard.head == pc.keyboard.tail;
+}
 
 void updateClock(uint64_t nowNs) {
     if (nowNs < sdlHost.nextTickNs)
@@ -154,8 +156,8 @@ void serviceHost(uint64_t nowNs) {
     if (changed && nowNs >= sdlHost.nextFrameNs)
         presentFrame(nowNs);
     const bool waiting = changed && sdlHost.nextFrameNs > nowNs;
-    sdlHost.nextDueNs = std::min({sdlHost.nextTickNs, sdlHost.nextEventsNs,
-                                  waiting ? sdlHost.nextFrameNs : NeverNs});
+    sdlHost.nextDueNs = std::min(
+        {sdlHost.nextTickNs, sdlHost.nextEventsNs, waiting ? sdlHost.nextFrameNs : NeverNs});
 
     if (pc.activity.work != sdlHost.seenWork) {
         sdlHost.seenWork = pc.activity.work;
@@ -169,11 +171,12 @@ void serviceHost(uint64_t nowNs) {
     }
 }
 
+// The decoder polls at every 64-byte refill: a poll with nothing due is one
+// read of the coarse clock and one comparison.
 void pollSdl() {
-    const uint64_t nowNs = monotonicNs();
-    if (nowNs < sdlHost.nextDueNs)
+    if (coarseMonotonicNs() < sdlHost.nextDueNs)
         return;
-    serviceHost(nowNs);
+    serviceHost(monotonicNs());
 }
 
 void waitForKeySdl() {
@@ -219,8 +222,8 @@ bool chooseScale(double& scale) {
         char* end = nullptr;
         scale = std::strtod(text, &end);
         if (*end != '\0' || !(scale >= 1.0 && scale <= LargestScale)) {
-            std::fprintf(stderr, "vistrel: VISTREL_SCALE must be a number from 1 to 16, not \"%s\"\n",
-                         text);
+            std::fprintf(
+                stderr, "vistrel: VISTREL_SCALE must be a number from 1 to 16, not \"%s\"\n", text);
             return false;
         }
         return true;

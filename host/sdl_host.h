@@ -14,7 +14,7 @@ constexpr uint64_t EventIntervalNs = 4'000'000;
 constexpr uint64_t MinFrameIntervalNs = 16'000'000;
 // A frame may cost at most 1 / FrameBudgetShare of the program's time: after a
 // frame that took t, the next waits at least FrameBudgetShare x t.
-constexpr uint64_t FrameBudgetShare = 25;
+constexpr uint64_t FrameBudgetShare = 40;
 // The VGA text cursor is on for 8 frames and off for 8 at 70.086 Hz.
 constexpr uint64_t CursorPhaseNs = 114'144'000;
 // Nothing has changed on the screen or in the files for this long: the program
@@ -48,6 +48,8 @@ struct SdlHost {
     // when a changed screen may next be presented
     uint64_t nextFrameNs = 0;
 
+    // frames presented since the window opened
+    uint64_t framesPresented = 0;
     // what the last frame cost, in nanoseconds
     uint64_t lastFrameCostNs = 0;
     // pc.activity.work when the screen was last presented

@@ -30,16 +30,26 @@ struct BiosKeyRow {
 constexpr BiosKeyRow letterRow(SDL_Scancode key, uint8_t scan, char lower) {
     const uint16_t high = static_cast<uint16_t>(scan << 8);
     const auto c = static_cast<uint8_t>(lower);
-    return {key,  static_cast<uint16_t>(high | c), static_cast<uint16_t>(high | (c - 0x20)),
-            static_cast<uint16_t>(high | (c - 0x60)), high, true, false};
+    return {key,
+            static_cast<uint16_t>(high | c),
+            static_cast<uint16_t>(high | (c - 0x20)),
+            static_cast<uint16_t>(high | (c - 0x60)),
+            high,
+            true,
+            false};
 }
 
 // Any other key: scan code with its unshifted and shifted characters.
 constexpr BiosKeyRow keyRow(SDL_Scancode key, uint8_t scan, uint8_t plain, uint8_t shifted,
                             uint16_t control = 0, uint16_t alt = 0) {
     const uint16_t high = static_cast<uint16_t>(scan << 8);
-    return {key, static_cast<uint16_t>(high | plain), static_cast<uint16_t>(high | shifted),
-            control, alt, false, false};
+    return {key,
+            static_cast<uint16_t>(high | plain),
+            static_cast<uint16_t>(high | shifted),
+            control,
+            alt,
+            false,
+            false};
 }
 
 // A keypad key: without Num Lock the cursor code (character 0), with it the digit.

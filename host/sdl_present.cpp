@@ -101,7 +101,9 @@ void prepareColours() {
         argbOfEga[ega] = 0xFF000000u | egaToRgb(ega);
 }
 
-bool cursorPhaseOn(uint64_t nowNs) { return (nowNs - sdlHost.startNs) / CursorPhaseNs % 2 == 0; }
+bool cursorPhaseOn(uint64_t nowNs) {
+    return (nowNs - sdlHost.startNs) / CursorPhaseNs % 2 == 0;
+}
 
 void presentFrame(uint64_t nowNs) {
     const bool cursor = cursorPhaseOn(nowNs);
@@ -114,6 +116,7 @@ void presentFrame(uint64_t nowNs) {
     renderDisplay(sdlFrame, cursor);
     fillScreenTexture();
     drawScreen();
+    ++sdlHost.framesPresented;
 
     // However slow the window is (a software renderer, a remote display), the
     // program keeps nearly all of its time: the next frame waits for a

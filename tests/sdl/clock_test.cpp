@@ -9,7 +9,8 @@ namespace {
 __extension__ typedef unsigned __int128 Wide;
 
 uint64_t referenceTicks(uint64_t ns) {
-    return static_cast<uint64_t>(Wide{ns} * TimerHz / (Wide{TimerCyclesPerTick} * NanosecondsPerSecond));
+    return static_cast<uint64_t>(Wide{ns} * TimerHz /
+                                 (Wide{TimerCyclesPerTick} * NanosecondsPerSecond));
 }
 
 TEST(BiosClock, TicksFollowTheTimerRate) {

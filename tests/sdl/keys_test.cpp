@@ -30,14 +30,16 @@ TEST(UsKeyboard, LettersInEveryShiftState) {
             const auto key = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a'));
             const uint16_t scan = static_cast<uint16_t>((row.firstScan + i) << 8);
             const auto lower = static_cast<uint16_t>(scan | static_cast<uint8_t>(letter));
-            const auto upper = static_cast<uint16_t>(scan | static_cast<uint8_t>(letter - 'a' + 'A'));
+            const auto upper =
+                static_cast<uint16_t>(scan | static_cast<uint8_t>(letter - 'a' + 'A'));
             SCOPED_TRACE(std::string("letter ") + letter);
             EXPECT_EQ(hex(biosKeyCode(key, KMOD_NONE)), hex(lower));
             EXPECT_EQ(hex(biosKeyCode(key, KMOD_LSHIFT)), hex(upper));
             EXPECT_EQ(hex(biosKeyCode(key, KMOD_RSHIFT)), hex(upper));
             EXPECT_EQ(hex(biosKeyCode(key, KMOD_CAPS)), hex(upper));
             EXPECT_EQ(hex(biosKeyCode(key, KMOD_CAPS | KMOD_LSHIFT)), hex(lower));
-            EXPECT_EQ(hex(biosKeyCode(key, KMOD_LCTRL)), hex(static_cast<uint16_t>(scan | (letter - 'a' + 1))));
+            EXPECT_EQ(hex(biosKeyCode(key, KMOD_LCTRL)),
+                      hex(static_cast<uint16_t>(scan | (letter - 'a' + 1))));
             EXPECT_EQ(hex(biosKeyCode(key, KMOD_RALT)), hex(scan));
         }
     }
@@ -107,7 +109,8 @@ TEST(UsKeyboard, FunctionKeysF1ToF10) {
                                  SDL_SCANCODE_F9, SDL_SCANCODE_F10};
     for (int n = 0; n < 10; ++n) {
         SCOPED_TRACE("F" + std::to_string(n + 1));
-        EXPECT_EQ(hex(biosKeyCode(keys[n], KMOD_NONE)), hex(static_cast<uint16_t>(KeyF1 + n * 0x100)));
+        EXPECT_EQ(hex(biosKeyCode(keys[n], KMOD_NONE)),
+                  hex(static_cast<uint16_t>(KeyF1 + n * 0x100)));
     }
     EXPECT_EQ(biosKeyCode(SDL_SCANCODE_F10, KMOD_NONE), KeyF10);
 }

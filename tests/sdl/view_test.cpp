@@ -29,11 +29,11 @@ TEST(ScreenView, EveryModeFillsTheSameFourByThreeArea) {
     for (const auto& c : cases) {
         const ScreenView v = screenView(c.outputWidth, c.outputHeight, 640, c.screenHeight);
         const ScreenView& e = c.expected;
-        EXPECT_TRUE(v.left == e.left && v.top == e.top && v.width == e.width && v.height == e.height &&
-                    v.scaleX == e.scaleX && v.scaleY == e.scaleY)
+        EXPECT_TRUE(v.left == e.left && v.top == e.top && v.width == e.width &&
+                    v.height == e.height && v.scaleX == e.scaleX && v.scaleY == e.scaleY)
             << c.outputWidth << " x " << c.outputHeight << " showing 640 x " << c.screenHeight
-            << ": got " << v.left << "," << v.top << " " << v.width << " x " << v.height << " scale "
-            << v.scaleX << " x " << v.scaleY;
+            << ": got " << v.left << "," << v.top << " " << v.width << " x " << v.height
+            << " scale " << v.scaleX << " x " << v.scaleY;
     }
 }
 
@@ -47,7 +47,8 @@ TEST(ScreenView, AreaAndMagnificationOverManyWindowSizes) {
                 const ScreenView v = screenView(w, h, 640, lines);
                 SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " +
                              std::to_string(lines) + " lines");
-                ASSERT_TRUE(v.left >= 0 && v.top >= 0 && v.left + v.width <= w && v.top + v.height <= h);
+                ASSERT_TRUE(v.left >= 0 && v.top >= 0 && v.left + v.width <= w &&
+                            v.top + v.height <= h);
                 ASSERT_LE(std::abs(v.left * 2 + v.width - w), 1);
                 ASSERT_LE(std::abs(v.top * 2 + v.height - h), 1);
                 ASSERT_TRUE(v.width == w || v.height == h);

@@ -43,7 +43,9 @@ std::string runTool(const std::string& display, const std::string& command) {
 }
 
 uint32_t bigEndian(const std::string& bytes, size_t at) {
-    const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
+    const auto b = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i]));
+    };
     return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
@@ -81,7 +83,8 @@ PictureCapture decodeXwd(const std::string& bytes) {
             const size_t at = data + static_cast<size_t>(y) * bytesPerLine + x * 4;
             uint32_t value = 0;
             for (int i = 0; i < 4; ++i) {
-                const auto byte = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]));
+                const auto byte =
+                    static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]));
                 value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
             }
             for (int c = 0; c < 3; ++c)
@@ -92,7 +95,9 @@ PictureCapture decodeXwd(const std::string& bytes) {
     return picture;
 }
 
-int channel(uint32_t rgb, int c) { return static_cast<int>(rgb >> (16 - 8 * c) & 0xFF); }
+int channel(uint32_t rgb, int c) {
+    return static_cast<int>(rgb >> (16 - 8 * c) & 0xFF);
+}
 
 } // namespace
 
@@ -155,6 +160,10 @@ bool launchWindow(WindowRun& run, const std::string& display, const std::filesys
             setenv("DISPLAY", display.c_str(), 1);
         setenv("VISTREL_SCALE", "1", 1);
         setenv("VISTREL_ROOT", "/", 1);
+        // In a sanitizer build the leak check at exit would blame D-Bus and
+        // the GL driver, which keep memory to the end on purpose; memory
+        // errors are still caught, and our own leaks by the headless runs.
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
         for (const auto& setting : env)
             setenv(setting.first.c_str(), setting.second.c_str(), 1);
         const int none = open("/dev/null", O_RDWR);
@@ -176,12 +185,14 @@ bool launchWindow(WindowRun& run, const std::string& display, const std::filesys
         return run.pid > 0;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string found = runTool(display, "xdotool search --onlyvisible --pid " +
-                                                       std::to_string(run.pid) + " --name '^Vistrel'");
+        const std::string found =
+            runTool(display, "xdotool search --onlyvisible --pid " + std::to_string(run.pid) +
+                                 " --name '^Vistrel'");
         if (!found.empty()) {
             run.window = std::stoul(found);
             // no window manager gives the focus: take it, and keep the pointer in
-            runTool(display, "xdotool mousemove --window " + std::to_string(run.window) + " 320 240");
+            runTool(display,
+                    "xdotool mousemove --window " + std::to_string(run.window) + " 320 240");
             runTool(display, "xdotool windowfocus --sync " + std::to_string(run.window));
             return true;
         }
@@ -239,7 +250,8 @@ bool closeWindowAsUser(const WindowRun& run) {
     if (xlib == nullptr)
         return false;
     auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(xlib, "XInternAtom"));
+    auto internAtom =
+        reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(xlib, "XInternAtom"));
     auto sendEvent = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
         dlsym(xlib, "XSendEvent"));
     auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XFlush"));
@@ -280,7 +292,8 @@ std::string compareWindowWithCapture(const PictureCapture& window, const Picture
     if (window.width != 640 || window.height != 480)
         return "window is " + std::to_string(window.width) + " x " + std::to_string(window.height);
     if (capture.width != 640 || capture.height <= 0)
-        return "capture is " + std::to_string(capture.width) + " x " + std::to_string(capture.height);
+        return "capture is " + std::to_string(capture.width) + " x " +
+               std::to_string(capture.height);
     int wrong = 0;
     std::ostringstream report;
     for (int y = 0; y < window.height; ++y) {
@@ -289,7 +302,8 @@ std::string compareWindowWithCapture(const PictureCapture& window, const Picture
         const int r0 = std::clamp(static_cast<int>(std::floor(v)), 0, capture.height - 1);
         const int r1 = std::clamp(static_cast<int>(std::ceil(v)), 0, capture.height - 1);
         for (int x = 0; x < window.width; ++x) {
-            if (cursorRow >= 0 && x / 8 == cursorColumn && (r0 / 16 == cursorRow || r1 / 16 == cursorRow))
+            if (cursorRow >= 0 && x / 8 == cursorColumn &&
+                (r0 / 16 == cursorRow || r1 / 16 == cursorRow))
                 continue;
             const uint32_t got = window.pixel(x, y);
             const uint32_t a = capture.pixel(x, r0);
@@ -302,9 +316,10 @@ std::string compareWindowWithCapture(const PictureCapture& window, const Picture
             }
             if (!inside && wrong++ < 5) {
                 char line[160];
-                std::snprintf(line, sizeof line,
-                              "window (%d, %d) is %06X, screen rows %d and %d there are %06X and %06X\n",
-                              x, y, got, r0, r1, a, b);
+                std::snprintf(
+                    line, sizeof line,
+                    "window (%d, %d) is %06X, screen rows %d and %d there are %06X and %06X\n", x,
+                    y, got, r0, r1, a, b);
                 report << line;
             }
         }

@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 
 // The sixteen colours of the default EGA palette, so that a picture maps onto
 // the registers without any choice left to the colour mapping.
-const uint8_t EgaColours[16][3] = {
-    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+const uint8_t EgaColours[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                   {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                   {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                   {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 // width x height in bands of bandLines lines, each band one of the sixteen
 // colours in turn, with a diagonal stripe so that columns differ too.
@@ -46,7 +46,8 @@ GifSpec bandedPicture(uint16_t width, uint16_t height, int bandLines) {
 
 void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string readFile(const fs::path& file) {
@@ -119,7 +120,8 @@ TEST_F(WindowHost, KeysDriveTheSelectionScreenAndShowAPicture) {
     // The line input of the prompt waits for a key: the cursor blinks meanwhile.
     typeKeys(run, "F2");
     const PictureCapture promptScreen = readPngCapture(capture("prompt.png"));
-    ASSERT_EQ(waitUntilWindowShows(run, promptScreen, 20, prompt.cursorColumn, prompt.cursorRow), "");
+    ASSERT_EQ(waitUntilWindowShows(run, promptScreen, 20, prompt.cursorColumn, prompt.cursorRow),
+              "");
     // one phase is the capture's, the other differs from it in the cursor cell alone
     bool samePhase = false;
     bool otherPhase = false;
@@ -131,8 +133,8 @@ TEST_F(WindowHost, KeysDriveTheSelectionScreenAndShowAPicture) {
     EXPECT_TRUE(samePhase && otherPhase) << "the cursor does not blink";
 
     typeKeys(run, "7");
-    EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("typed.png")), 20, prompt.cursorColumn + 1,
-                                   prompt.cursorRow),
+    EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("typed.png")), 20,
+                                   prompt.cursorColumn + 1, prompt.cursorRow),
               "");
     typeKeys(run, "Return Down space Return");
     EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("picture.png")), 20), "");
@@ -146,13 +148,14 @@ TEST_F(WindowHost, ShiftKeysScrollATallPictureAndF12SavesIt) {
     // 100 ticks of the left shift key reach the end (64 steps), as many of the
     // right one come back to the top
     headless({"TALL.GIF"}, "idle\ncapture " + c + "top.png\nhold lshift 100\nidle\ncapture " + c +
-                                   "bottom.png\n");
+                               "bottom.png\n");
     const PictureCapture top = readPngCapture(capture("top.png"));
     const PictureCapture bottom = readPngCapture(capture("bottom.png"));
     ASSERT_EQ(top.height, 350);
     ASSERT_NE(top.rgb, bottom.rgb) << "the headless run did not scroll";
 
-    ASSERT_TRUE(launchWindow(run, server.display, work, {"TALL.GIF"})) << readFile(run.standardError);
+    ASSERT_TRUE(launchWindow(run, server.display, work, {"TALL.GIF"}))
+        << readFile(run.standardError);
     ASSERT_EQ(waitUntilWindowShows(run, top, 20), "") << readFile(run.standardError);
     EXPECT_NE(lower(windowTitle(run)).find("tall.gif"), std::string::npos) << windowTitle(run);
 
