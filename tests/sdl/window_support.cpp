@@ -116,8 +116,8 @@ std::string startXServer(XServer& server) {
         dup2(none, 1);
         dup2(none, 2);
         const std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -289,25 +289,32 @@ PictureCapture grabWindow(const WindowRun& run) {
 std::string compareWindowWithCapture(const PictureCapture& window, const PictureCapture& capture,
                                      int cursorColumn, int cursorRow) {
     constexpr int Slack = 3;
-    if (window.width != 640 || window.height != 480)
+    const int scale = window.width / 640;
+    if (scale < 1 || window.width != 640 * scale || window.height * 4 != window.width * 3)
         return "window is " + std::to_string(window.width) + " x " + std::to_string(window.height);
     if (capture.width != 640 || capture.height <= 0)
         return "capture is " + std::to_string(capture.width) + " x " +
                std::to_string(capture.height);
+    // Lines after the whole-number magnification, then smoothed onto the window.
+    const int sharpScale = std::max(1, window.height / capture.height);
+    const int sharpLines = capture.height * sharpScale;
     int wrong = 0;
     std::ostringstream report;
     for (int y = 0; y < window.height; ++y) {
-        // the window row's centre, in screen rows
-        const double v = (y + 0.5) * capture.height / window.height - 0.5;
-        const int r0 = std::clamp(static_cast<int>(std::floor(v)), 0, capture.height - 1);
-        const int r1 = std::clamp(static_cast<int>(std::ceil(v)), 0, capture.height - 1);
+        // the window row's centre, in magnified lines, and the screen rows there
+        const double v = (y + 0.5) * sharpLines / window.height - 0.5;
+        const int s0 = std::clamp(static_cast<int>(std::floor(v)), 0, sharpLines - 1);
+        const int s1 = std::clamp(static_cast<int>(std::ceil(v)), 0, sharpLines - 1);
+        const int r0 = s0 / sharpScale;
+        const int r1 = s1 / sharpScale;
         for (int x = 0; x < window.width; ++x) {
-            if (cursorRow >= 0 && x / 8 == cursorColumn &&
+            const int column = x / scale;
+            if (cursorRow >= 0 && column / 8 == cursorColumn &&
                 (r0 / 16 == cursorRow || r1 / 16 == cursorRow))
                 continue;
             const uint32_t got = window.pixel(x, y);
-            const uint32_t a = capture.pixel(x, r0);
-            const uint32_t b = capture.pixel(x, r1);
+            const uint32_t a = capture.pixel(column, r0);
+            const uint32_t b = capture.pixel(column, r1);
             bool inside = true;
             for (int c = 0; c < 3; ++c) {
                 const int low = std::min(channel(a, c), channel(b, c)) - Slack;

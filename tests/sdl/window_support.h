@@ -55,11 +55,13 @@ std::string windowTitle(const WindowRun& run);
 // The window's pixels now.
 PictureCapture grabWindow(const WindowRun& run);
 
-// What a window of 640 x 480 must show for a capture at the screen's own size:
-// the same 640 columns, and rows stretched to 480 lines with smoothing, so each
-// window pixel lies between the two screen rows it is smoothed from. Returns an
-// empty text when it does, else where and how it differs. The cursor cell
-// (column, row), when given, is left out: its phase is the window's own.
+// What a 4:3 window of 640 x 480 or a whole multiple of it must show for a
+// capture at the screen's own size: each column repeated, rows magnified by
+// the largest whole number that fits and then smoothed onto the window, so
+// each window pixel lies between the two screen rows it is smoothed from
+// (and is exactly its row where no smoothing is left). Returns an empty text
+// when it does, else where and how it differs. The cursor cell (column, row),
+// when given, is left out: its phase is the window's own.
 std::string compareWindowWithCapture(const PictureCapture& window, const PictureCapture& capture,
                                      int cursorColumn = -1, int cursorRow = -1);
 // Grabs the window until it shows the capture, up to seconds; the last

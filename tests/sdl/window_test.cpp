@@ -184,6 +184,30 @@ TEST_F(WindowHost, ShiftKeysScrollATallPictureAndF12SavesIt) {
     EXPECT_EQ(waitForExit(run, 20), 0);
 }
 
+// Twice the size: a 640 x 480 mode is every pixel as a 2 x 2 block, the
+// text screen's 400 lines become 800 sharp ones smoothed onto 960.
+TEST_F(WindowHost, TwiceTheSizeMagnifiesSharplyBeforeSmoothing) {
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    const struct {
+        std::vector<std::string> args;
+        int lines;
+    } cases[] = {{{"-v", "TALL.GIF"}, 480}, {{"TALL.GIF"}, 350}, {{}, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines");
+        const fs::path png = capture(std::to_string(c.lines) + ".png");
+        const fs::path json = capture(std::to_string(c.lines) + ".json");
+        headless(c.args, "idle\ncapture " + png.string() + "\ncapture " + json.string() + "\n");
+        const PictureCapture screen = readPngCapture(png);
+        const TextCapture text = readJsonCapture(json);
+        ASSERT_EQ(screen.height, c.lines);
+        ASSERT_TRUE(launchWindow(run, server.display, work, c.args, {{"VISTREL_SCALE", "2"}}))
+            << readFile(run.standardError);
+        const int cursorRow = c.lines == 400 ? text.cursorRow : -1;
+        EXPECT_EQ(waitUntilWindowShows(run, screen, 20, text.cursorColumn, cursorRow), "");
+        killRun(run);
+    }
+}
+
 TEST_F(WindowHost, ClosingTheWindowEndsTheProgramWithCodeZero) {
     writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
     ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
