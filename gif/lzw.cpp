@@ -20,7 +20,6 @@ uint8_t CodeBuffer[CodeBufferBytes];
 uint64_t StringBlocks[LzwTableEntries];
 uint16_t BlockPrefix[LzwTableEntries];
 uint16_t StringLength[LzwTableEntries];
-uint8_t FirstCharTable[LzwTableEntries];
 uint8_t FirstPixelTable[LzwTableEntries];
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
@@ -127,9 +126,8 @@ bool readThroughImageData(LzwState& s, bool afterClear) {
 }
 
 // The next table entry: the previous code's string (of the length given)
-// and one more character, raw and through the ColourIndexMap.
-inline void addEntry(uint32_t entry, uint32_t previous, uint32_t length, uint8_t character,
-                     uint8_t pixel) {
+// and one more pixel.
+inline void addEntry(uint32_t entry, uint32_t previous, uint32_t length, uint8_t pixel) {
     // The previous string's last block takes the pixel, or when it is full
     // the pixel starts a block of its own after it.
     uint32_t slot = length & 7u;
@@ -137,10 +135,7 @@ inline void addEntry(uint32_t entry, uint32_t previous, uint32_t length, uint8_t
     StringBlocks[entry] = kept | uint64_t{pixel} << (8 * slot);
     BlockPrefix[entry] = static_cast<uint16_t>(slot != 0 ? BlockPrefix[previous] : previous);
     StringLength[entry] = static_cast<uint16_t>(length + 1);
-    FirstCharTable[entry] = FirstCharTable[previous];
     FirstPixelTable[entry] = FirstPixelTable[previous];
-    PrefixTable[entry] = static_cast<uint16_t>(previous);
-    SuffixTable[entry] = character;
 }
 
 // Copies a code's string to at, last block first; every store is eight
@@ -192,7 +187,6 @@ bool expandImageData() {
         uint8_t character = static_cast<uint8_t>(code);
         StringBlocks[code] = ColourIndexMap[character];
         StringLength[code] = 1;
-        FirstCharTable[code] = character;
         FirstPixelTable[code] = ColourIndexMap[character];
     }
 
@@ -230,7 +224,7 @@ bool expandImageData() {
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
         s.nextCode = static_cast<uint16_t>(nextCode);
         s.previousCode = static_cast<uint16_t>(previousCode);
-        s.firstChar = mode == WalkStrings ? firstChar : FirstCharTable[previousCode];
+        s.firstChar = firstChar;
     };
     // Hands the waiting pixels to the writer; true once nothing more of the
     // image can be stored.
@@ -297,14 +291,13 @@ bool expandImageData() {
             // that entry is made first and then copied like any other. A
             // larger code is decoded as though it were nextCode.
             bool repeat = code >= nextCode;
-            uint8_t character = FirstCharTable[repeat ? previousCode : code];
             uint8_t firstPixel = repeat ? previousFirstPixel : FirstPixelTable[code];
             uint32_t length = repeat ? previousLength + 1 : StringLength[code];
             code = repeat ? nextCode : code;
             // A full table takes no entry until the next clear code, as the
             // GIF format intends for encoders that go on without one.
             if (nextCode < LzwTableEntries) {
-                addEntry(nextCode, previousCode, previousLength, character, firstPixel);
+                addEntry(nextCode, previousCode, previousLength, firstPixel);
                 ++nextCode;
                 growWhenFull();
             }

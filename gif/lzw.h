@@ -11,6 +11,8 @@ constexpr uint16_t CodeBufferBytes = 64;
 // the next code would start at this byte or later
 constexpr uint16_t CodeBufferRefillByte = 61;
 
+// Strings as chains of prefixes, walked a character at a time: kept only
+// while strings are walked, after a literal that named a table code.
 // for a code of at least firstFreeCode: the code of its string less the last character
 extern uint16_t PrefixTable[LzwTableEntries];
 // for such a code: the last character of its string, a raw colour index
@@ -32,9 +34,7 @@ extern uint64_t StringBlocks[LzwTableEntries];
 extern uint16_t BlockPrefix[LzwTableEntries];
 // for each code: the length of its string, 1-4,093
 extern uint16_t StringLength[LzwTableEntries];
-// for each code: the first character of its string, a raw colour index
-extern uint8_t FirstCharTable[LzwTableEntries];
-// for each code: that character through the ColourIndexMap
+// for each code: the first pixel of its string (through the ColourIndexMap)
 extern uint8_t FirstPixelTable[LzwTableEntries];
 
 struct LzwState {
@@ -56,7 +56,7 @@ struct LzwState {
     uint16_t codeMask = 0;
     // code handled before the current one, 0-4095
     uint16_t previousCode = 0;
-    // first character (raw colour index) of the previous string
+    // first character (raw colour index) of the previous walked string
     uint8_t firstChar = 0;
     // bit in CodeBuffer where the next code starts: byte index x 8 + bit offset, 0-512
     uint16_t bitPosition = 0;
