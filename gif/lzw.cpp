@@ -152,6 +152,70 @@ inline void copyString(uint8_t* at, uint16_t code, uint16_t length) {
     }
 }
 
+enum class WalkEnd : uint8_t { ClearCode, EndCode, Failed, NothingStorable };
+
+// After a literal that named a table code (corrupt data) the table may hold
+// strings never made in this image: until the next clear code every string
+// is walked from its last character to its first, as it stands, and handed
+// to the writer on its own. s holds the position and the table state.
+[[gnu::noinline]] WalkEnd walkStrings(LzwState& s, uint32_t& pixelsLeft, RunWriter writer) {
+    uint8_t* const stackTop = PixelStack + PixelStackBytes;
+    for (;;) {
+        if (s.bitPosition >= RefillBit) {
+            refillCodeBuffer(s);
+        }
+        if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
+            return WalkEnd::Failed;
+        }
+        uint16_t code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
+        s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
+        if (code == s.endCode) {
+            return WalkEnd::EndCode;
+        }
+        if (code == s.clearCode) {
+            return WalkEnd::ClearCode;
+        }
+        uint8_t* top = stackTop;
+        uint16_t incoming = code;
+        if (code >= s.nextCode) {
+            incoming = s.nextCode;
+            *--top = ColourIndexMap[s.firstChar];
+            code = s.previousCode;
+        }
+        // Such chains can be longer than the stack or go round in a loop:
+        // the stack's 4,096 values bound the walk.
+        while (code >= s.firstFreeCode) {
+            if (top == PixelStack) {
+                return WalkEnd::Failed;
+            }
+            *--top = ColourIndexMap[SuffixTable[code]];
+            code = PrefixTable[code];
+        }
+        if (top == PixelStack) {
+            return WalkEnd::Failed;
+        }
+        s.firstChar = static_cast<uint8_t>(code);
+        *--top = ColourIndexMap[s.firstChar];
+        if (s.nextCode < LzwTableEntries) {
+            SuffixTable[s.nextCode] = s.firstChar;
+            PrefixTable[s.nextCode] = s.previousCode;
+            ++s.nextCode;
+            if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
+                ++s.codeSize;
+                s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
+                s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
+            }
+        }
+        s.previousCode = incoming;
+        uint16_t count = static_cast<uint16_t>(stackTop - top);
+        writer(top, count);
+        if (count >= pixelsLeft) {
+            return WalkEnd::NothingStorable;
+        }
+        pixelsLeft -= count;
+    }
+}
+
 } // namespace
 
 bool expandImageData() {
@@ -171,12 +235,9 @@ bool expandImageData() {
         return false;
     }
     resetCodeTable(s);
-    // The data should start with a clear code; if they don't, the first code
-    // is taken as the code after a clear code would be.
-    bool afterClear = true;
     uint32_t pixelsLeft = storablePixels;
     if (pixelsLeft == 0) {
-        return readThroughImageData(s, afterClear);
+        return readThroughImageData(s, true);
     }
 
     const uint32_t clearCode = s.clearCode;
@@ -184,14 +245,14 @@ bool expandImageData() {
     // The literals' strings, translated once for the image. Literals wider
     // than a byte (minimum code size 9-11) keep their low 8 bits.
     for (uint32_t code = 0; code < clearCode; ++code) {
-        uint8_t character = static_cast<uint8_t>(code);
-        StringBlocks[code] = ColourIndexMap[character];
+        uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
+        StringBlocks[code] = pixel;
         StringLength[code] = 1;
-        FirstPixelTable[code] = ColourIndexMap[character];
+        FirstPixelTable[code] = pixel;
     }
 
     // The hot fields live in locals (the pixel stores are byte stores, which
-    // could alias anything), and go back to s at every exit.
+    // could alias anything) and go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
     uint32_t bitPosition = s.bitPosition;
     uint32_t bitsHeld = 0;
@@ -199,23 +260,12 @@ bool expandImageData() {
     uint32_t codeMask = s.codeMask;
     uint32_t nextCode = s.nextCode;
     uint32_t previousCode = 0;
-    uint8_t firstChar = 0;
     // the previous string's length and first pixel, for the entry that
     // follows it
     uint32_t previousLength = 1;
     uint8_t previousFirstPixel = 0;
     // pixels waiting at the bottom of PixelStack for the writer
     uint32_t waiting = 0;
-    enum : uint8_t {
-        // every string in the table was made in this image: copy it
-        CopyStrings,
-        // the next code is taken as a literal
-        AfterClear,
-        // a literal after a clear code named a table code, so the table may
-        // hold strings never made in this image: until the next clear code
-        // every string is walked prefix by prefix, as it stands
-        WalkStrings,
-    } mode = AfterClear;
 
     auto save = [&] {
         s.bitPosition = static_cast<uint16_t>(bitPosition);
@@ -224,7 +274,6 @@ bool expandImageData() {
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
         s.nextCode = static_cast<uint16_t>(nextCode);
         s.previousCode = static_cast<uint16_t>(previousCode);
-        s.firstChar = firstChar;
     };
     // Hands the waiting pixels to the writer; true once nothing more of the
     // image can be stored.
@@ -244,17 +293,13 @@ bool expandImageData() {
             codeMask = 2 * codeMask + 1;
         }
     };
-    auto readThrough = [&] {
-        save();
-        return readThroughImageData(s, mode == AfterClear);
-    };
-
-    for (;;) {
+    enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
+    auto fetch = [&](uint32_t& code) {
         if (bitPosition >= RefillBit) {
             // What is decoded goes to the writer before the poll, so the
             // screen is as far as the data whenever the user is served.
             if (flush()) {
-                return readThrough();
+                return NothingStorable;
             }
             s.bitPosition = static_cast<uint16_t>(bitPosition);
             refillCodeBuffer(s);
@@ -263,29 +308,100 @@ bool expandImageData() {
         }
         // Only once the data have ended can a code reach past the bytes held.
         if (bitPosition + codeSize > bitsHeld) {
-            flush();
-            save();
-            return false;
+            return DataEnded;
         }
-        uint32_t code = (codeWindow(static_cast<uint16_t>(bitPosition)) >> (bitPosition & 7)) & codeMask;
+        code = (codeWindow(static_cast<uint16_t>(bitPosition)) >> (bitPosition & 7)) & codeMask;
         bitPosition += codeSize;
+        return Code;
+    };
+    // The end of the expansion for a fetch that found no code.
+    auto stop = [&](Fetched fetched, bool afterClear) {
+        save();
+        if (fetched == NothingStorable) {
+            return readThroughImageData(s, afterClear);
+        }
+        flush();
+        return false;
+    };
 
-        if (code - clearCode < 2) {
+    // The data should start with a clear code; if they don't, the first code
+    // is taken as the code after a clear code would be.
+    for (;;) {
+        uint32_t code = 0;
+        // After a clear code: a further clear code just resets again, and
+        // an end code ends an image without pixels.
+        for (;;) {
+            Fetched fetched = fetch(code);
+            if (fetched != Code) {
+                return stop(fetched, true);
+            }
+            if (code - clearCode >= 2) {
+                break;
+            }
             if (code != clearCode) {
                 flush();
                 save();
                 return true;
             }
-            // A clear code right after a clear code (or at the start) just
-            // resets again, and an end code there ends an image without pixels.
             codeSize = s.minCodeSize + 1u;
             codeMask = 2 * clearCode - 1;
             nextCode = firstFreeCode;
-            mode = AfterClear;
+        }
+        // Taken as a literal whatever its value; no table entry follows it.
+        uint8_t literal = static_cast<uint8_t>(code);
+        previousCode = code;
+        previousLength = 1;
+        previousFirstPixel = ColourIndexMap[literal];
+        if (waiting == PixelStackBytes && flush()) {
+            return stop(NothingStorable, false);
+        }
+        PixelStack[waiting++] = previousFirstPixel;
+        // With a minimum code size of 1 the first table code (4) is already
+        // past the 2-bit codes: the code after this one may name it, so the
+        // width grows now, as GIF encoders and decoders have it.
+        growWhenFull();
+
+        if (code >= firstFreeCode) {
+            if (flush()) {
+                return stop(NothingStorable, false);
+            }
+            save();
+            s.firstChar = literal;
+            WalkEnd end = walkStrings(s, pixelsLeft, writer);
+            if (end == WalkEnd::EndCode) {
+                return true;
+            }
+            if (end == WalkEnd::Failed) {
+                return false;
+            }
+            if (end == WalkEnd::NothingStorable) {
+                return readThroughImageData(s, false);
+            }
+            bitPosition = s.bitPosition;
+            bitsHeld = s.bytesHeld * 8u;
+            codeSize = s.minCodeSize + 1u;
+            codeMask = 2 * clearCode - 1;
+            nextCode = firstFreeCode;
             continue;
         }
 
-        if (mode == CopyStrings) {
+        // Every string in the table was made in this image: copy it.
+        for (;;) {
+            Fetched fetched = fetch(code);
+            if (fetched != Code) {
+                return stop(fetched, false);
+            }
+            if (code - clearCode < 2) {
+                if (code != clearCode) {
+                    flush();
+                    save();
+                    return true;
+                }
+                codeSize = s.minCodeSize + 1u;
+                codeMask = 2 * clearCode - 1;
+                nextCode = firstFreeCode;
+                break;
+            }
             // A code at or beyond nextCode (in well-formed data only nextCode
             // itself) is the previous string and its own first character:
             // that entry is made first and then copied like any other. A
@@ -305,74 +421,10 @@ bool expandImageData() {
             previousLength = length;
             previousFirstPixel = firstPixel;
             if (waiting + length > PixelStackBytes && flush()) {
-                return readThrough();
+                return stop(NothingStorable, false);
             }
             copyString(PixelStack + waiting, static_cast<uint16_t>(code), static_cast<uint16_t>(length));
             waiting += length;
-            continue;
         }
-
-        if (mode == AfterClear) {
-            // Taken as a literal whatever its value; no table entry follows it.
-            previousCode = code;
-            firstChar = static_cast<uint8_t>(code);
-            mode = code >= firstFreeCode ? WalkStrings : CopyStrings;
-            previousLength = 1;
-            previousFirstPixel = ColourIndexMap[firstChar];
-            if (waiting == PixelStackBytes && flush()) {
-                return readThrough();
-            }
-            PixelStack[waiting++] = ColourIndexMap[firstChar];
-            // With a minimum code size of 1 the first table code (4) is
-            // already past the 2-bit codes: the code after this one may name
-            // it, so the width grows now, as GIF encoders and decoders have it.
-            growWhenFull();
-            continue;
-        }
-
-        // Strings walked from their last character to their first, each
-        // handed to the writer on its own.
-        if (flush()) {
-            return readThrough();
-        }
-        uint8_t* const stackTop = PixelStack + PixelStackBytes;
-        uint8_t* top = stackTop;
-        uint32_t incoming = code;
-        if (code >= nextCode) {
-            incoming = nextCode;
-            *--top = ColourIndexMap[firstChar];
-            code = previousCode;
-        }
-        // Corrupt data can chain through entries never defined in this
-        // image, longer than the stack or round in a loop: the stack's
-        // 4,096 values bound the walk.
-        while (code >= firstFreeCode) {
-            if (top == PixelStack) {
-                save();
-                return false;
-            }
-            *--top = ColourIndexMap[SuffixTable[code]];
-            code = PrefixTable[code];
-        }
-        if (top == PixelStack) {
-            save();
-            return false;
-        }
-        firstChar = static_cast<uint8_t>(code);
-        *--top = ColourIndexMap[firstChar];
-        if (nextCode < LzwTableEntries) {
-            SuffixTable[nextCode] = firstChar;
-            PrefixTable[nextCode] = static_cast<uint16_t>(previousCode);
-            ++nextCode;
-            growWhenFull();
-        }
-        previousCode = incoming;
-        uint32_t count = static_cast<uint32_t>(stackTop - top);
-        writer(top, static_cast<uint16_t>(count));
-        if (count >= pixelsLeft) {
-            save();
-            return readThroughImageData(s, false);
-        }
-        pixelsLeft -= count;
     }
 }
