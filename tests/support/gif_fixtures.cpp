@@ -313,7 +313,7 @@ std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec) {
             ok = EGifPutLine(gif, coded.data() + at, image.width) == GIF_OK;
         }
     }
-    // giflib always writes the trailer; a spec without one is cut afterwards.
+    // giflib always writes the trailer; a description without one has it cut off.
     if (EGifCloseFile(gif, &error) != GIF_OK || !ok) {
         throw std::runtime_error("giflib could not encode the picture (every image needs a colour table)");
     }
