@@ -14,6 +14,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
 #include "shell/file_spec.h"
+#include "shell/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/vistrel-path-fuzz-XXXXXX";
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string spec(reinterpret_cast<const char*>(data), size);
     spec = spec.substr(0, spec.find('\0'));
-    char prefix[100];
+    // The callers' buffers: the shared 80-byte directoryPrefix, 100-byte paths.
+    char prefix[sizeof directoryPrefix];
     char path[100];
     for (const char* extension : {".gif", ".sld"}) {
         std::memset(prefix, 0x55, sizeof prefix);
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result < 0 || result > 2) {
             __builtin_trap();
         }
-        if (result != 0 && std::memchr(path, 0, sizeof path) == nullptr) {
+        if (result != 0 && (std::memchr(path, 0, sizeof path) == nullptr ||
+                            std::memchr(prefix, 0, sizeof prefix) == nullptr)) {
             __builtin_trap();
         }
     }

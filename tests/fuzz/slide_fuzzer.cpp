@@ -37,9 +37,9 @@ constexpr int DecodeBudget = 64;
 int decodesLeft = 0;
 
 // A 1x1 picture, so that named pictures really reach the decoder.
-const uint8_t TinyGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0,
-                           255, 255, 255, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44,
-                           0x01, 0, ';'};
+const uint8_t TinyGif[] = {'G', 'I', 'F', '8', '9', 'a', 1,   0,    1,    0, 0x80, 0,
+                           0,   0,   0,   0,   255, 255, 255, ',',  0,    0, 0,    0,
+                           1,   0,   1,   0,   0,   2,   2,   0x44, 0x01, 0, ';'};
 
 void decodeFile(const char* path) {
     if (decodesLeft == 0) {
@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::path base(root);
     fs::create_directories(base / "gif");
     fs::create_directories(base / "Holiday Pictures" / "sub.dir");
-    for (const char* name : {"A.GIF", "gif/B.GIF", "gif/C.GIF", "Holiday Pictures/long name.gif",
-                             "Holiday Pictures/sub.dir/x.y.z.gif", ".hidden.gif", "gif/NOTGIF.GIF"}) {
+    for (const char* name :
+         {"A.GIF", "gif/B.GIF", "gif/C.GIF", "Holiday Pictures/long name.gif",
+          "Holiday Pictures/sub.dir/x.y.z.gif", ".hidden.gif", "gif/NOTGIF.GIF"}) {
         std::ofstream out(base / name, std::ios::binary);
         if (std::strcmp(name, "gif/NOTGIF.GIF") == 0) {
             out << "not a picture";

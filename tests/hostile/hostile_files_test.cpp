@@ -224,29 +224,60 @@ std::vector<HostileCase> hostileCases() {
     Bytes unterminated = lzwImageData(pixelsOf(60, 4), 2);
     unterminated.pop_back();
     return {
-        {"screen of 65535 x 65535", head(65535, 65535) + descriptor(0, 0, 8, 8) + small + Trailer, nullptr},
-        {"image of 65535 x 65535", head(64, 64) + descriptor(0, 0, 65535, 65535) + small + Trailer, nullptr},
-        {"image of 65535 x 65535 at 65535, 65535", head(65535, 65535) + descriptor(65535, 65535, 65535, 65535) + small + Trailer, nullptr},
-        {"image of 65535 x 65535 with a million pixels of data", head(65535, 65535) + descriptor(0, 0, 65535, 65535) + lzwImageData(pixelsOf(1000000, 4), 2) + Trailer, nullptr},
+        {"screen of 65535 x 65535", head(65535, 65535) + descriptor(0, 0, 8, 8) + small + Trailer,
+         nullptr},
+        {"image of 65535 x 65535", head(64, 64) + descriptor(0, 0, 65535, 65535) + small + Trailer,
+         nullptr},
+        {"image of 65535 x 65535 at 65535, 65535",
+         head(65535, 65535) + descriptor(65535, 65535, 65535, 65535) + small + Trailer, nullptr},
+        {"image of 65535 x 65535 with a million pixels of data",
+         head(65535, 65535) + descriptor(0, 0, 65535, 65535) +
+             lzwImageData(pixelsOf(1000000, 4), 2) + Trailer,
+         nullptr},
         {"screen of 0 x 0", head(0, 0) + descriptor(0, 0, 8, 8) + small + Trailer, nullptr},
         {"image of width 0", head(64, 64) + descriptor(0, 0, 0, 10) + small + Trailer, nullptr},
         {"image of height 0", head(64, 64) + descriptor(0, 0, 10, 0) + small + Trailer, nullptr},
         {"image of 0 x 0", head(64, 64) + descriptor(0, 0, 0, 0) + small + Trailer, nullptr},
-        {"minCodeSize 0", head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{0, 2, 0x55, 0x55, 0} + Trailer, "Error Expanding Data"},
-        {"minCodeSize 1", head(8, 8) + descriptor(0, 0, 8, 8) + lzwImageData(pixelsOf(64, 2), 1) + Trailer, nullptr},
-        {"minCodeSize 11", head(64, 64) + descriptor(0, 0, 64, 64) + lzwImageData(pixelsOf(4096, 256), 11) + Trailer, nullptr},
-        {"minCodeSize 12", head(8, 8) + descriptor(0, 0, 8, 8) + codes(12, {{4096, 13}, {1, 13}, {4097, 13}}) + Trailer, "Error Expanding Data"},
-        {"minCodeSize 255", head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{255, 4, 1, 2, 3, 4, 0} + Trailer, "Error Expanding Data"},
-        {"codes beyond the table at every step", head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{2} + endlessSubBlocks(40, 0xFF) + Bytes{0} + Trailer, "Error Expanding Data"},
-        {"first code beyond the table, no clear code", head(8, 8) + descriptor(0, 0, 8, 8) + codes(2, {{7, 3}, {6, 3}, {7, 3}, {5, 3}}) + Trailer, AnyFixed},
+        {"minCodeSize 0",
+         head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{0, 2, 0x55, 0x55, 0} + Trailer,
+         "Error Expanding Data"},
+        {"minCodeSize 1",
+         head(8, 8) + descriptor(0, 0, 8, 8) + lzwImageData(pixelsOf(64, 2), 1) + Trailer, nullptr},
+        {"minCodeSize 11",
+         head(64, 64) + descriptor(0, 0, 64, 64) + lzwImageData(pixelsOf(4096, 256), 11) + Trailer,
+         nullptr},
+        {"minCodeSize 12",
+         head(8, 8) + descriptor(0, 0, 8, 8) + codes(12, {{4096, 13}, {1, 13}, {4097, 13}}) +
+             Trailer,
+         "Error Expanding Data"},
+        {"minCodeSize 255",
+         head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{255, 4, 1, 2, 3, 4, 0} + Trailer,
+         "Error Expanding Data"},
+        {"codes beyond the table at every step",
+         head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{2} + endlessSubBlocks(40, 0xFF) + Bytes{0} +
+             Trailer,
+         "Error Expanding Data"},
+        {"first code beyond the table, no clear code",
+         head(8, 8) + descriptor(0, 0, 8, 8) + codes(2, {{7, 3}, {6, 3}, {7, 3}, {5, 3}}) + Trailer,
+         AnyFixed},
         {"prefix loop", head(8, 8) + descriptor(0, 0, 8, 8) + prefixLoop() + Trailer, AnyFixed},
-        {"full table and no clear code", head(64, 64) + descriptor(0, 0, 640, 480) + lzwImageData(pixelsOf(640 * 480, 256), 8, 255, false) + Trailer, nullptr},
-        {"endless sub-blocks of data", head(64, 64) + descriptor(0, 0, 64, 64) + Bytes{2} + endlessSubBlocks(4000, 0x00), "Error Expanding Data"},
-        {"endless extension", head(8, 8) + Bytes{ExtensionIntroducer, 0xFE} + endlessSubBlocks(4000, 'x'), "+Error Reading Extension Block"},
+        {"full table and no clear code",
+         head(64, 64) + descriptor(0, 0, 640, 480) +
+             lzwImageData(pixelsOf(640 * 480, 256), 8, 255, false) + Trailer,
+         nullptr},
+        {"endless sub-blocks of data",
+         head(64, 64) + descriptor(0, 0, 64, 64) + Bytes{2} + endlessSubBlocks(4000, 0x00),
+         "Error Expanding Data"},
+        {"endless extension",
+         head(8, 8) + Bytes{ExtensionIntroducer, 0xFE} + endlessSubBlocks(4000, 'x'),
+         "+Error Reading Extension Block"},
         {"endless extensions", head(8, 8) + extensions, "+Early End of File"},
-        {"image data without terminator", head(8, 8) + descriptor(0, 0, 8, 8) + unterminated + Trailer, AnyFixed},
-        {"image data without terminator or trailer", head(8, 8) + descriptor(0, 0, 8, 8) + unterminated, AnyFixed},
-        {"letter where a block is expected", head(8, 8) + descriptor(0, 0, 8, 8) + small + Bytes{'A'}, "Bad seperator character 'A'"},
+        {"image data without terminator",
+         head(8, 8) + descriptor(0, 0, 8, 8) + unterminated + Trailer, AnyFixed},
+        {"image data without terminator or trailer",
+         head(8, 8) + descriptor(0, 0, 8, 8) + unterminated, AnyFixed},
+        {"letter where a block is expected",
+         head(8, 8) + descriptor(0, 0, 8, 8) + small + Bytes{'A'}, "Bad seperator character 'A'"},
     };
 }
 
@@ -273,8 +304,8 @@ TEST(HostileFiles, HandMadeStructuresEndInTheirTextWithBoundedWork) {
 // strings of a later file's undefined codes.
 TEST(HostileFiles, CorruptCodesAfterALongPictureReadNoStaleString) {
     prepareHostileDecode(16);
-    const Bytes longStrings = head(64, 64) + descriptor(0, 0, 64, 64) +
-                              lzwImageData(Bytes(1000000, 1), 2) + Trailer;
+    const Bytes longStrings =
+        head(64, 64) + descriptor(0, 0, 64, 64) + lzwImageData(Bytes(1000000, 1), 2) + Trailer;
     const Bytes loop = head(8, 8) + descriptor(0, 0, 8, 8) + prefixLoop() + Trailer;
     for (uint8_t flags : BothWays) {
         ASSERT_EQ(meteredDecode(longStrings, flags).result, nullptr);

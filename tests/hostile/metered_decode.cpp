@@ -63,8 +63,8 @@ void prepareHostileDecode(DisplayMode mode) {
 
 MeteredDecode meteredDecode(const Bytes& bytes, uint8_t flags) {
     static const uint8_t nothing = 0;
-    const DosHandle handle =
-        openMemoryFile(bytes.empty() ? &nothing : bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const DosHandle handle = openMemoryFile(bytes.empty() ? &nothing : bytes.data(),
+                                            static_cast<uint32_t>(bytes.size()));
     EXPECT_NE(handle, NoHandle);
     const uint64_t workBefore = pc.activity.work;
     pollsSeen = 0;
@@ -166,7 +166,8 @@ void addImage(BuiltGif& gif, uint16_t left, uint16_t top, uint16_t width, uint16
     append(gif.bytes, littleEndian(top));
     append(gif.bytes, littleEndian(width));
     append(gif.bytes, littleEndian(height));
-    gif.bytes.push_back(static_cast<uint8_t>(tableFlags(localBits) | (interlaced ? InterlacedImage : 0)));
+    gif.bytes.push_back(
+        static_cast<uint8_t>(tableFlags(localBits) | (interlaced ? InterlacedImage : 0)));
     appendTable(gif.bytes, localBits, 0xA0);
     Bytes pixels;
     for (int y = 0; y < height; ++y) {

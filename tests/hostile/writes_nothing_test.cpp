@@ -46,7 +46,10 @@ TreeLook lookAt(const fs::path& root) {
             look[path.string()] = entry;
             return;
         }
-        entry.kind = S_ISDIR(status.st_mode) ? 'd' : S_ISREG(status.st_mode) ? 'f' : S_ISLNK(status.st_mode) ? 'l' : '?';
+        entry.kind = S_ISDIR(status.st_mode)   ? 'd'
+                     : S_ISREG(status.st_mode) ? 'f'
+                     : S_ISLNK(status.st_mode) ? 'l'
+                                               : '?';
         entry.size = static_cast<uint64_t>(status.st_size);
         entry.mode = status.st_mode;
         entry.modified = nanoseconds(status.st_mtim);
@@ -86,8 +89,9 @@ std::vector<uint8_t> picture(uint16_t width, uint16_t height, int colours, bool 
     spec.width = width;
     spec.height = height;
     for (int entry = 0; entry < colours; ++entry) {
-        spec.globalTable.insert(spec.globalTable.end(),
-                                {static_cast<uint8_t>(entry * 50), static_cast<uint8_t>(255 - entry * 20), 90});
+        spec.globalTable.insert(
+            spec.globalTable.end(),
+            {static_cast<uint8_t>(entry * 50), static_cast<uint8_t>(255 - entry * 20), 90});
     }
     GifImageSpec image;
     image.width = width;
@@ -129,19 +133,25 @@ TEST(WritesNothing, SessionsLeaveTheTreeAsItWas) {
     writeFileBytes(tree / "sub" / "C.GIF", picture(64, 64, 2, false));
     writeFileBytes(tree / "READONLY.GIF", picture(32, 32, 2, false));
     fs::permissions(tree / "READONLY.GIF", fs::perms::owner_read | fs::perms::group_read);
-    writeFileBytes(tree / "SHOW.SLD", {'-', 'd', '1', '\r', '\n', 'A', '.', 'G', 'I', 'F', '\r', '\n',
-                                       's', 'u', 'b', '\r', '\n', 'B', 'A', 'D', '\n'});
+    writeFileBytes(tree / "SHOW.SLD", {'-',  'd', '1', '\r', '\n', 'A',  '.', 'G', 'I', 'F', '\r',
+                                       '\n', 's', 'u', 'b',  '\r', '\n', 'B', 'A', 'D', '\n'});
 
     const Session sessions[] = {
-        {"the list, its help pages and picture information", {},
+        {"the list, its help pages and picture information",
+         {},
          "idle\ncapture CAPTURES/list.json\nkey F1\nidle\nkey PGDN\nidle\nkey ESC\nidle\n"
          "key F9\nidle\ncapture CAPTURES/info.json\nkey ESC\nidle\nkey ESC\nidle\n"},
-        {"a picture viewed from the list", {},
+        {"a picture viewed from the list",
+         {},
          "idle\nkey ENTER\nidle\ncapture CAPTURES/viewed.png\nkey SPACE\nidle\nkey ESC\nidle\n"},
-        {"a sequence of two", {},
-         "idle\nkey SPACE\nkey DOWN\nkey SPACE\nidle\nkey ENTER\nwait 300\ncapture CAPTURES/sequence.png\n"
+        {"a sequence of two",
+         {},
+         "idle\nkey SPACE\nkey DOWN\nkey SPACE\nidle\nkey ENTER\nwait 300\ncapture "
+         "CAPTURES/sequence.png\n"
          "key SPACE\nidle\nkey ESC\nidle\n"},
-        {"a slide show", {"@show"}, "wait 400\ncapture CAPTURES/show.json\nkey ESC\nidle\nkey ESC\nidle\n"},
+        {"a slide show",
+         {"@show"},
+         "wait 400\ncapture CAPTURES/show.json\nkey ESC\nidle\nkey ESC\nidle\n"},
         {"one named picture", {"LONGNA~1.GIF"}, "idle\nhold lshift 40\nidle\nkey ESC\nidle\n"},
         {"a bad file", {"BAD.GIF"}, "idle\ncapture CAPTURES/bad.json\nkey ESC\nidle\n"},
     };
@@ -155,7 +165,8 @@ TEST(WritesNothing, SessionsLeaveTheTreeAsItWas) {
         EXPECT_TRUE(changes.empty()) << ::testing::PrintToString(changes);
     }
     // The sessions really ran: each capture asked for was written.
-    for (const char* name : {"list.json", "info.json", "viewed.png", "sequence.png", "show.json", "bad.json"}) {
+    for (const char* name :
+         {"list.json", "info.json", "viewed.png", "sequence.png", "show.json", "bad.json"}) {
         EXPECT_TRUE(fs::exists(captures / name)) << name;
     }
     const TextCapture list = readJsonCapture(captures / "list.json");
