@@ -89,6 +89,10 @@ void takeEvent(const SDL_Event& event) {
         if (const uint8_t bit = shiftBit(event.key.keysym.scancode); bit != 0)
             pc.keyboard.shiftState = static_cast<uint8_t>(pc.keyboard.shiftState & ~bit);
         break;
+    case SDL_RENDER_TARGETS_RESET:
+        // the magnified copy lost its pixels; the next frame draws it anew
+        sdlHost.redrawNeeded = true;
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
