@@ -1,11 +1,10 @@
-// The pixel-run writers: straight into video memory through the Graphics
-// Controller, or into the planar image buffer. Each is a template compiled
-// once per switch set, so the pixel loop tests no per-image switch.
+// Line stepping for every writer, and the pixel-run writers straight into
+// video memory through the Graphics Controller. Each writer is a template
+// compiled once per switch set, so the pixel loop tests no per-image switch.
 #include "raster/run_writers.h"
 
 #include <cstddef>
 
-#include "colour/dither.h"
 #include "platform/display_adapter.h"
 
 RunWriterState writerState;
@@ -15,7 +14,6 @@ namespace {
 constexpr uint16_t InterlaceStartRows[4] = {0, 4, 2, 1};
 constexpr uint16_t InterlaceSteps[4] = {8, 8, 4, 2};
 constexpr uint16_t InterlacePasses = 4;
-constexpr uint32_t PlaneRowBytes = 80;
 constexpr uint8_t LeftPixel = 0x80;
 constexpr uint8_t LeftPixelPair = 0xC0;
 // Only the four plane bits of a value reach the Set/Reset register.
@@ -28,7 +26,8 @@ void dropLine() {
     s.pixelsLeft = s.imageWidth;
 }
 
-// Moves to the next line of the image (interlaced or not) and sets it up.
+} // namespace
+
 void advanceLine() {
     RunWriterState& s = writerState;
     s.lineStartColumn = s.imageLeft;
@@ -54,6 +53,8 @@ void advanceLine() {
     }
     startLine();
 }
+
+namespace {
 
 template <uint32_t Step, uint8_t Restart> inline void advanceMask(uint8_t& mask, auto& address) {
     mask = static_cast<uint8_t>(mask >> Step);
@@ -127,51 +128,6 @@ void screenWriter(const uint8_t* pixels, uint16_t count) {
     writerState.setResetColour = setResetColour;
 }
 
-void orWriter(const uint8_t* pixels, uint16_t count) {
-    uint8_t* const buffer = PlanarImageBuffer;
-    walkRun<1, LeftPixel>(pixels, count, &RunWriterState::bufferAddress,
-                          [buffer](uint8_t value, uint8_t mask, uint32_t address) {
-                              for (uint32_t p = 0; p < 4; ++p)
-                                  if (value & (1u << p))
-                                      buffer[address + PlaneRowBytes * p] |= mask;
-                          });
-}
-
-void replaceWriter(const uint8_t* pixels, uint16_t count) {
-    uint8_t* const buffer = PlanarImageBuffer;
-    walkRun<1, LeftPixel>(pixels, count, &RunWriterState::bufferAddress,
-                          [buffer](uint8_t value, uint8_t mask, uint32_t address) {
-                              for (uint32_t p = 0; p < 4; ++p) {
-                                  uint8_t& b = buffer[address + PlaneRowBytes * p];
-                                  b = static_cast<uint8_t>((b & ~mask) |
-                                                           ((value & (1u << p)) ? mask : 0));
-                              }
-                          });
-}
-
-// Rows k = 0-3 are planes 0-3 of the upper buffer line, k = 4-7 those of the
-// lower line, 320 bytes on: row k lies 80 x k bytes after the block's byte.
-// A later image's blocks first clear both pixels of the pair in all eight rows.
-template <bool ClearFirst> void blockWriter(const uint8_t* pixels, uint16_t count) {
-    uint8_t* const buffer = PlanarImageBuffer;
-    walkRun<2, LeftPixel>(pixels, count, &RunWriterState::bufferAddress,
-                          [buffer](uint8_t value, uint8_t mask, uint32_t address) {
-                              const uint16_t pattern = PixelPatternTable[value];
-                              const uint8_t rightMask = static_cast<uint8_t>(mask >> 1);
-                              for (uint32_t k = 0; k < 8; ++k) {
-                                  uint8_t& b = buffer[address + PlaneRowBytes * k];
-                                  uint8_t bits = ClearFirst
-                                                     ? static_cast<uint8_t>(b & ~(mask | rightMask))
-                                                     : b;
-                                  if (pattern & (1u << k))
-                                      bits |= mask;
-                                  if (pattern & (0x100u << k))
-                                      bits |= rightMask;
-                                  b = bits;
-                              }
-                          });
-}
-
 // Indexed by skip colour 0, doubled lines, doubled pixels (bits 2, 1, 0).
 constexpr RunWriter ScreenWriters[8] = {
     screenWriter<false, false, false>, screenWriter<false, false, true>,
@@ -211,12 +167,6 @@ void startLine() {
 
 RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels) {
     return ScreenWriters[(skipColourZero ? 4 : 0) | (doubleLines ? 2 : 0) | (doublePixels ? 1 : 0)];
-}
-
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage) {
-    if (blockMode)
-        return laterImage ? blockWriter<true> : blockWriter<false>;
-    return laterImage ? replaceWriter : orWriter;
 }
 
 void dropRun(const uint8_t*, uint16_t) {}

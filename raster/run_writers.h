@@ -45,6 +45,8 @@ extern RunWriterState writerState;
 // Sets up the address and mask of the line in writerState.currentLine, or
 // drops it; column and pixelsLeft start afresh.
 void startLine();
+// Moves to the next line of the image (interlaced or not) and sets it up.
+void advanceLine();
 
 // The writer for the image just prepared, specialised for its switches.
 RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels);
