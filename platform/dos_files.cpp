@@ -159,6 +159,10 @@ int32_t readFile(DosHandle handle, uint8_t* buffer, uint16_t count) {
     if (file->descriptor < 0) {
         uint32_t left = file->size - file->position;
         uint32_t taken = count < left ? count : left;
+        // An empty memory file may have no bytes at all to point at.
+        if (taken == 0) {
+            return 0;
+        }
         std::memcpy(buffer, file->bytes + file->position, taken);
         file->position += taken;
         return static_cast<int32_t>(taken);
