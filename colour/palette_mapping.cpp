@@ -19,7 +19,6 @@ constexpr uint8_t PrimaryBlue = 0x01;
 constexpr uint8_t SecondaryRed = 0x20;
 constexpr uint8_t SecondaryGreen = 0x10;
 constexpr uint8_t SecondaryBlue = 0x08;
-constexpr int EgaColourCount = 64;
 constexpr int RegisterCount = 16;
 constexpr uint8_t BorderEntry = 16;
 constexpr int ColourIndexCount = 256;
@@ -41,17 +40,25 @@ uint16_t egaDistance(uint8_t red, uint8_t green, uint8_t blue, uint8_t colour) {
     return static_cast<uint16_t>((dr * dr + dg * dg + db * db) / 8);
 }
 
+// The channel levels 0, 85, 170 and 255 lie 85 apart, so two levels' squared
+// errors differ by an odd multiple of 85: never by less than 8, so the
+// division by eight in the distance joins no two sums, and the nearest colour
+// is the nearest level of each channel alone. Halfway values (42.5, 127.5,
+// 212.5) cannot occur.
+constexpr uint8_t nearestLevel(uint8_t value) {
+    return static_cast<uint8_t>((value + 42) / 85);
+}
+
 uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue) {
-    uint16_t bestDistance = 0xFFFF;
-    uint8_t best = 0;
-    for (int c = 0; c < EgaColourCount; ++c) {
-        const uint16_t d = egaDistance(red, green, blue, static_cast<uint8_t>(c));
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<uint8_t>(c);
-        }
-    }
-    return best;
+    // Level 1 is the secondary bit, 2 the primary, 3 both.
+    constexpr uint8_t LevelBits[3][4] = {
+        {0, SecondaryRed, PrimaryRed, PrimaryRed | SecondaryRed},
+        {0, SecondaryGreen, PrimaryGreen, PrimaryGreen | SecondaryGreen},
+        {0, SecondaryBlue, PrimaryBlue, PrimaryBlue | SecondaryBlue},
+    };
+    return static_cast<uint8_t>(LevelBits[0][nearestLevel(red)] |
+                                LevelBits[1][nearestLevel(green)] |
+                                LevelBits[2][nearestLevel(blue)]);
 }
 
 void assignRegister(uint16_t index, uint8_t colour) {

@@ -81,6 +81,28 @@ TEST_F(PaletteMapping, NearestColourChoosesEachChannelAlone) {
         }
 }
 
+TEST_F(PaletteMapping, NearestColourHasTheSmallestDistanceOfAllSixtyFour) {
+    // Against a search of all 64 colours, the first of equal distances winning.
+    const int blues[] = {0, 42, 43, 127, 128, 212, 213, 255};
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b : blues) {
+                const auto red = static_cast<uint8_t>(r), green = static_cast<uint8_t>(g),
+                           blue = static_cast<uint8_t>(b);
+                int best = 0;
+                uint16_t bestDistance = egaDistance(red, green, blue, 0);
+                for (int c = 1; c < 64; ++c) {
+                    const uint16_t d = egaDistance(red, green, blue, static_cast<uint8_t>(c));
+                    if (d < bestDistance) {
+                        best = c;
+                        bestDistance = d;
+                    }
+                }
+                ASSERT_EQ(nearestEgaColour(red, green, blue), best)
+                    << "rgb " << r << "," << g << "," << b;
+            }
+}
+
 TEST_F(PaletteMapping, DistanceIsTheSquaredErrorOverEight) {
     // (255,255,255) against black: 3 x 65025 / 8, the largest value.
     EXPECT_EQ(egaDistance(255, 255, 255, 0), 24384);
