@@ -1,6 +1,6 @@
 // The program writes nothing: whole sessions under the headless host (the
 // list with its help and information pages, a picture viewed from it, a
-// sequence, a slide show, one named picture, a bad file) leave every file and
+// sequence, slide shows, one named picture, a bad file) leave every file and
 // directory of the tree they look at as it was: names, kinds, sizes, modes,
 // modification and change times and contents.
 #include <gtest/gtest.h>
@@ -135,6 +135,12 @@ TEST(WritesNothing, SessionsLeaveTheTreeAsItWas) {
     fs::permissions(tree / "READONLY.GIF", fs::perms::owner_read | fs::perms::group_read);
     writeFileBytes(tree / "SHOW.SLD", {'-',  'd', '1', '\r', '\n', 'A',  '.', 'G', 'I', 'F', '\r',
                                        '\n', 's', 'u', 'b',  '\r', '\n', 'B', 'A', 'D', '\n'});
+    // A slide file of junk: a 100-character line, NULs, bytes above 127, no
+    // line end at the end, delays out of range, a name that leaves the tree.
+    std::string junk = "-d99999\n" + std::string(100, 'A') + "\n";
+    junk += std::string("A.GIF\0B.GIF\n", 12) +
+            "\xFF\xFE\x80,,\t\n-d-99999\n..\\..\\..\\*.*\n-d1\nA.GIF";
+    writeFileBytes(tree / "JUNK.SLD", std::vector<uint8_t>(junk.begin(), junk.end()));
 
     const Session sessions[] = {
         {"the list, its help pages and picture information",
@@ -152,6 +158,9 @@ TEST(WritesNothing, SessionsLeaveTheTreeAsItWas) {
         {"a slide show",
          {"@show"},
          "wait 400\ncapture CAPTURES/show.json\nkey ESC\nidle\nkey ESC\nidle\n"},
+        {"a slide file of junk",
+         {"@junk"},
+         "wait 200\nkey SPACE\nwait 200\nkey SPACE\nwait 200\nkey ESC\nidle\nkey ESC\nidle\n"},
         {"one named picture", {"LONGNA~1.GIF"}, "idle\nhold lshift 40\nidle\nkey ESC\nidle\n"},
         {"a bad file", {"BAD.GIF"}, "idle\ncapture CAPTURES/bad.json\nkey ESC\nidle\n"},
     };
