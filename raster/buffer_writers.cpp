@@ -113,29 +113,45 @@ void storeSpan(const uint8_t* pixels, uint32_t count, uint32_t slot, uint32_t ad
 
 // Splits the run at line ends. The pixels of a line inside the logical width
 // are stored at once; those beyond it only move the column on. The mask and
-// address move as they would pixel by pixel.
+// address move as they would pixel by pixel. The state is held in locals
+// between line ends, as the buffer stores could otherwise alias it.
 template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels, uint16_t count) {
     RunWriterState& s = writerState;
     const uint32_t width = outputGeometry.logicalWidth;
     constexpr uint32_t slots = Layout::Slots;
     constexpr uint32_t slotBits = Layout::SlotBits;
-    while (count > 0) {
-        const uint16_t take = std::min(count, s.pixelsLeft);
-        const uint32_t slot =
-            (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
-        if (s.column < width)
-            storeSpan<Layout, Replace>(pixels, std::min<uint32_t>(take, width - s.column), slot,
-                                       s.bufferAddress);
+    uint32_t column = s.column;
+    uint32_t pixelsLeft = s.pixelsLeft;
+    uint32_t address = s.bufferAddress;
+    uint32_t slot =
+        (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
+    for (;;) {
+        const uint32_t take = std::min<uint32_t>(count, pixelsLeft);
+        if (column < width)
+            storeSpan<Layout, Replace>(pixels, std::min(take, width - column), slot, address);
         const uint32_t end = slot + take;
-        s.bufferAddress += end / slots;
-        s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * (end % slots)));
-        s.column += take;
-        s.pixelsLeft = static_cast<uint16_t>(s.pixelsLeft - take);
+        address += end / slots;
+        slot = end % slots;
+        column += take;
+        pixelsLeft -= take;
         pixels += take;
         count = static_cast<uint16_t>(count - take);
-        if (s.pixelsLeft == 0)
-            advanceLine();
+        if (pixelsLeft != 0)
+            break;
+        s.bufferAddress = address;
+        s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * slot));
+        advanceLine();
+        if (count == 0)
+            return;
+        column = s.column;
+        pixelsLeft = s.pixelsLeft;
+        address = s.bufferAddress;
+        slot = (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
     }
+    s.column = column;
+    s.pixelsLeft = static_cast<uint16_t>(pixelsLeft);
+    s.bufferAddress = address;
+    s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * slot));
 }
 
 } // namespace
