@@ -115,7 +115,8 @@ void storeSpan(const uint8_t* pixels, uint32_t count, uint32_t slot, uint32_t ad
 // are stored at once; those beyond it only move the column on. The mask and
 // address move as they would pixel by pixel. The state is held in locals
 // between line ends, as the buffer stores could otherwise alias it.
-template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels, uint16_t count) {
+template <typename Layout, bool Replace>
+[[gnu::noinline]] void splitRun(const uint8_t* pixels, uint16_t count) {
     RunWriterState& s = writerState;
     const uint32_t width = outputGeometry.logicalWidth;
     constexpr uint32_t slots = Layout::Slots;
@@ -152,6 +153,28 @@ template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels
     s.pixelsLeft = static_cast<uint16_t>(pixelsLeft);
     s.bufferAddress = address;
     s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * slot));
+}
+
+// Most runs (one LZW string) lie inside one line and the logical width: they
+// take this short path, the rest are split by line.
+template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels, uint16_t count) {
+    RunWriterState& s = writerState;
+    constexpr uint32_t slots = Layout::Slots;
+    constexpr uint32_t slotBits = Layout::SlotBits;
+    const uint32_t column = s.column;
+    if (count >= s.pixelsLeft || column + count > outputGeometry.logicalWidth) {
+        splitRun<Layout, Replace>(pixels, count);
+        return;
+    }
+    const uint32_t address = s.bufferAddress;
+    const uint32_t slot =
+        (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
+    storeSpan<Layout, Replace>(pixels, count, slot, address);
+    const uint32_t end = slot + count;
+    s.bufferAddress = address + end / slots;
+    s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * (end % slots)));
+    s.column = column + count;
+    s.pixelsLeft = static_cast<uint16_t>(s.pixelsLeft - count);
 }
 
 } // namespace
