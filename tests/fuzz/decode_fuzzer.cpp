@@ -1,7 +1,8 @@
 // libFuzzer target: any byte string decoded as a GIF file, into the planar
 // buffer and straight onto the emulated screen, in each class of display mode
-// (EGA 16, VGA 18, no expansion 0, VEGA 255). Every input must end in a fixed
-// message or a drawn picture, with no sanitizer report.
+// (EGA 16, VGA 18, no expansion 0, VEGA 255), a buffered picture presented.
+// Every input must end in a fixed message or a drawn picture, with no
+// sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,9 +18,14 @@ namespace {
 constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};
 
 const char* const KnownResults[] = {
-    "+Not a GIF File",         "+Early End of File",       "Early End of File",
-    "+Error Reading Image Head", "Error Reading Image Head", "+Error Reading Extension Block",
-    "Error Reading Extension Block", "Error Expanding Data",
+    "+Not a GIF File",
+    "+Early End of File",
+    "Early End of File",
+    "+Error Reading Image Head",
+    "Error Reading Image Head",
+    "+Error Reading Extension Block",
+    "Error Reading Extension Block",
+    "Error Expanding Data",
 };
 
 bool isKnownResult(DecodeResult result) {
@@ -57,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             closeFile(handle);
             if (!isKnownResult(result)) {
                 __builtin_trap();
+            }
+            // A buffered picture that drawing began of is presented, as the
+            // sequence and the slide show do.
+            if ((flags & ToBuffer) != 0 && (result == nullptr || result[0] != '+')) {
+                showBufferedPicture();
             }
         }
     }

@@ -2,7 +2,7 @@
 // flipped, absurd sizes, bad code sizes, corrupt codes and endless blocks.
 // Each must end in one of the decoder's fixed texts or a drawn picture, with
 // work bounded by the file's size, in every class of display mode, into the
-// buffer and straight onto the screen.
+// buffer (and then presented) and straight onto the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 
 #include "gif/decoder.h"
 #include "metered_decode.h"
+#include "raster/image_output.h"
+#include "raster/presentation.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -295,6 +297,13 @@ TEST(HostileFiles, HandMadeStructuresEndInTheirTextWithBoundedWork) {
                     expectSameResult(c.expected, decode.result);
                 }
                 expectBoundedWork(decode, c.bytes.size(), flags);
+                // What drawing began of goes on screen as the show presents it.
+                if ((flags & ToBuffer) != 0 &&
+                    (decode.result == nullptr || decode.result[0] != '+')) {
+                    showBufferedPicture();
+                    EXPECT_LE(outputGeometry.screenLinesUsed, 480);
+                    EXPECT_LE(scrollLimit, 480 - 350);
+                }
             }
         }
     }
