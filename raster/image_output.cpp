@@ -58,10 +58,23 @@ void chooseGeometry(uint16_t width, uint16_t height) {
     }
 }
 
+// Only the writers set buffer bits, and only on lines started since the last
+// clear, so a clear of those lines leaves the whole buffer zero. A small
+// picture after a small one then clears a few lines, not 150 KB.
+void clearImageBuffer() {
+    RunWriterState& s = writerState;
+    const uint32_t end =
+        PlanarImageBuffer == s.clearedBuffer ? s.bufferDirtyEnd : PlanarImageBufferBytes;
+    std::memset(PlanarImageBuffer, 0, end);
+    s.clearedBuffer = PlanarImageBuffer;
+    s.bufferDirtyEnd = 0;
+}
+
 } // namespace
 
 bool reserveImageBuffer() {
     PlanarImageBuffer = allocateParagraphs(ImageBufferParagraphs);
+    writerState.clearedBuffer = nullptr;
     return PlanarImageBuffer != nullptr;
 }
 
@@ -95,7 +108,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
     } else {
         currentRunWriter = chooseBufferWriter(g.blockMode, laterImage);
         if (!laterImage)
-            std::memset(PlanarImageBuffer, 0, PlanarImageBufferBytes);
+            clearImageBuffer();
     }
     // An image of no columns has no pixel to store; its line count would
     // otherwise never run down.

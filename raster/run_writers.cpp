@@ -158,6 +158,9 @@ void startLine() {
         const uint32_t bufferLine = g.blockMode ? 2 * y : y;
         s.screenAddress = static_cast<uint16_t>(screenLine * BytesPerScreenLine + byteInRow);
         s.bufferAddress = bufferLine * BufferLineBytes + byteInRow;
+        const uint32_t lineEnd = (bufferLine + (g.blockMode ? 2 : 1)) * BufferLineBytes;
+        if (lineEnd > s.bufferDirtyEnd)
+            s.bufferDirtyEnd = lineEnd;
         s.pixelMask = mask;
     }
     // A line starting beyond the logical width stores nothing, so its address

@@ -33,6 +33,11 @@ struct RunWriterState {
     uint32_t bufferAddress = 0;
     // colour last loaded into Set/Reset, 0-15; NoSetResetColour before the first
     uint8_t setResetColour = 0xFF;
+    // end of the buffer lines started since the buffer was last cleared, 0-153600:
+    // nothing beyond it can have been set, so the next clear stops there
+    uint32_t bufferDirtyEnd = 0;
+    // the buffer that clear was of; null before the first, so it clears in full
+    uint8_t* clearedBuffer = nullptr;
 };
 
 // Column given to a dropped line: beyond any logical width.

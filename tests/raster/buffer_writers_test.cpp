@@ -1,12 +1,14 @@
 // The byte-gathering buffer writers against a pixel-by-pixel placement of the
 // same images: random placements, sizes, run splits and excess data, for the
-// first image (on a cleared buffer) and a later one (on leftover bytes).
+// first image (on a buffer cleared of earlier pictures) and a later one (on
+// leftover bytes).
 #include <algorithm>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "colour/dither.h"
+#include "raster/run_writers.h"
 #include "raster_fixture.h"
 #include "shell/settings.h"
 
@@ -97,7 +99,7 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
                     static_cast<uint16_t>(1 + (upTo(3) == 0 ? upTo(900) : upTo(30))),
                     static_cast<uint16_t>(1 + upTo(24)),
                     upTo(1) == 1,
-                    round % 2 == 1};
+                    upTo(2) == 0};
         for (auto& pattern : PixelPatternTable)
             pattern = static_cast<uint16_t>(upTo(0xFFFF));
         // Up to two lines of data too many, some images a line short.
@@ -108,13 +110,16 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
         for (auto& v : pixels)
             v = static_cast<uint8_t>(upTo(255));
 
-        // A later image lands on whatever an earlier one left.
-        prepareImageOutput(p.screenWidth, p.screenHeight, 0, 1, 0, 1, false, ToBuffer);
-        if (p.later)
+        // A later image lands on whatever earlier ones left; a first image on
+        // a buffer cleared of the images before it.
+        std::vector<uint8_t> before(PlanarImageBufferBytes, 0);
+        if (p.later) {
             for (size_t i = 0; i < PlanarImageBufferBytes; ++i)
                 testImageBuffer[i] = static_cast<uint8_t>(random());
-        const std::vector<uint8_t> before(testImageBuffer,
-                                          testImageBuffer + PlanarImageBufferBytes);
+            // Written behind the writers' back: the next clear must be whole.
+            writerState.clearedBuffer = nullptr;
+            before.assign(testImageBuffer, testImageBuffer + PlanarImageBufferBytes);
+        }
         prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
                            p.interlaced, p.later ? ToBuffer | LaterImage : ToBuffer);
         const std::vector<uint8_t> expected = placeByPixel(p, pixels, before);
