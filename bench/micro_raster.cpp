@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/dither.h"
+#include "colour/palette_mapping.h"
 #include "platform/display_adapter.h"
 #include "platform/emulated_pc.h"
 #include "raster/image_output.h"
@@ -14,8 +15,10 @@
 
 namespace {
 
-// Strings of a typical LZW picture are a few pixels long.
+// Strings of a typical LZW picture are a few pixels long; flat pictures give
+// longer ones.
 constexpr uint16_t RunLength = 6;
+constexpr uint16_t LongRunLength = 64;
 
 void startMachine() {
     static bool started = false;
@@ -35,15 +38,16 @@ std::vector<uint8_t> makePicture(int width, int height) {
     return pixels;
 }
 
-void writeRuns(const std::vector<uint8_t>& pixels) {
-    for (size_t at = 0; at < pixels.size(); at += RunLength) {
+void writeRuns(const std::vector<uint8_t>& pixels, uint16_t runLength = RunLength) {
+    for (size_t at = 0; at < pixels.size(); at += runLength) {
         const size_t left = pixels.size() - at;
         currentRunWriter(pixels.data() + at,
-                         static_cast<uint16_t>(left < RunLength ? left : RunLength));
+                         static_cast<uint16_t>(left < runLength ? left : runLength));
     }
 }
 
-void drawPicture(benchmark::State& state, uint16_t width, uint16_t height, uint8_t flags) {
+void drawPicture(benchmark::State& state, uint16_t width, uint16_t height, uint8_t flags,
+                 uint16_t runLength = RunLength) {
     startMachine();
     setRasterDisplayMode(16);
     const std::vector<uint8_t> pixels = makePicture(width, height);
@@ -53,7 +57,7 @@ void drawPicture(benchmark::State& state, uint16_t width, uint16_t height, uint8
         if ((flags & ToBuffer) == 0)
             enableSetReset();
         state.ResumeTiming();
-        writeRuns(pixels);
+        writeRuns(pixels, runLength);
         benchmark::ClobberMemory();
     }
     state.counters["Mpixels"] = benchmark::Counter(
@@ -70,8 +74,29 @@ void screenWriter320x200(benchmark::State& state) {
 void orWriter640x480(benchmark::State& state) {
     drawPicture(state, 640, 480, ToBuffer);
 }
+void orWriterLongRuns640x480(benchmark::State& state) {
+    drawPicture(state, 640, 480, ToBuffer, LongRunLength);
+}
+void replaceWriter640x480(benchmark::State& state) {
+    drawPicture(state, 640, 480, ToBuffer | LaterImage);
+}
 void blockWriter320x200(benchmark::State& state) {
     drawPicture(state, 320, 200, ToBuffer);
+}
+
+// A full 256-entry table onto the sixteen registers: a fixed cost of every
+// picture that is not dithered.
+void mapFullColourTable(benchmark::State& state) {
+    startMachine();
+    setRasterDisplayMode(16);
+    uint8_t table[3 * 256];
+    for (size_t i = 0; i < sizeof table; ++i)
+        table[i] = static_cast<uint8_t>(i * 37);
+    for (auto _ : state) {
+        registersUsed = 0;
+        mapColourTable(table, 256);
+        benchmark::DoNotOptimize(ColourIndexMap);
+    }
 }
 
 void presentBufferedPicture(benchmark::State& state, uint16_t width, uint16_t height) {
@@ -98,6 +123,9 @@ void present320x200(benchmark::State& state) {
 BENCHMARK(screenWriter640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(screenWriter320x200)->Unit(benchmark::kMillisecond);
 BENCHMARK(orWriter640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(orWriterLongRuns640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(replaceWriter640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockWriter320x200)->Unit(benchmark::kMillisecond);
+BENCHMARK(mapFullColourTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(present640x480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(present320x200)->Unit(benchmark::kMicrosecond);
