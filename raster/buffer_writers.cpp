@@ -81,7 +81,8 @@ constexpr uint8_t coveredSlots(uint32_t first, uint32_t last, uint32_t slotBits)
 // Stores count pixels of one line, all inside the logical width, the first
 // at slot (0 = leftmost) of the byte at address.
 template <typename Layout, bool Replace>
-void storeSpan(const uint8_t* pixels, uint32_t count, uint32_t slot, uint32_t address) {
+[[gnu::always_inline]] inline void storeSpan(const uint8_t* pixels, uint32_t count, uint32_t slot,
+                                             uint32_t address) {
     using Bits = typename Layout::Bits;
     constexpr uint32_t slots = Layout::Slots;
     constexpr uint32_t slotBits = Layout::SlotBits;
