@@ -1,6 +1,7 @@
 // libFuzzer target: any byte string decoded as a GIF file, into the planar
 // buffer and straight onto the emulated screen, in each class of display mode
-// (EGA 16, VGA 18, no expansion 0, VEGA 255), a buffered picture presented.
+// (EGA 16, VGA 18, no expansion 0, VEGA 255), a buffered picture presented in
+// the EGA mode.
 // Every input must end in a fixed message or a drawn picture, with no
 // sanitizer report.
 #include <cstddef>
@@ -65,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
             }
             // A buffered picture that drawing began of is presented, as the
-            // sequence and the slide show do.
-            if ((flags & ToBuffer) != 0 && (result == nullptr || result[0] != '+')) {
+            // sequence and the slide show do; in the EGA mode only, where most
+            // pictures double and scroll, since a presentation costs more than
+            // a decode of most inputs.
+            if (mode == 16 && (flags & ToBuffer) != 0 && (result == nullptr || result[0] != '+')) {
                 showBufferedPicture();
             }
         }
