@@ -1,4 +1,5 @@
-// File specification resolution: defaults, the directory test, the fallback directory.
+// Resolving a typed file name, pattern or directory: defaults, the
+// directory test, the fallback directory.
 #pragma once
 
 // 0 no match, 1 one named file, 2 a pattern with at least one match.

@@ -31,7 +31,7 @@ struct ViewerSettings {
 };
 
 extern ViewerSettings settings;
-// drive and directory of the most recently resolved specification, 80 bytes
+// drive and directory of the most recently resolved file argument, 80 bytes
 extern char directoryPrefix[80];
 // entries in the FileCatalogue, 0-880
 extern int16_t catalogueCount;

@@ -1,5 +1,5 @@
-// libFuzzer target: outside text that reaches paths. Any string as a file
-// specification (command line, slide file name, slide file line) is resolved,
+// libFuzzer target: outside text that reaches paths. Any string typed as a
+// file argument (command line, slide file name, slide file line) is resolved,
 // searched and opened in a small scratch tree; none may crash, overrun the
 // fixed buffers or reach outside drive C:.
 #include <cstddef>
