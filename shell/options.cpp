@@ -4,6 +4,7 @@
 
 #include "platform/system_services.h"
 #include "raster/presentation.h"
+#include "shell/decimal.h"
 #include "shell/settings.h"
 
 namespace {
@@ -37,27 +38,6 @@ char upperCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool isWhiteSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The C library's decimal conversion, kept to its low 8 bits. Accumulating in
-// unsigned arithmetic keeps any number of digits defined and leaves the low
-// byte what a wrapping 16-bit conversion would give.
-DisplayMode decimalMode(const char* text) {
-    while (isWhiteSpace(*text))
-        ++text;
-    bool negative = false;
-    if (*text == '-' || *text == '+')
-        negative = *text++ == '-';
-    unsigned value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = value * 10u + unsigned(*text - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<DisplayMode>(value & 0xFFu);
-}
-
 void detectVegaWhenNoOption(bool optionSeen) {
     if (!optionSeen && detectVega() != 0)
         settings.displayMode = VegaMode480;
@@ -76,7 +56,8 @@ const char* parseOptions(int argc, char** argv) {
         char letter = upperCase(argument[1]);
         bool known = false;
         if (letter == DecimalModeLetter) {
-            settings.displayMode = decimalMode(argument + 2);
+            // the mode is the low byte of what the conversion gives
+            settings.displayMode = static_cast<DisplayMode>(wrappingDecimal(argument + 2) & 0xFF);
             known = true;
         }
         for (const OptionEntry& entry : OptionTable) {
