@@ -104,11 +104,9 @@ struct MemoryPool {
 };
 
 struct ActivityCounters {
-    // bumped by every file read, screen write or register access; the headless
-    // host compares them across polls to tell a working program from an idle one
+    // bumped by every file read, screen write or register access; the hosts
+    // compare it across polls to tell a working program from an idle one
     uint64_t work = 0;
-    // polls since the last change of work
-    uint32_t quietPolls = 0;
 };
 
 struct EmulatedPc {
