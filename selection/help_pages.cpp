@@ -4,7 +4,7 @@
 
 #include "platform/system_services.h"
 #include "selection/help_info.h"
-#include "shell/settings.h"
+#include "shell/error_report.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ constexpr int FrameWidth = InnerWidth + 2;
 constexpr uint8_t HelpAttribute = 0x07;
 constexpr uint8_t EscapeCharacter = 27;
 constexpr uint16_t CharacterMask = 0x00FF;
-constexpr uint16_t TextModeDecodeFlags = ToBuffer | ForceMode;
 
 // Code page 437 single-line box drawing.
 constexpr char BoxTopLeft = '\xDA';
@@ -162,9 +161,8 @@ void putTextRow(std::string_view text, int row) {
 } // namespace
 
 void showHelpPages() {
-    setVideoMode(TextMode);
+    enterTextMode();
     setCursor(0, HiddenCursorRow);
-    settings.decodeFlags = TextModeDecodeFlags;
     for (int page = 0; page < PageCount; ++page) {
         putFrameRow(BoxTopLeft, BoxHorizontal, BoxTopRight, 0);
         for (int row = 0; row < InnerRows; ++row)

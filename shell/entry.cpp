@@ -19,8 +19,6 @@
 
 namespace {
 
-// DecodeFlags of the first decode after the screen went to text mode.
-constexpr uint16_t FlagsAfterTextMode = ToBuffer | ForceMode;
 // resolveFileSpec results
 constexpr int NoMatch = 0;
 constexpr int OneNamedFile = 1;
@@ -71,8 +69,7 @@ char commandPath[PathBytes];
         selectionActive = 0;
         if (step == ShowSelection)
             showSelectedPictures();
-        setVideoMode(TextMode);
-        settings.decodeFlags = FlagsAfterTextMode;
+        enterTextMode();
     }
 }
 
@@ -99,8 +96,7 @@ void runVistrel(int argc, char** argv) {
         writeLine("Insufficient memory to run Vistrel");
         exitProgram(1);
     }
-    setVideoMode(TextMode);
-    settings.decodeFlags = FlagsAfterTextMode;
+    enterTextMode();
     if (fileArgument != nullptr && fileArgument[0] == '@')
         runSlideFile(fileArgument);
     int found = resolveFileSpec(fileArgument, directoryPrefix, commandPath, ".gif");

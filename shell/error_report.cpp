@@ -6,8 +6,6 @@
 
 namespace {
 
-// DecodeFlags once the screen is in text mode again.
-constexpr uint16_t FlagsAfterTextMode = ToBuffer | ForceMode;
 // a message starting with this was produced before anything was drawn
 constexpr char NothingDrawnMark = '+';
 // the character half of a BIOS key code, and the ESC character
@@ -49,8 +47,7 @@ int reportDecodeError(DecodeResult result, const char* name, int force) {
         return 0;
     if (result[0] == NothingDrawnMark)
         ++result;
-    setVideoMode(TextMode);
-    settings.decodeFlags = FlagsAfterTextMode;
+    enterTextMode();
     if (name != nullptr) {
         writeText(name);
         writeText(":  ");
@@ -60,6 +57,11 @@ int reportDecodeError(DecodeResult result, const char* name, int force) {
     if ((key & CharacterByte) == EscapeCharacter)
         exitWithNotice();
     return -1;
+}
+
+void enterTextMode() {
+    setVideoMode(TextMode);
+    settings.decodeFlags = FlagsAfterTextMode;
 }
 
 void exitWithNotice() {

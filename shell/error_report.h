@@ -6,3 +6,5 @@
 // 0 nothing shown; -1 shown and a key other than ESC pressed; ESC ends the program.
 int reportDecodeError(DecodeResult result, const char* name, int force);
 [[noreturn]] void exitWithNotice();
+// Text mode, and the DecodeFlags that the next decode needs after it.
+void enterTextMode();

@@ -14,6 +14,9 @@ constexpr DisplayMode NoExpansion = 0;
 constexpr uint8_t ToBuffer = 0x80;   // into the PlanarImageBuffer, screen untouched
 constexpr uint8_t ForceMode = 0x40;  // forget the remembered video mode
 constexpr uint8_t LaterImage = 0x01; // set by the decoder after the first image
+// DecodeFlags of the first decode after the screen went to text mode: into the
+// buffer, and the graphics mode set again.
+constexpr uint16_t FlagsAfterTextMode = ToBuffer | ForceMode;
 
 // null for success, else a fixed message text; a leading '+' means nothing of
 // the picture was drawn yet.

@@ -37,9 +37,6 @@ constexpr uint16_t NoPictureYet = 0;
 constexpr uint16_t FirstPictureDrawn = 1;
 constexpr uint16_t ShowRunning = 2;
 
-// slideFlags after a message put the screen into text mode.
-constexpr uint16_t BufferedAfterText = ToBuffer | ForceMode;
-
 // Option letters after '-'.
 constexpr char DelayOption = 'd';
 constexpr char QuitOption = 'q';
@@ -117,12 +114,12 @@ void slideStep(const char* path) {
         // when nothing of it could be, say why now, without a name, as the
         // later steps do, before the next picture is decoded and presented.
         if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
-            slideFlags = BufferedAfterText;
+            slideFlags = FlagsAfterTextMode;
         }
         break;
     default:
         if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
-            slideFlags = BufferedAfterText;
+            slideFlags = FlagsAfterTextMode;
         } else {
             showBufferedPicture();
         }
