@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t BlankCharacter = 0x20;
-constexpr uint8_t LightGreyOnBlack = 0x07;
 constexpr uint8_t CarriageReturn = 0x0D;
 constexpr uint8_t LineFeed = 0x0A;
 constexpr uint8_t Backspace = 0x08;
@@ -23,10 +21,7 @@ void scrollUp() {
     constexpr size_t RowBytes = TextColumns * 2;
     std::memmove(pc.text.cells.data(), pc.text.cells.data() + RowBytes,
                  RowBytes * (TextRows - 1));
-    for (size_t cell = RowBytes * (TextRows - 1); cell < pc.text.cells.size(); cell += 2) {
-        pc.text.cells[cell] = BlankCharacter;
-        pc.text.cells[cell + 1] = LightGreyOnBlack;
-    }
+    blankTextCells((TextRows - 1) * TextColumns, TextRows * TextColumns, LightGreyOnBlack);
 }
 
 void lineFeed() {

@@ -25,10 +25,7 @@ namespace {
 constexpr uint32_t DefaultPoolKib = 640 - 80;
 constexpr uint32_t ConventionalKib = 640;
 constexpr uint8_t PowerOnTextMode = 3;
-constexpr uint8_t BlankCharacter = 0x20;
-constexpr uint8_t LightGreyOnBlack = 0x07;
-// BIOS data area: text columns (word) and the last text row (byte).
-constexpr size_t ColumnsWordOffset = 0x4A;
+// BIOS data area: the last text row.
 constexpr size_t LastRowByteOffset = 0x84;
 constexpr uint8_t TextRowsLess1 = 24;
 
@@ -71,17 +68,8 @@ void powerOnPc() {
     closeAllFiles();
     pc = EmulatedPc{};
     pc.display.adapter = adapterFromEnvironment();
-    // The BIOS leaves colour text mode 3 after its self test: blank cells,
-    // the default palette, the screen shown.
-    for (size_t cell = 0; cell < pc.text.cells.size(); cell += 2) {
-        pc.text.cells[cell] = BlankCharacter;
-        pc.text.cells[cell + 1] = LightGreyOnBlack;
-    }
-    pc.display.mode = PowerOnTextMode;
-    pc.display.visibleLines = 400;
-    pc.display.graphics = false;
-    pc.attribute.palette = DefaultPalette;
-    pc.biosData.bytes[ColumnsWordOffset] = 80;
+    // The BIOS leaves colour text mode 3 after its self test.
+    setTextMode(PowerOnTextMode);
     pc.biosData.bytes[LastRowByteOffset] = TextRowsLess1;
     loadAdapterRom();
     resetMemoryPool(poolKibFromEnvironment());

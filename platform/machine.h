@@ -18,3 +18,12 @@ void consoleCharacter(uint8_t character);
 // Clears the planes and loads the registers a BIOS graphics mode set leaves,
 // showing the given number of lines.
 void setGraphicsMode(uint8_t mode, int lines);
+// What a BIOS text mode set leaves (the power-on self test included): blank
+// light-grey cells, the cursor home, the default palette, the screen shown.
+void setTextMode(uint8_t mode);
+// Blanks text cells firstCell to endCell - 1 (row x 80 + column) in attribute.
+void blankTextCells(int firstCell, int endCell, uint8_t attribute);
+
+// A blank cell of a cleared text screen: a space, light grey on black.
+constexpr uint8_t BlankCharacter = 0x20;
+constexpr uint8_t LightGreyOnBlack = 0x07;

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int ScreenCells = TextColumns * TextRows;
-constexpr uint8_t BlankCharacter = 0x20;
-constexpr uint8_t LightGreyOnBlack = 0x07;
 // The BIOS data area word holding the number of text columns.
 constexpr uint16_t ColumnsWordOffset = 0x4A;
 
@@ -24,16 +22,15 @@ int cellAt(int column, int row) {
 
 } // namespace
 
-void setVideoMode(uint8_t mode) {
-    ++pc.activity.work;
-    if (mode != TextMode) {
-        setGraphicsMode(mode, mode == 16 ? 350 : 480);
-        return;
-    }
-    for (int cell = 0; cell < ScreenCells; ++cell) {
+void blankTextCells(int firstCell, int endCell, uint8_t attribute) {
+    for (int cell = firstCell; cell < endCell; ++cell) {
         pc.text.cells[static_cast<size_t>(cell) * 2] = BlankCharacter;
-        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = LightGreyOnBlack;
+        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
     }
+}
+
+void setTextMode(uint8_t mode) {
+    blankTextCells(0, ScreenCells, LightGreyOnBlack);
     pc.text.cursorColumn = 0;
     pc.text.cursorRow = 0;
     pc.display.mode = mode;
@@ -45,6 +42,15 @@ void setVideoMode(uint8_t mode) {
     pc.attribute.expectData = false;
     pc.biosData.bytes[ColumnsWordOffset] = TextColumns;
     pc.biosData.bytes[ColumnsWordOffset + 1] = 0;
+}
+
+void setVideoMode(uint8_t mode) {
+    ++pc.activity.work;
+    if (mode != TextMode) {
+        setGraphicsMode(mode, mode == 16 ? 350 : 480);
+        return;
+    }
+    setTextMode(mode);
 }
 
 void setCursor(int column, int row) {
@@ -72,10 +78,7 @@ void clearToLineEnd(uint8_t attribute, int column, int row) {
     if (cell < 0) {
         return;
     }
-    for (int end = (row + 1) * TextColumns; cell < end; ++cell) {
-        pc.text.cells[static_cast<size_t>(cell) * 2] = BlankCharacter;
-        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
-    }
+    blankTextCells(cell, (row + 1) * TextColumns, attribute);
 }
 
 void setAttributeRun(uint8_t attribute, int count, int column, int row) {
