@@ -4,7 +4,6 @@
 
 #include "gif/decoder.h"
 #include "platform/system_services.h"
-#include "raster/scrolling.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "shell/error_report.h"
@@ -14,11 +13,8 @@ namespace {
 constexpr uint8_t NotSelected = 255;
 constexpr uint16_t HighestOrder = 254;
 constexpr int RowsPerColumn = 22;
-constexpr int ScrollUntilKey = 2;
 constexpr uint16_t ScreenDecodeMask = ForceMode;
 constexpr uint16_t LaterBufferedDecode = ToBuffer;
-constexpr int NotForced = 0;
-constexpr int Forced = 1;
 // What the decoder itself answers when its first read fails: a file that
 // vanished since the list was built reads like one that is not a GIF file.
 constexpr DecodeResult UnreadableFile = "+Not a GIF File";
@@ -181,11 +177,7 @@ StepResult viewFiles() {
     copyPath(cursorIndex, path);
     lastDecodeResult =
         decodeFile(path, static_cast<uint8_t>(settings.decodeFlags & ScreenDecodeMask));
-    if (reportDecodeError(lastDecodeResult, path, NotForced) == 0) {
-        scrollStep(ScrollUntilKey);
-        readKey();
-        reportDecodeError(lastDecodeResult, path, Forced);
-    }
+    viewThenReport(lastDecodeResult, path);
     selectionStarted = 0;
     return PictureShown;
 }

@@ -7,7 +7,6 @@
 #include "platform/system_services.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
-#include "raster/scrolling.h"
 #include "selection/catalogue.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
@@ -25,8 +24,6 @@ constexpr int OneNamedFile = 1;
 // rows of one column of the compressed list layout
 constexpr int16_t RowsPerListColumn = 22;
 constexpr int16_t MostListColumns = 8;
-// scrollStep: step until a key waits
-constexpr int ScrollUntilKey = 2;
 // room for the resolved command-line path
 constexpr int PathBytes = 100;
 
@@ -38,11 +35,7 @@ char commandPath[PathBytes];
     DosHandle handle = openFile(commandPath);
     DecodeResult result = decodePicture(handle, ForceMode);
     closeFile(handle);
-    if (reportDecodeError(result, commandPath, 0) == 0) {
-        scrollStep(ScrollUntilKey);
-        readKey();
-        reportDecodeError(result, commandPath, 1);
-    }
+    viewThenReport(result, commandPath);
     exitWithNotice();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/error_report.h"
 
 #include "platform/system_services.h"
+#include "raster/scrolling.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ constexpr uint16_t CharacterByte = 0x00FF;
 constexpr uint8_t EscapeCharacter = 27;
 // light grey on black
 constexpr uint8_t NoticeAttribute = 7;
+// reportDecodeError's force argument
+constexpr int NotForced = 0;
+constexpr int Forced = 1;
+// scrollStep: step until a key waits
+constexpr int ScrollUntilKey = 2;
 
 struct NoticeLine {
     // text row 0-9
@@ -57,6 +63,14 @@ int reportDecodeError(DecodeResult result, const char* name, int force) {
     if ((key & CharacterByte) == EscapeCharacter)
         exitWithNotice();
     return -1;
+}
+
+void viewThenReport(DecodeResult result, const char* name) {
+    if (reportDecodeError(result, name, NotForced) == 0) {
+        scrollStep(ScrollUntilKey);
+        readKey();
+        reportDecodeError(result, name, Forced);
+    }
 }
 
 void enterTextMode() {

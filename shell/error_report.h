@@ -8,3 +8,6 @@ int reportDecodeError(DecodeResult result, const char* name, int force);
 [[noreturn]] void exitWithNotice();
 // Text mode, and the DecodeFlags that the next decode needs after it.
 void enterTextMode();
+// A picture decoded onto the screen: a message at once when nothing was drawn,
+// else the picture stays (and scrolls) until a key, then any message follows.
+void viewThenReport(DecodeResult result, const char* name);
