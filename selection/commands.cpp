@@ -30,7 +30,6 @@ constexpr uint16_t KeyF9 = KeyF1 + 8 * FunctionKeyStep;
 static_assert(KeyF1 + 9 * FunctionKeyStep == KeyF10);
 constexpr uint16_t CharacterMask = 0x00FF;
 
-constexpr int RowsPerColumn = 22;
 constexpr int OneShiftCheck = 1;
 
 int pageSize() {

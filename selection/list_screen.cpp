@@ -95,7 +95,7 @@ void drawListScreen(int firstIndex, int slotWidth, int count) {
     int screenColumn = 0;
     int index = firstIndex;
     for (int slot = 0; slot < layoutColumns && index < count; ++slot) {
-        for (int row = 1; row <= 22; ++row) {
+        for (int row = 1; row <= RowsPerColumn; ++row) {
             if (index < count)
                 formatEntry(catalogueEntries[index], width, screenColumn, row);
             else
@@ -105,7 +105,7 @@ void drawListScreen(int firstIndex, int slotWidth, int count) {
         screenColumn += width;
     }
     if (screenColumn < TextColumns)
-        for (int row = 1; row <= 22; ++row)
+        for (int row = 1; row <= RowsPerColumn; ++row)
             clearToLineEnd(BlankAttribute, screenColumn, row);
     clearToLineEnd(BlankAttribute, 0, PromptRow);
     setCursor(0, HiddenCursorRow);

@@ -5,6 +5,9 @@
 
 #include "selection/catalogue.h"
 
+// entries in one column of the list, on screen rows 1-22
+constexpr int RowsPerColumn = 22;
+
 // columns of the layout in use: listColumns (compressed) or 2 (detailed), 1-8
 extern int16_t layoutColumns;
 // index of the entry at the top of the page's first column, 0 to catalogueCount - 1

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t NotSelected = 255;
 constexpr uint16_t HighestOrder = 254;
-constexpr int RowsPerColumn = 22;
 constexpr uint16_t ScreenDecodeMask = ForceMode;
 constexpr uint16_t LaterBufferedDecode = ToBuffer;
 // What the decoder itself answers when its first read fails: a file that

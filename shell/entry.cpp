@@ -21,8 +21,6 @@ namespace {
 // resolveFileSpec results
 constexpr int NoMatch = 0;
 constexpr int OneNamedFile = 1;
-// rows of one column of the compressed list layout
-constexpr int16_t RowsPerListColumn = 22;
 constexpr int16_t MostListColumns = 8;
 // room for the resolved command-line path
 constexpr int PathBytes = 100;
@@ -69,7 +67,7 @@ char commandPath[PathBytes];
 } // namespace
 
 int16_t listColumnsFor(int16_t count) {
-    int columns = (count + RowsPerListColumn - 1) / RowsPerListColumn;
+    int columns = (count + RowsPerColumn - 1) / RowsPerColumn;
     return static_cast<int16_t>(columns < MostListColumns ? columns : MostListColumns);
 }
 
