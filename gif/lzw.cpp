@@ -92,19 +92,38 @@ inline uint32_t codeWindow(uint16_t bitPosition) {
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
+// The next code of the data kept in s; false once the data have ended
+// before it.
+inline bool fetchCode(LzwState& s, uint16_t& code) {
+    if (s.bitPosition >= RefillBit) {
+        refillCodeBuffer(s);
+    }
+    if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
+        return false;
+    }
+    code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
+    s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
+    return true;
+}
+
+// Codes grow one bit wider once the next table code no longer fits them.
+inline void growCodeWidth(LzwState& s) {
+    if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
+        ++s.codeSize;
+        s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
+        s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
+    }
+}
+
 // Data past the point where anything can be stored: only the code widths
 // are followed (clear codes, table growth) so that the end code is found
 // and the input left where a full expansion would leave it.
 bool readThroughImageData(LzwState& s, bool afterClear) {
     for (;;) {
-        if (s.bitPosition >= RefillBit) {
-            refillCodeBuffer(s);
-        }
-        if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
+        uint16_t code = 0;
+        if (!fetchCode(s, code)) {
             return false;
         }
-        uint16_t code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
-        s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
         if (code == s.endCode) {
             return true;
         }
@@ -116,11 +135,7 @@ bool readThroughImageData(LzwState& s, bool afterClear) {
         if (!afterClear && s.nextCode < LzwTableEntries) {
             ++s.nextCode;
         }
-        if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
-            ++s.codeSize;
-            s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
-            s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
-        }
+        growCodeWidth(s);
         afterClear = false;
     }
 }
@@ -161,14 +176,10 @@ enum class WalkEnd : uint8_t { ClearCode, EndCode, Failed, NothingStorable };
 [[gnu::noinline]] WalkEnd walkStrings(LzwState& s, uint32_t& pixelsLeft, RunWriter writer) {
     uint8_t* const stackTop = PixelStack + PixelStackBytes;
     for (;;) {
-        if (s.bitPosition >= RefillBit) {
-            refillCodeBuffer(s);
-        }
-        if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
+        uint16_t code = 0;
+        if (!fetchCode(s, code)) {
             return WalkEnd::Failed;
         }
-        uint16_t code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
-        s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
         if (code == s.endCode) {
             return WalkEnd::EndCode;
         }
@@ -200,11 +211,7 @@ enum class WalkEnd : uint8_t { ClearCode, EndCode, Failed, NothingStorable };
             SuffixTable[s.nextCode] = s.firstChar;
             PrefixTable[s.nextCode] = s.previousCode;
             ++s.nextCode;
-            if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
-                ++s.codeSize;
-                s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
-                s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
-            }
+            growCodeWidth(s);
         }
         s.previousCode = incoming;
         uint16_t count = static_cast<uint16_t>(stackTop - top);
