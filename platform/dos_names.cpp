@@ -87,6 +87,29 @@ std::string makeAlias(const std::string& hostName, const std::set<std::string>& 
     }
 }
 
+// The host path lies on drive C: (is its root or below it).
+bool onDriveC(const std::string& hostPath) {
+    const std::string& root = drive.root;
+    return hostPath.compare(0, root.size(), root) == 0 &&
+           (hostPath.size() == root.size() || hostPath[root.size()] == '/');
+}
+
+// The components of a path on drive C: after the root, as they stand between
+// its slashes (empty ones too: a doubled or trailing slash gives one).
+std::vector<std::string> componentsBelowRoot(const std::string& hostPath) {
+    std::vector<std::string> components;
+    size_t start = drive.root.size();
+    while (start < hostPath.size()) {
+        size_t end = hostPath.find('/', start + 1);
+        if (end == std::string::npos) {
+            end = hostPath.size();
+        }
+        components.push_back(hostPath.substr(start + 1, end - start - 1));
+        start = end;
+    }
+    return components;
+}
+
 std::string hostPathOf(const std::vector<std::string>& components) {
     std::string path = drive.root;
     for (const std::string& component : components) {
@@ -104,20 +127,13 @@ std::vector<std::string> currentDirectory() {
         return components;
     }
     std::string cwd = buffer;
-    if (cwd.compare(0, drive.root.size(), drive.root) != 0 ||
-        (cwd.size() > drive.root.size() && cwd[drive.root.size()] != '/')) {
+    if (!onDriveC(cwd)) {
         return components;
     }
-    size_t start = drive.root.size();
-    while (start < cwd.size()) {
-        size_t end = cwd.find('/', start + 1);
-        if (end == std::string::npos) {
-            end = cwd.size();
+    for (std::string& component : componentsBelowRoot(cwd)) {
+        if (!component.empty()) {
+            components.push_back(std::move(component));
         }
-        if (end > start + 1) {
-            components.push_back(cwd.substr(start + 1, end - start - 1));
-        }
-        start = end;
     }
     return components;
 }
@@ -176,6 +192,16 @@ bool mountDriveC(const char* root) {
 
 const std::string& driveRoot() { return drive.root; }
 
+std::string hostChildPath(const std::string& hostDirectory, const std::string& name) {
+    std::string path = hostDirectory == "/" ? std::string() : hostDirectory;
+    return path.append(1, '/').append(name);
+}
+
+std::string hostParentPath(const std::string& hostDirectory) {
+    std::string parent = hostDirectory.substr(0, hostDirectory.rfind('/'));
+    return parent.empty() ? "/" : parent;
+}
+
 bool isShortName(const std::string& name) {
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot);
@@ -195,14 +221,13 @@ bool listDosDirectory(const std::string& hostDirectory, std::vector<DosDirectory
     if (directory == nullptr) {
         return false;
     }
-    std::string prefix = hostDirectory == "/" ? "" : hostDirectory;
     while (const dirent* item = readdir(directory)) {
         std::string name = item->d_name;
         if (name == "." || name == "..") {
             continue;
         }
         struct stat info;
-        if (stat((prefix + "/" + name).c_str(), &info) != 0) {
+        if (stat(hostChildPath(hostDirectory, name).c_str(), &info) != 0) {
             continue;
         }
         if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
@@ -301,10 +326,7 @@ bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory)
         if (!resolved.inSubdirectory) {
             return false;
         }
-        hostPath = resolved.hostDirectory.substr(0, resolved.hostDirectory.rfind('/'));
-        if (hostPath.empty()) {
-            hostPath.assign(1, '/');
-        }
+        hostPath = hostParentPath(resolved.hostDirectory);
         directory = true;
         return true;
     }
@@ -319,30 +341,20 @@ bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory)
     if (entry == nullptr) {
         return false;
     }
-    hostPath = resolved.hostDirectory == "/" ? std::string() : resolved.hostDirectory;
-    hostPath.append(1, '/').append(entry->hostName);
+    hostPath = hostChildPath(resolved.hostDirectory, entry->hostName);
     directory = entry->directory;
     return true;
 }
 
 std::string hostToDosPath(const std::string& hostPath) {
-    const std::string& root = drive.root;
-    if (hostPath.empty() || hostPath[0] != '/' || hostPath.compare(0, root.size(), root) != 0 ||
-        (hostPath.size() > root.size() && hostPath[root.size()] != '/')) {
+    if (hostPath.empty() || hostPath[0] != '/' || !onDriveC(hostPath)) {
         return hostPath;
     }
     std::vector<std::string> location;
     std::vector<DosDirectoryEntry> entries;
     std::string dosPath;
     bool existing = true;
-    size_t start = root.size();
-    while (start < hostPath.size()) {
-        size_t end = hostPath.find('/', start + 1);
-        if (end == std::string::npos) {
-            end = hostPath.size();
-        }
-        std::string component = hostPath.substr(start + 1, end - start - 1);
-        start = end;
+    for (const std::string& component : componentsBelowRoot(hostPath)) {
         if (existing && (component.empty() || component == ".")) {
             continue;
         }

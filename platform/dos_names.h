@@ -45,6 +45,10 @@ bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory)
 
 // The host directory drive C: stands on, without a trailing slash ("" for /).
 const std::string& driveRoot();
+// An entry of a host directory: its path, without a doubled slash below "/".
+std::string hostChildPath(const std::string& hostDirectory, const std::string& name);
+// The host directory above a host directory ("/" above a top-level one).
+std::string hostParentPath(const std::string& hostDirectory);
 // A host absolute path turned into a DOS path: components that exist become
 // their DOS names, the rest stays as typed. The path as typed when it lies
 // outside drive C:.

@@ -145,21 +145,21 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
     slot.generation = ++searchGeneration;
     slot.matches.clear();
     const std::string& want = resolved.finalComponent;
-    std::string prefix = resolved.hostDirectory == "/" ? "" : resolved.hostDirectory;
     FoundEntry found;
     if (resolved.inSubdirectory && (attribute & AttributeDirectory) != 0) {
         // A subdirectory begins with its "." and ".." entries.
-        std::string parent = prefix.substr(0, prefix.rfind('/'));
         if (matchesDosPattern(want, ".") && describe(resolved.hostDirectory, ".", false, found)) {
             slot.matches.push_back(found);
         }
-        if (matchesDosPattern(want, "..") && describe(parent.empty() ? "/" : parent, "..", false, found)) {
+        if (matchesDosPattern(want, "..") &&
+            describe(hostParentPath(resolved.hostDirectory), "..", false, found)) {
             slot.matches.push_back(found);
         }
     }
     for (const DosDirectoryEntry& entry : entries) {
         if (!matchesDosPattern(want, entry.dosName) ||
-            !describe(prefix + "/" + entry.hostName, entry.dosName, entry.hostName[0] == '.', found) ||
+            !describe(hostChildPath(resolved.hostDirectory, entry.hostName), entry.dosName,
+                      entry.hostName[0] == '.', found) ||
             !wanted(found.attribute, attribute)) {
             continue;
         }
