@@ -190,8 +190,6 @@ bool mountDriveC(const char* root) {
     return true;
 }
 
-const std::string& driveRoot() { return drive.root; }
-
 std::string hostChildPath(const std::string& hostDirectory, const std::string& name) {
     std::string path = hostDirectory == "/" ? std::string() : hostDirectory;
     return path.append(1, '/').append(name);

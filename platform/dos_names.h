@@ -43,8 +43,6 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved);
 // Resolves the whole path to an existing host entry; false when it is missing.
 bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory);
 
-// The host directory drive C: stands on, without a trailing slash ("" for /).
-const std::string& driveRoot();
 // An entry of a host directory: its path, without a doubled slash below "/".
 std::string hostChildPath(const std::string& hostDirectory, const std::string& name);
 // The host directory above a host directory ("/" above a top-level one).
