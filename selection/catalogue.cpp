@@ -50,7 +50,7 @@ int16_t buildCatalogue(const char* pattern) {
         entry.date = record.date;
         entry.time = record.time;
         entry.state = Unselected;
-        entry.order = 255;
+        entry.order = NotSelected;
         ++filled;
         found = findNext(&record);
     }

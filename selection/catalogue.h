@@ -5,6 +5,8 @@
 
 enum EntryState : uint8_t { Unselected = 0, AheadDecoding = 1, Selected = 2, AheadReady = 3 };
 enum SortOrder : uint8_t { BySize, ByDateTime, ByName, ByExtension };
+// FileEntry::order of an entry that is not selected.
+constexpr uint8_t NotSelected = 255;
 
 struct FileEntry {
     // the name as the directory search returns it: 8.3, NUL-ended, no directory part
@@ -22,7 +24,7 @@ struct FileEntry {
     // selection mark, which also picks the entry's colour on the list
     EntryState state = Unselected;
     // selection number 1-254 in the order of selection, 255 not selected
-    uint8_t order = 255;
+    uint8_t order = NotSelected;
 };
 
 constexpr int CatalogueCapacity = 880;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t NotSelected = 255;
 constexpr uint16_t HighestOrder = 254;
 constexpr uint16_t ScreenDecodeMask = ForceMode;
 constexpr uint16_t LaterBufferedDecode = ToBuffer;

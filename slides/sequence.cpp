@@ -24,8 +24,6 @@ constexpr uint32_t TicksPerDelaySecond = 19;
 constexpr uint8_t EscapeCharacter = 27;
 // Decode flags of every decode into the buffer after the first.
 constexpr uint16_t BufferedDecodeFlags = ToBuffer;
-// order of an entry that is not selected.
-constexpr uint8_t NotSelected = 255;
 // Room for directoryPrefix and an 8.3 name.
 constexpr size_t PathCapacity = 100;
 
