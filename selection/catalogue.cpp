@@ -12,9 +12,7 @@ namespace {
 
 // Search attribute 0: ordinary files only (read-only and archive included).
 constexpr uint8_t OrdinaryFilesOnly = 0;
-// A directory prefix of at most 79 characters, a name of at most 12, the NUL.
-constexpr int PathCapacity = 80 + 13;
-char pathBuffer[PathCapacity];
+char pathBuffer[EntryPathCapacity];
 
 // Splits an 8.3 name at its last dot the way a path split does: at most 8
 // characters of name, at most 4 of extension with its dot.
@@ -66,4 +64,11 @@ const char* entryPath(int index) {
     std::memcpy(pathBuffer + prefixLength, name, nameLength);
     pathBuffer[prefixLength + nameLength] = '\0';
     return pathBuffer;
+}
+
+void copyEntryPath(int index, char* destination) {
+    const char* path = entryPath(index);
+    size_t length = strnlen(path, EntryPathCapacity - 1);
+    std::memcpy(destination, path, length);
+    destination[length] = '\0';
 }

@@ -34,5 +34,11 @@ extern FileEntry catalogueEntries[CatalogueCapacity];
 int16_t buildCatalogue(const char* pattern);
 // Selected entries first by selection number, then the order's own key.
 void sortEntries(SortOrder order);
+// Room for entryPath's text: a prefix of at most 79 characters, a name of at
+// most 12, the NUL.
+constexpr int EntryPathCapacity = 80 + 13;
 // directoryPrefix followed by the entry's name, in a process-wide buffer
 const char* entryPath(int index);
+// The same path copied into destination (EntryPathCapacity bytes), for a
+// caller that must keep it while other code may call entryPath.
+void copyEntryPath(int index, char* destination);

@@ -1,6 +1,5 @@
 // Selecting files in the order they are to be shown, the decode ahead of the
 // first selection, and viewing.
-#include <cstring>
 
 #include "gif/decoder.h"
 #include "platform/system_services.h"
@@ -16,10 +15,6 @@ constexpr uint16_t LaterBufferedDecode = ToBuffer;
 // What the decoder itself answers when its first read fails: a file that
 // vanished since the list was built reads like one that is not a GIF file.
 constexpr DecodeResult UnreadableFile = "+Not a GIF File";
-
-// Paths are copied out of entryPath's shared buffer: a nested F9 during the
-// decode would overwrite it before the message shows the name.
-constexpr int PathCapacity = 80 + 13;
 
 // Indexes of the selected entries while they are numbered again; reserved
 // once, like the catalogue itself.
@@ -78,13 +73,6 @@ uint8_t nextSelectionNumber() {
     return static_cast<uint8_t>(selectionCounter & 0xFF);
 }
 
-void copyPath(int index, char* destination) {
-    const char* path = entryPath(index);
-    size_t length = strnlen(path, PathCapacity - 1);
-    std::memcpy(destination, path, length);
-    destination[length] = '\0';
-}
-
 // Opens and decodes a file; a file that cannot be opened is not handed to
 // the decoder at all.
 DecodeResult decodeFile(const char* path, uint8_t flags) {
@@ -131,8 +119,10 @@ void toggleSelection() {
 }
 
 void decodeAhead() {
-    char path[PathCapacity];
-    copyPath(cursorIndex, path);
+    // A nested F9 during the decode would overwrite entryPath's buffer before
+    // the message shows the name.
+    char path[EntryPathCapacity];
+    copyEntryPath(cursorIndex, path);
     // The decoder calls selectionStep at every refill; with selectionActive
     // set, those nested steps keep the whole list usable meanwhile.
     lastDecodeResult = decodeFile(path, static_cast<uint8_t>(settings.decodeFlags));
@@ -171,8 +161,8 @@ StepResult viewFiles() {
         return ShowSelection;
     }
     selectionStarted = 1;
-    char path[PathCapacity];
-    copyPath(cursorIndex, path);
+    char path[EntryPathCapacity];
+    copyEntryPath(cursorIndex, path);
     lastDecodeResult =
         decodeFile(path, static_cast<uint8_t>(settings.decodeFlags & ScreenDecodeMask));
     viewThenReport(lastDecodeResult, path);

@@ -3,7 +3,6 @@
 // the wait between two pictures that the slide show shares.
 #include "slides/sequence.h"
 
-#include <cstring>
 
 #include "gif/decoder.h"
 #include "platform/system_services.h"
@@ -24,8 +23,6 @@ constexpr uint32_t TicksPerDelaySecond = 19;
 constexpr uint8_t EscapeCharacter = 27;
 // Decode flags of every decode into the buffer after the first.
 constexpr uint16_t BufferedDecodeFlags = ToBuffer;
-// Room for directoryPrefix and an 8.3 name.
-constexpr size_t PathCapacity = 100;
 
 // scrollStep modes.
 constexpr int ForgetScroll = 0;
@@ -90,7 +87,7 @@ int waitBetweenPictures(int start) {
 void showSelectedPictures() {
     // entryPath hands out one shared buffer; keep our own copy for the
     // message that may follow the decode.
-    char path[PathCapacity] = {};
+    char path[EntryPathCapacity];
 
     sortEntries(ByName);
     waitBetweenPictures(1);
@@ -99,7 +96,7 @@ void showSelectedPictures() {
         if (entry.state == Unselected) {
             break;
         }
-        std::strncpy(path, entryPath(i), PathCapacity - 1);
+        copyEntryPath(i, path);
         if (entry.state != AheadReady) {
             const DosHandle handle = openFile(path);
             lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags));
