@@ -194,7 +194,7 @@ void headlessWaitForKey() {
     // The program does nothing until a key comes, so time may jump.
     for (;;) {
         moveTypedKeys();
-        if (keyRoom() < 15) {
+        if (!keyBufferEmpty()) {
             planNextCheck();
             return;
         }

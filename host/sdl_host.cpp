@@ -27,10 +27,6 @@ constexpr uint64_t LongestWaitNs = 100'000'000;
 
 constexpr uint64_t NeverNs = ~uint64_t{0};
 
-bool ringEmpty() {
-    return pc.keyboard.head == pc.keyboard.tail;
-}
-
 void updateClock(uint64_t nowNs) {
     if (nowNs < sdlHost.nextTickNs)
         return;
@@ -184,10 +180,10 @@ void pollSdl() {
 }
 
 void waitForKeySdl() {
-    while (ringEmpty()) {
+    while (keyBufferEmpty()) {
         const uint64_t nowNs = monotonicNs();
         serviceHost(nowNs);
-        if (!ringEmpty())
+        if (!keyBufferEmpty())
             return;
         uint64_t untilNs = std::min(sdlHost.nextTickNs, nowNs + LongestWaitNs);
         if (pc.display.visibleLines == TextScreenLines)

@@ -139,6 +139,8 @@ DosHandle openMemoryFile(const uint8_t* bytes, uint32_t size);
 bool pushKey(uint16_t code);
 // Free slots in the ring.
 int keyRoom();
+// The ring holds no key.
+bool keyBufferEmpty();
 // The BIOS code of a printable ASCII character on a US keyboard (scan code
 // high, character low), or 0 when no key types it.
 uint16_t characterKeyCode(uint8_t character);

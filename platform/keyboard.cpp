@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint8_t RingSlots = 16;
 
-bool ringEmpty() { return pc.keyboard.head == pc.keyboard.tail; }
-
 uint8_t nextSlot(uint8_t slot) { return static_cast<uint8_t>((slot + 1) % RingSlots); }
 
 void pollHost() {
@@ -56,6 +54,8 @@ bool pushKey(uint16_t code) {
     return true;
 }
 
+bool keyBufferEmpty() { return pc.keyboard.head == pc.keyboard.tail; }
+
 int keyRoom() {
     int used = (pc.keyboard.tail - pc.keyboard.head + RingSlots) % RingSlots;
     return RingSlots - 1 - used;
@@ -71,7 +71,7 @@ uint16_t characterKeyCode(uint8_t character) {
 }
 
 uint16_t readKey() {
-    while (ringEmpty()) {
+    while (keyBufferEmpty()) {
         if (hostHooks.waitForKey == nullptr) {
             // No host to type anything (a tool linking the program alone):
             // answer as if ESC were pressed rather than wait for ever.
@@ -86,7 +86,7 @@ uint16_t readKey() {
 
 uint16_t keyReady() {
     pollHost();
-    return ringEmpty() ? 0 : pc.keyboard.ring[pc.keyboard.head];
+    return keyBufferEmpty() ? 0 : pc.keyboard.ring[pc.keyboard.head];
 }
 
 uint8_t shiftFlags() {
