@@ -122,8 +122,7 @@ bool screenChanged(uint64_t nowNs) {
         pc.text.cursorColumn != sdlHost.presentedCursorColumn ||
         pc.text.cursorRow != sdlHost.presentedCursorRow)
         return true;
-    const bool text = pc.display.visibleLines == TextScreenLines;
-    return text && cursorPhaseOn(nowNs) != sdlHost.presentedCursor;
+    return !pc.display.graphics && cursorPhaseOn(nowNs) != sdlHost.presentedCursor;
 }
 
 // When the blinking cursor next changes its phase.
@@ -186,7 +185,7 @@ void waitForKeySdl() {
         if (!keyBufferEmpty())
             return;
         uint64_t untilNs = std::min(sdlHost.nextTickNs, nowNs + LongestWaitNs);
-        if (pc.display.visibleLines == TextScreenLines)
+        if (!pc.display.graphics)
             untilNs = std::min(untilNs, nextCursorPhaseNs(nowNs));
         if (screenChanged(nowNs))
             untilNs = std::min(untilNs, sdlHost.nextFrameNs);

@@ -22,8 +22,6 @@ constexpr uint64_t CursorPhaseNs = 114'144'000;
 constexpr uint64_t IdleAfterNs = 50'000'000;
 // The longest sleep of an idle poll.
 constexpr uint64_t IdleSleepNs = 10'000'000;
-// Lines of the 80 x 25 text screen in the 8 x 16 font; the graphics modes show 350 or 480.
-constexpr int TextScreenLines = 400;
 
 struct SdlHost {
     SDL_Window* window = nullptr;
