@@ -60,9 +60,9 @@ const char* skipBlanks(const char* text) {
     return text;
 }
 
+// typed: already without leading blanks, at most TypedLimit characters.
 void splitTyped(const char* typed, TypedParts& parts) {
-    typed = skipBlanks(typed);
-    const char* end = typed + strnlen(typed, TypedLimit);
+    const char* end = typed + std::strlen(typed);
     const char* rest = typed;
     if (end - typed >= 2 && typed[1] == ':')
         rest = typed + 2;
@@ -121,16 +121,17 @@ int resolveFileSpec(const char* typed, char* prefix, char* path, const char* def
         std::strcpy(parts.extension, defaultExtension);
         parts.hasWildcards = true;
     } else {
-        splitTyped(typed, parts);
+        // The split and the directory test both see the text without its
+        // leading blanks, 80 characters at most.
+        char asTyped[TypedLimit + 1];
+        const char* start = skipBlanks(typed);
+        copyCut(asTyped, start, start + strnlen(start, TypedLimit), TypedLimit);
+        splitTyped(asTyped, parts);
         if (parts.name[0] == '\0') {
             std::strcpy(parts.name, DefaultName);
             parts.hasWildcards = true;
         }
         if (!parts.hasWildcards) {
-            // the search sees what splitTyped saw: blanks skipped, 80 characters at most
-            char asTyped[TypedLimit + 1];
-            const char* start = skipBlanks(typed);
-            copyCut(asTyped, start, start + strnlen(start, TypedLimit), TypedLimit);
             FindRecord record;
             if (findFirst(asTyped, SearchDirectories, &record) == 0 &&
                 (record.attribute & AttributeDirectory) != 0) {
