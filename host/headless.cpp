@@ -93,6 +93,13 @@ void planNextCheck() {
     }
 }
 
+// The idle watch starts afresh from the work done so far.
+void startIdling() {
+    run.blocked = Blocked::Idling;
+    run.lastWork = pc.activity.work;
+    run.quietPolls = 0;
+}
+
 void capture(const ScriptCommand& command) {
     bool written = command.kind == ScriptCommandKind::CapturePng ? writePngCapture(command.file)
                                                                  : writeJsonCapture(command.file);
@@ -125,18 +132,14 @@ void runScript() {
             pc.keyboard.shiftState |= command.shiftBit;
             break;
         case ScriptCommandKind::Idle:
-            run.blocked = Blocked::Idling;
-            run.lastWork = pc.activity.work;
-            run.quietPolls = 0;
+            startIdling();
             break;
         }
     }
     if (run.blocked == Blocked::Nothing) {
         // Nothing left to type: once the program sits idle, polling for a key
         // or waiting in readKey, the run is over.
-        run.blocked = Blocked::Idling;
-        run.lastWork = pc.activity.work;
-        run.quietPolls = 0;
+        startIdling();
     }
     planNextCheck();
 }
