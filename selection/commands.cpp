@@ -6,6 +6,7 @@
 #include "selection/help_info.h"
 #include "selection/list_screen.h"
 #include "shell/error_report.h"
+#include "shell/keys.h"
 
 int16_t selectionStarted;
 uint16_t selectionCounter;
@@ -28,7 +29,6 @@ constexpr uint16_t KeyF7 = KeyF1 + 6 * FunctionKeyStep;
 constexpr uint16_t KeyF8 = KeyF1 + 7 * FunctionKeyStep;
 constexpr uint16_t KeyF9 = KeyF1 + 8 * FunctionKeyStep;
 static_assert(KeyF1 + 9 * FunctionKeyStep == KeyF10);
-constexpr uint16_t CharacterMask = 0x00FF;
 
 constexpr int OneShiftCheck = 1;
 
@@ -41,7 +41,7 @@ int lastEntry() {
 }
 
 uint16_t commandKey(uint16_t code) {
-    uint16_t character = code & CharacterMask;
+    uint16_t character = code & KeyCharacterByte;
     if (character == 0)
         return code;
     if (character >= 'a' && character <= 'z')

@@ -5,6 +5,7 @@
 #include "platform/system_services.h"
 #include "selection/help_info.h"
 #include "shell/error_report.h"
+#include "shell/keys.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr int InnerRows = 23;
 constexpr int InnerWidth = 68;
 constexpr int FrameWidth = InnerWidth + 2;
 constexpr uint8_t HelpAttribute = 0x07;
-constexpr uint8_t EscapeCharacter = 27;
-constexpr uint16_t CharacterMask = 0x00FF;
 
 // Code page 437 single-line box drawing.
 constexpr char BoxTopLeft = '\xDA';
@@ -168,8 +167,7 @@ void showHelpPages() {
         for (int row = 0; row < InnerRows; ++row)
             putTextRow(HelpPages[page][row], row + 1);
         putFrameRow(BoxBottomLeft, BoxHorizontal, BoxBottomRight, InnerRows + 1);
-        uint16_t key = readKey();
-        if ((key & CharacterMask) == EscapeCharacter)
+        if (isEscapeKey(readKey()))
             return;
     }
 }

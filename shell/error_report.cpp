@@ -4,14 +4,12 @@
 
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
+#include "shell/keys.h"
 
 namespace {
 
 // a message starting with this was produced before anything was drawn
 constexpr char NothingDrawnMark = '+';
-// the character half of a BIOS key code, and the ESC character
-constexpr uint16_t CharacterByte = 0x00FF;
-constexpr uint8_t EscapeCharacter = 27;
 // light grey on black
 constexpr uint8_t NoticeAttribute = 7;
 // reportDecodeError's force argument
@@ -59,8 +57,7 @@ int reportDecodeError(DecodeResult result, const char* name, int force) {
         writeText(":  ");
     }
     writeLine(result);
-    uint16_t key = readKey();
-    if ((key & CharacterByte) == EscapeCharacter)
+    if (isEscapeKey(readKey()))
         exitWithNotice();
     return -1;
 }

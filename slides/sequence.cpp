@@ -10,6 +10,7 @@
 #include "raster/scrolling.h"
 #include "selection/catalogue.h"
 #include "shell/error_report.h"
+#include "shell/keys.h"
 #include "shell/settings.h"
 
 uint16_t waitStart = 0;
@@ -19,8 +20,6 @@ namespace {
 // BIOS clock ticks a second of delay stands for: the counter runs at about
 // 18.2 a second, so a "second" of delay lasts a little longer than one.
 constexpr uint32_t TicksPerDelaySecond = 19;
-// Character byte of the ESC key.
-constexpr uint8_t EscapeCharacter = 27;
 // Decode flags of every decode into the buffer after the first.
 constexpr uint16_t BufferedDecodeFlags = ToBuffer;
 
@@ -28,10 +27,6 @@ constexpr uint16_t BufferedDecodeFlags = ToBuffer;
 constexpr int ForgetScroll = 0;
 constexpr int ScrollOnce = 1;
 constexpr int ScrollUntilKey = 2;
-
-bool isEscape(uint16_t key) {
-    return (key & 0xFF) == EscapeCharacter;
-}
 
 // The picture's time began at waitStart; count every tick since then, not
 // just the low 16 bits of the difference, so a delay of 3,450 seconds or more
@@ -44,7 +39,7 @@ bool waitTimed(uint32_t targetTicks) {
     uint32_t elapsedTicks = 0;
     do {
         scrollStep(ScrollOnce);
-        if (keyReady() != 0 && isEscape(readKey())) {
+        if (keyReady() != 0 && isEscapeKey(readKey())) {
             return true;
         }
         const uint16_t now = tickCount();
@@ -72,7 +67,7 @@ int waitBetweenPictures(int start) {
     if (start == 0) {
         if (settings.delaySeconds < 0) {
             scrollStep(ScrollUntilKey);
-            if (isEscape(readKey())) {
+            if (isEscapeKey(readKey())) {
                 return 1;
             }
         } else if (waitTimed(TicksPerDelaySecond * static_cast<uint32_t>(settings.delaySeconds))) {

@@ -10,6 +10,7 @@
 #include "raster/presentation.h"
 #include "shell/error_report.h"
 #include "shell/file_spec.h"
+#include "shell/keys.h"
 #include "shell/settings.h"
 #include "slides/sequence.h"
 
@@ -24,7 +25,6 @@ constexpr int LineLimit = 80;
 constexpr size_t LineCapacity = 102;
 constexpr size_t PathCapacity = 100;
 constexpr size_t FoundPathCapacity = 102;
-constexpr uint8_t EscapeCharacter = 27;
 // Results of resolveFileSpec.
 constexpr int NoMatch = 0;
 constexpr int NamedFile = 1;
@@ -151,7 +151,7 @@ void runSlideFile(const char* argument) {
     }
     for (;;) {
         if (!readTextLine(stream, line, LineLimit)) {
-            if (keyReady() != 0 && (readKey() & 0xFF) == EscapeCharacter) {
+            if (keyReady() != 0 && isEscapeKey(readKey())) {
                 exitWithNotice();
             }
             rewindTextStream(stream);
