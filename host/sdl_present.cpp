@@ -29,7 +29,7 @@ void fillScreenTexture() {
         const uint8_t* from = sdlFrame.pixels.data() + y * width;
         auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
         for (int x = 0; x < width; ++x)
-            to[x] = argbOfEga[from[x] & 0x3F];
+            to[x] = argbOfEga[from[x] & VgaAttribute::ColourBits];
     }
     // Smoothing samples half a texel past the last line: let it find the same
     // line there, not what a taller mode left in the texture.

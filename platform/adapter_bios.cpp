@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t EgaColourBits = 0x3F;
 // Offsets in the ROM at C000h.
 constexpr uint16_t RomSignatureOffset = 0x0000;   // 55h AAh, then the size in 512-byte blocks
 constexpr uint16_t VegaEntryWordOffset = 0x0028;  // offset of the extended-mode entry
@@ -50,7 +49,7 @@ void loadAdapterRom() {
 void setPaletteBlock(const uint8_t block[17]) {
     ++pc.activity.work;
     for (size_t i = 0; i < pc.attribute.palette.size(); ++i) {
-        pc.attribute.palette[i] = block[i] & EgaColourBits;
+        pc.attribute.palette[i] = block[i] & VgaAttribute::ColourBits;
     }
 }
 

@@ -70,6 +70,8 @@ struct VgaAttribute {
     // the address register, with bit 5 the palette address source (screen on)
     uint8_t address = PaletteAddressSourceBit;
     static constexpr uint8_t PaletteAddressSourceBit = 0x20;
+    // the bits a palette register keeps: a 6-bit EGA colour
+    static constexpr uint8_t ColourBits = 0x3F;
 };
 
 struct VideoMemory {

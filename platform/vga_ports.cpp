@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint8_t PlaneBits = 0x0F;
-constexpr uint8_t EgaColourBits = 0x3F;
 // Attribute Controller register numbers below the address source bit.
 constexpr uint8_t AttributeIndexBits = 0x1F;
 constexpr uint8_t OverscanIndex = 0x11;
@@ -91,9 +90,9 @@ void writeAttribute(uint8_t value) {
     attribute.expectData = false;
     uint8_t index = attribute.address & AttributeIndexBits;
     if (index < OverscanSlot) {
-        attribute.palette[index] = value & EgaColourBits;
+        attribute.palette[index] = value & VgaAttribute::ColourBits;
     } else if (index == OverscanIndex) {
-        attribute.palette[OverscanSlot] = value & EgaColourBits;
+        attribute.palette[OverscanSlot] = value & VgaAttribute::ColourBits;
     }
 }
 
