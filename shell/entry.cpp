@@ -18,9 +18,7 @@
 
 namespace {
 
-// resolveFileSpec results
-constexpr int NoMatch = 0;
-constexpr int OneNamedFile = 1;
+// the compressed list layout has at most this many columns
 constexpr int16_t MostListColumns = 8;
 // room for the resolved command-line path
 constexpr int PathBytes = 100;
@@ -91,11 +89,11 @@ void runVistrel(int argc, char** argv) {
     if (fileArgument != nullptr && fileArgument[0] == '@')
         runSlideFile(fileArgument);
     int found = resolveFileSpec(fileArgument, directoryPrefix, commandPath, ".gif");
-    if (found == NoMatch) {
+    if (found == ResolvedNothing) {
         writeLine("No matching files");
         exitProgram(1);
     }
-    if (found == OneNamedFile)
+    if (found == ResolvedOneFile)
         showSinglePicture();
     runSelectionPasses();
 }

@@ -109,7 +109,7 @@ bool findsOrdinaryFile(const char* path) {
 }
 
 int patternResult(const TypedParts& parts) {
-    return parts.hasWildcards ? 2 : 1;
+    return parts.hasWildcards ? ResolvedPattern : ResolvedOneFile;
 }
 
 } // namespace
@@ -140,7 +140,7 @@ int resolveFileSpec(const char* typed, char* prefix, char* path, const char* def
                 if (std::strlen(parts.drive) + std::strlen(parts.directory) +
                         std::strlen(parts.name) + std::strlen(parts.extension) + 1 >
                     PrefixRoom)
-                    return 0;
+                    return ResolvedNothing;
                 std::strcat(parts.directory, parts.name);
                 std::strcat(parts.directory, parts.extension);
                 std::strcpy(parts.name, DefaultName);
@@ -160,10 +160,10 @@ int resolveFileSpec(const char* typed, char* prefix, char* path, const char* def
         return patternResult(parts);
     }
     if (parts.directory[0] != '\0')
-        return 0;
+        return ResolvedNothing;
 
     std::strcpy(parts.directory, FallbackDirectory);
     mergePath(parts, path);
     mergeDirectory(parts, prefix);
-    return findsOrdinaryFile(path) ? patternResult(parts) : 0;
+    return findsOrdinaryFile(path) ? patternResult(parts) : ResolvedNothing;
 }

@@ -2,5 +2,9 @@
 // directory test, the fallback directory.
 #pragma once
 
-// 0 no match, 1 one named file, 2 a pattern with at least one match.
+// Results of resolveFileSpec.
+constexpr int ResolvedNothing = 0; // no match
+constexpr int ResolvedOneFile = 1; // one named file
+constexpr int ResolvedPattern = 2; // a pattern with at least one match
+
 int resolveFileSpec(const char* spec, char* prefix, char* path, const char* defaultExtension);

@@ -25,10 +25,6 @@ constexpr int LineLimit = 80;
 constexpr size_t LineCapacity = 102;
 constexpr size_t PathCapacity = 100;
 constexpr size_t FoundPathCapacity = 102;
-// Results of resolveFileSpec.
-constexpr int NoMatch = 0;
-constexpr int NamedFile = 1;
-constexpr int MatchedPattern = 2;
 // find-first attribute: ordinary files only.
 constexpr uint8_t OrdinaryFiles = 0;
 
@@ -142,7 +138,7 @@ void runSlideFile(const char* argument) {
     static char line[LineCapacity];
     static char picturePath[PathCapacity];
 
-    if (resolveFileSpec(argument + 1, slideDirectory, slidePath, ".sld") != NamedFile) {
+    if (resolveFileSpec(argument + 1, slideDirectory, slidePath, ".sld") != ResolvedOneFile) {
         cannotOpen(slidePath);
     }
     const TextStream stream = openTextStream(slidePath);
@@ -166,13 +162,13 @@ void runSlideFile(const char* argument) {
             continue;
         }
         switch (resolveFileSpec(token, directoryPrefix, picturePath, ".gif")) {
-        case NamedFile:
+        case ResolvedOneFile:
             slideStep(picturePath);
             break;
-        case MatchedPattern:
+        case ResolvedPattern:
             showPattern(picturePath);
             break;
-        case NoMatch:
+        case ResolvedNothing:
         default:
             // A line that matches nothing is skipped without a word.
             break;
