@@ -87,14 +87,13 @@ void splitTyped(const char* typed, TypedParts& parts) {
     copyCut(parts.extension, dot, end, ExtensionRoom);
 }
 
-// drive, then the directory with a separator added when it lacks one; returns the length
-int mergeDirectory(const TypedParts& parts, char* destination) {
+// drive, then the directory with a separator added when it lacks one
+void mergeDirectory(const TypedParts& parts, char* destination) {
     std::strcpy(destination, parts.drive);
     std::strcat(destination, parts.directory);
     size_t length = std::strlen(parts.directory);
     if (length != 0 && !isSeparator(parts.directory[length - 1]))
         std::strcat(destination, "\\");
-    return static_cast<int>(std::strlen(destination));
 }
 
 void mergePath(const TypedParts& parts, char* path) {
