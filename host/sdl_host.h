@@ -31,9 +31,6 @@ struct SdlHost {
     // the screen magnified by whole numbers, then smoothed onto the window;
     // null when the renderer has no target textures
     SDL_Texture* magnified = nullptr;
-    // size of magnified in pixels (the renderer output when it was made)
-    int magnifiedWidth = 0;
-    int magnifiedHeight = 0;
 
     // host time of power-on; the BIOS clock counts from there
     uint64_t startNs = 0;
@@ -46,8 +43,6 @@ struct SdlHost {
     // when a changed screen may next be presented
     uint64_t nextFrameNs = 0;
 
-    // frames presented since the window opened
-    uint64_t framesPresented = 0;
     // what the last frame cost, in nanoseconds
     uint64_t lastFrameCostNs = 0;
     // pc.activity.work when the screen was last presented

@@ -48,11 +48,10 @@ bool prepareMagnified(int outputWidth, int outputHeight) {
         return true;
     if (SDL_RenderTargetSupported(sdlHost.renderer) == SDL_FALSE)
         return false;
-    sdlHost.magnifiedWidth = std::max(outputWidth, DisplayWidth + 1);
-    sdlHost.magnifiedHeight = std::max(outputHeight, DisplayHeight + 1);
-    sdlHost.magnified =
-        SDL_CreateTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                          sdlHost.magnifiedWidth, sdlHost.magnifiedHeight);
+    const int width = std::max(outputWidth, DisplayWidth + 1);
+    const int height = std::max(outputHeight, DisplayHeight + 1);
+    sdlHost.magnified = SDL_CreateTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
     if (sdlHost.magnified == nullptr)
         return false;
     SDL_SetTextureScaleMode(sdlHost.magnified, SDL_ScaleModeLinear);
@@ -116,7 +115,6 @@ void presentFrame(uint64_t nowNs) {
     renderDisplay(sdlFrame, cursor);
     fillScreenTexture();
     drawScreen();
-    ++sdlHost.framesPresented;
 
     // However slow the window is (a software renderer, a remote display), the
     // program keeps nearly all of its time: the next frame waits for a
