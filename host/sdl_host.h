@@ -43,6 +43,8 @@ struct SdlHost {
     // when a changed screen may next be presented
     uint64_t nextFrameNs = 0;
 
+    // frames presented since the window opened (the benchmarks count them)
+    uint64_t framesPresented = 0;
     // what the last frame cost, in nanoseconds
     uint64_t lastFrameCostNs = 0;
     // pc.activity.work when the screen was last presented

@@ -115,6 +115,7 @@ void presentFrame(uint64_t nowNs) {
     renderDisplay(sdlFrame, cursor);
     fillScreenTexture();
     drawScreen();
+    ++sdlHost.framesPresented;
 
     // However slow the window is (a software renderer, a remote display), the
     // program keeps nearly all of its time: the next frame waits for a
