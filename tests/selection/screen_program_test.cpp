@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "list_reference.h"
+#include "screen_support.h"
 #include "support/gif_fixtures.h"
 #include "support/headless_run.h"
 
@@ -178,23 +179,6 @@ TEST(ListScreenProgram, CursorAndPageCommandsIncludingTheWraps) {
     }
 }
 
-std::vector<uint8_t> bigPicture() {
-    GifSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    for (int i = 0; i < 256; ++i)
-        spec.globalTable.insert(
-            spec.globalTable.end(),
-            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
-    GifImageSpec image;
-    image.width = 640;
-    image.height = 480;
-    for (uint32_t i = 0; i < 640 * 480; ++i)
-        image.pixels.push_back(static_cast<uint8_t>((i * 2654435761U) >> 24));
-    spec.images.push_back(image);
-    return encodeGif(spec);
-}
-
 std::vector<uint8_t> smallPicture(uint8_t colour) {
     GifSpec spec;
     spec.width = 16;
@@ -264,7 +248,7 @@ TEST(ListScreenProgram, FourSortsWithSelectedFilesFirst) {
 // and a further file turns yellow, then green when the decode ends.
 TEST(DecodeAheadProgram, RedWhileDecodingYellowForLaterSelectionsThenGreen) {
     Folder folder;
-    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
+    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, longDecodePicture());
     folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
     folder.add({"CCC.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(2));
     std::vector<TextCapture> shots =
@@ -286,7 +270,7 @@ TEST(DecodeAheadProgram, RedWhileDecodingYellowForLaterSelectionsThenGreen) {
 // waits for them, and the list comes back still red.
 TEST(DecodeAheadProgram, HelpAndDelayPromptDuringTheDecode) {
     Folder folder;
-    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
+    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, longDecodePicture());
     folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
     std::vector<TextCapture> shots =
         folder.run("idle\nkey SPACE\nwait 2\nkey F1\nwait 40\ncapture\nkey ESC\n"
@@ -306,7 +290,7 @@ TEST(DecodeAheadProgram, HelpAndDelayPromptDuringTheDecode) {
 
 TEST(DecodeAheadProgram, EnterDuringTheDecodeStartsTheSequenceWhenItEnds) {
     Folder folder;
-    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, bigPicture());
+    folder.add({"AAA.GIF", 0, 1999, 9, 9, 9, 9}, longDecodePicture());
     folder.add({"BBB.GIF", 0, 1999, 9, 9, 9, 9}, smallPicture(1));
     std::vector<TextCapture> shots = folder.run(
         "idle\nkey SPACE\nwait 2\nkey ENTER\nwait 2\ncapture\nidle\ncapture\nkey ESC ESC ESC\n");
@@ -319,7 +303,7 @@ TEST(DecodeAheadProgram, EnterDuringTheDecodeStartsTheSequenceWhenItEnds) {
 
 TEST(ViewProgram, EnterWithNothingSelectedViewsTheCursorFileAndComesBackSortedByName) {
     Folder folder;
-    folder.add({"ONE.GIF", 0, 1990, 1, 1, 1, 1}, bigPicture());
+    folder.add({"ONE.GIF", 0, 1990, 1, 1, 1, 1}, longDecodePicture());
     folder.add({"TWO.GIF", 0, 1990, 1, 1, 1, 1}, smallPicture(1));
     folder.add({"THREE.GIF", 0, 1990, 1, 1, 1, 1}, smallPicture(3));
     std::vector<TextCapture> shots =
@@ -336,9 +320,9 @@ TEST(ViewProgram, FilesMarkedDuringAViewStaySelectedAndFollowTheNextFirstSelecti
     Folder folder;
     // AAA is viewed, BBB marked during the view, CCC selected first afterwards:
     // BBB and CCC would both hold number 1, and by name BBB would come first.
-    folder.add({"AAA.GIF", 0, 1990, 1, 1, 1, 1}, bigPicture());
+    folder.add({"AAA.GIF", 0, 1990, 1, 1, 1, 1}, longDecodePicture());
     folder.add({"BBB.GIF", 0, 1990, 1, 1, 1, 1}, smallPicture(1));
-    folder.add({"CCC.GIF", 0, 1990, 1, 1, 1, 1}, bigPicture());
+    folder.add({"CCC.GIF", 0, 1990, 1, 1, 1, 1}, longDecodePicture());
     std::string first = (folder.captures / "first.png").string();
     std::vector<TextCapture> shots =
         folder.run("key ENTER\nwait 2\nkey DOWN SPACE\nidle\nkey x\nidle\ncapture\n"

@@ -12,6 +12,7 @@
 #include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "shell/settings.h"
+#include "support/gif_fixtures.h"
 
 std::deque<uint16_t> scriptedKeys;
 
@@ -100,4 +101,21 @@ int cursorColumnOnScreen() {
 
 int cursorRowOnScreen() {
     return pc.text.cursorRow;
+}
+
+std::vector<uint8_t> longDecodePicture() {
+    GifSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    for (int i = 0; i < 256; ++i)
+        spec.globalTable.insert(
+            spec.globalTable.end(),
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+    GifImageSpec image;
+    image.width = 640;
+    image.height = 480;
+    for (uint32_t i = 0; i < 640 * 480; ++i)
+        image.pixels.push_back(static_cast<uint8_t>((i * 2654435761U) >> 24));
+    spec.images.push_back(image);
+    return encodeGif(spec);
 }

@@ -18,6 +18,10 @@ uint8_t cellAttribute(int column, int row);
 // Every cell, character and attribute, to compare before and after a command.
 std::vector<uint8_t> screenCells();
 
+// A 640 x 480 GIF of 256 colours and scattered pixels: it compresses badly,
+// so its decode takes many buffer refills, each a chance for keys to act.
+std::vector<uint8_t> longDecodePicture();
+
 // Fresh PC, text mode 2, a catalogue of count entries named F000.GIF ...
 // (sizes, dates and times derived from the index), settings and selection
 // state as a new visit leaves them, layout compressed.

@@ -199,20 +199,7 @@ TEST(MarkAheadReady, FindsItsEntryWhereverASortMovedIt) {
 // sequence as soon as the decode ends.
 TEST(DecodeAhead, ListStaysLiveWhileTheFirstSelectionDecodes) {
     ScratchDirectory scratch("ahead");
-    GifSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    for (int i = 0; i < 256; ++i)
-        spec.globalTable.insert(
-            spec.globalTable.end(),
-            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
-    GifImageSpec image;
-    image.width = 640;
-    image.height = 480;
-    for (int i = 0; i < 640 * 480; ++i)
-        image.pixels.push_back(static_cast<uint8_t>((i * 2654435761U) >> 24));
-    spec.images.push_back(image);
-    writeFileBytes(scratch.path / "F000.GIF", encodeGif(spec));
+    writeFileBytes(scratch.path / "F000.GIF", longDecodePicture());
 
     startVisit(30);
     ASSERT_EQ(reserveBuffers(16), 0);
