@@ -78,6 +78,14 @@ constexpr uint8_t coveredSlots(uint32_t first, uint32_t last, uint32_t slotBits)
                                 ~(WholeByte >> ((last + 1) * slotBits)));
 }
 
+// The slot (0 = leftmost) that a pixel mask stands at, and back.
+template <typename Layout> inline uint32_t slotOfMask(uint8_t mask) {
+    return (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(mask))) / Layout::SlotBits;
+}
+template <typename Layout> inline uint8_t maskOfSlot(uint32_t slot) {
+    return static_cast<uint8_t>(LeftPixel >> (Layout::SlotBits * slot));
+}
+
 // Stores count pixels of one line, all inside the logical width, the first
 // at slot (0 = leftmost) of the byte at address.
 template <typename Layout, bool Replace>
@@ -121,13 +129,11 @@ template <typename Layout, bool Replace>
     RunWriterState& s = writerState;
     const uint32_t width = outputGeometry.logicalWidth;
     constexpr uint32_t slots = Layout::Slots;
-    constexpr uint32_t slotBits = Layout::SlotBits;
-    uint32_t column = s.column;
-    uint32_t pixelsLeft = s.pixelsLeft;
-    uint32_t address = s.bufferAddress;
-    uint32_t slot =
-        (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
     for (;;) {
+        uint32_t column = s.column;
+        uint32_t pixelsLeft = s.pixelsLeft;
+        uint32_t address = s.bufferAddress;
+        uint32_t slot = slotOfMask<Layout>(s.pixelMask);
         const uint32_t take = std::min<uint32_t>(count, pixelsLeft);
         if (column < width)
             storeSpan<Layout, Replace>(pixels, std::min(take, width - column), slot, address);
@@ -138,22 +144,17 @@ template <typename Layout, bool Replace>
         pixelsLeft -= take;
         pixels += take;
         count = static_cast<uint16_t>(count - take);
-        if (pixelsLeft != 0)
-            break;
         s.bufferAddress = address;
-        s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * slot));
+        s.pixelMask = maskOfSlot<Layout>(slot);
+        if (pixelsLeft != 0) {
+            s.column = column;
+            s.pixelsLeft = static_cast<uint16_t>(pixelsLeft);
+            return;
+        }
         advanceLine();
         if (count == 0)
             return;
-        column = s.column;
-        pixelsLeft = s.pixelsLeft;
-        address = s.bufferAddress;
-        slot = (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
     }
-    s.column = column;
-    s.pixelsLeft = static_cast<uint16_t>(pixelsLeft);
-    s.bufferAddress = address;
-    s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * slot));
 }
 
 // Most runs (one LZW string) lie inside one line and the logical width: they
@@ -161,19 +162,17 @@ template <typename Layout, bool Replace>
 template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels, uint16_t count) {
     RunWriterState& s = writerState;
     constexpr uint32_t slots = Layout::Slots;
-    constexpr uint32_t slotBits = Layout::SlotBits;
     const uint32_t column = s.column;
     if (count >= s.pixelsLeft || column + count > outputGeometry.logicalWidth) {
         splitRun<Layout, Replace>(pixels, count);
         return;
     }
     const uint32_t address = s.bufferAddress;
-    const uint32_t slot =
-        (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / slotBits;
+    const uint32_t slot = slotOfMask<Layout>(s.pixelMask);
     storeSpan<Layout, Replace>(pixels, count, slot, address);
     const uint32_t end = slot + count;
     s.bufferAddress = address + end / slots;
-    s.pixelMask = static_cast<uint8_t>(LeftPixel >> (slotBits * (end % slots)));
+    s.pixelMask = maskOfSlot<Layout>(end % slots);
     s.column = column + count;
     s.pixelsLeft = static_cast<uint16_t>(s.pixelsLeft - count);
 }
