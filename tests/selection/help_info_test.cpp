@@ -157,17 +157,6 @@ TEST(DelayPrompt, PromptStandsOnRow23WhileTheLineIsTyped) {
     EXPECT_EQ(cursorRowOnScreen(), 25);
 }
 
-std::vector<uint8_t> headerBytes(const char* signature, uint16_t width, uint16_t height,
-                                 uint8_t packed) {
-    std::vector<uint8_t> bytes(signature, signature + 6);
-    for (uint16_t value : {width, height}) {
-        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    bytes.push_back(packed);
-    return bytes;
-}
-
 TEST(PictureInfo, HeaderLineForEachKindOfFile) {
     const std::string unreadable = std::string("Cannot read GIF header") + std::string(12, ' ');
     const char* Unreadable = unreadable.c_str();
@@ -181,19 +170,19 @@ TEST(PictureInfo, HeaderLineForEachKindOfFile) {
         std::vector<uint8_t> bytes;
         const char* expected;
     };
-    std::vector<uint8_t> withTail = headerBytes("GIF89a", 320, 200, 0xF7);
+    std::vector<uint8_t> withTail = gifHeader("GIF89a", 320, 200, 0xF7);
     withTail.insert(withTail.end(), {0, 0, 0x2C, 1, 2, 3});
     const Row rows[] = {
-        {headerBytes("GIF87a", 640, 350, 0xB3), "GIF87a  640x350  16 of 4096 colors"},
+        {gifHeader("GIF87a", 640, 350, 0xB3), "GIF87a  640x350  16 of 4096 colors"},
         {withTail, "GIF89a  320x200 256 of 16m  colors"},
         // " 8 " fills the four name cells as " 8  ", so the line keeps its 34 cells
-        {headerBytes("GIF87a", 8, 8, 0x00), "GIF87a    8x  8   2 of  8   colors"},
-        {headerBytes("GIF87a", 1280, 1024, 0x91), "GIF87a 1280x$$$   4 of  64  colors"},
-        {headerBytes("GIF87a", 65535, 999, 0xA2), "GIF87a $$$$x999   8 of 512  colors"},
-        {headerBytes("PK\x03\x04zz", 0, 0, 0xC4), "PK\x03\x04zz    0x  0  32 of 32k  colors"},
-        {headerBytes("G\0F87a", 1, 1, 0xD5), "G F87a    1x  1  64 of 256k colors"},
+        {gifHeader("GIF87a", 8, 8, 0x00), "GIF87a    8x  8   2 of  8   colors"},
+        {gifHeader("GIF87a", 1280, 1024, 0x91), "GIF87a 1280x$$$   4 of  64  colors"},
+        {gifHeader("GIF87a", 65535, 999, 0xA2), "GIF87a $$$$x999   8 of 512  colors"},
+        {gifHeader("PK\x03\x04zz", 0, 0, 0xC4), "PK\x03\x04zz    0x  0  32 of 32k  colors"},
+        {gifHeader("G\0F87a", 1, 1, 0xD5), "G F87a    1x  1  64 of 256k colors"},
         // fewer than 11 bytes, an empty file and a file that is gone
-        {headerBytes("GIF87a", 640, 480, 0xF7), Unreadable},
+        {gifHeader("GIF87a", 640, 480, 0xF7), Unreadable},
         {{}, Unreadable},
         {{}, Unreadable},
     };

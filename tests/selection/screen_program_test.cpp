@@ -414,18 +414,6 @@ TEST(DelayPromptProgram, PromptEchoAndTheListUnchanged) {
     }
 }
 
-std::vector<uint8_t> header(const char* signature, uint16_t width, uint16_t height, uint8_t packed,
-                            size_t tail) {
-    std::vector<uint8_t> bytes(signature, signature + 6);
-    for (uint16_t value : {width, height}) {
-        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    bytes.push_back(packed);
-    bytes.resize(bytes.size() + tail, 0);
-    return bytes;
-}
-
 TEST(PictureInfoProgram, HeaderLinesOfTheExamples) {
     struct Row {
         const char* name;
@@ -433,10 +421,10 @@ TEST(PictureInfoProgram, HeaderLinesOfTheExamples) {
         std::string line;
     };
     const Row rows[] = {
-        {"A.GIF", header("GIF87a", 640, 350, 0xB3, 50), "GIF87a  640x350  16 of 4096 colors"},
-        {"B.GIF", header("GIF89a", 320, 200, 0xF7, 50), "GIF89a  320x200 256 of 16m  colors"},
-        {"C.GIF", header("GIF87a", 100, 100, 0x80, 50), "GIF87a  100x100   2 of  8   colors"},
-        {"D.GIF", header("GIF87a", 1024, 1024, 0x91, 50), "GIF87a 1024x$$$   4 of  64  colors"},
+        {"A.GIF", gifHeader("GIF87a", 640, 350, 0xB3, 50), "GIF87a  640x350  16 of 4096 colors"},
+        {"B.GIF", gifHeader("GIF89a", 320, 200, 0xF7, 50), "GIF89a  320x200 256 of 16m  colors"},
+        {"C.GIF", gifHeader("GIF87a", 100, 100, 0x80, 50), "GIF87a  100x100   2 of  8   colors"},
+        {"D.GIF", gifHeader("GIF87a", 1024, 1024, 0x91, 50), "GIF87a 1024x$$$   4 of  64  colors"},
         {"E.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '7'},
          "Cannot read GIF header            "},
     };

@@ -119,3 +119,15 @@ std::vector<uint8_t> longDecodePicture() {
     spec.images.push_back(image);
     return encodeGif(spec);
 }
+
+std::vector<uint8_t> gifHeader(const char* signature, uint16_t width, uint16_t height,
+                               uint8_t packed, size_t tail) {
+    std::vector<uint8_t> bytes(signature, signature + 6);
+    for (uint16_t value : {width, height}) {
+        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    bytes.push_back(packed);
+    bytes.resize(bytes.size() + tail, 0);
+    return bytes;
+}

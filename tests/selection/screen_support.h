@@ -22,6 +22,11 @@ std::vector<uint8_t> screenCells();
 // so its decode takes many buffer refills, each a chance for keys to act.
 std::vector<uint8_t> longDecodePicture();
 
+// The 11 bytes of a GIF header and screen descriptor (signature of 6 bytes,
+// width, height, packed byte), then tail zero bytes.
+std::vector<uint8_t> gifHeader(const char* signature, uint16_t width, uint16_t height,
+                               uint8_t packed, size_t tail = 0);
+
 // Fresh PC, text mode 2, a catalogue of count entries named F000.GIF ...
 // (sizes, dates and times derived from the index), settings and selection
 // state as a new visit leaves them, layout compressed.
