@@ -3,7 +3,6 @@
 // the wait between two pictures that the slide show shares.
 #include "slides/sequence.h"
 
-
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "raster/presentation.h"
