@@ -121,6 +121,5 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
 }
 
 void enableSetReset() {
-    outByte(GraphicsIndexPort, EnableSetResetIndex);
-    outByte(GraphicsDataPort, AllPlanesSetReset);
+    writeIndexed(GraphicsIndexPort, EnableSetResetIndex, AllPlanesSetReset);
 }

@@ -51,11 +51,6 @@ constexpr uint16_t BiosTextRowsLessOne = 0x0084;
 constexpr uint16_t VegaTextColumns = 80;
 constexpr uint8_t VegaTextRowsLessOne = 33;
 
-void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value) {
-    outByte(indexPort, index);
-    outByte(static_cast<uint16_t>(indexPort + 1), value);
-}
-
 void blankPalette() {
     static constexpr uint8_t black[17] = {};
     setPaletteBlock(black);
@@ -71,6 +66,11 @@ void copyLineToScreen(uint32_t bufferLine, uint32_t screenLine) {
 }
 
 } // namespace
+
+void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value) {
+    outByte(indexPort, index);
+    outByte(static_cast<uint16_t>(indexPort + 1), value);
+}
 
 void setRasterDisplayMode(DisplayMode mode) {
     rasterDisplayMode = mode;

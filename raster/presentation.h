@@ -15,6 +15,9 @@ extern uint16_t scrollLimit;
 // ROM entry that sets its 640 x 480 mode
 extern const std::array<uint8_t, 64> VegaModeTable;
 
+// One register of an indexed block: its index to indexPort, the value to
+// the data port just above it.
+void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value);
 void setRasterDisplayMode(DisplayMode mode);
 void showBufferedPicture();
 void setModeIfChanged();

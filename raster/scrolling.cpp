@@ -24,10 +24,8 @@ void setStartLine(int16_t line) {
     const auto offset = static_cast<uint16_t>(line * BytesPerScreenLine);
     // The timer interrupt must not see half an address.
     disableInterrupts();
-    outByte(CrtIndexPort, StartAddressHighIndex);
-    outByte(CrtDataPort, static_cast<uint8_t>(offset >> 8));
-    outByte(CrtIndexPort, StartAddressLowIndex);
-    outByte(CrtDataPort, static_cast<uint8_t>(offset & 0xFF));
+    writeIndexed(CrtIndexPort, StartAddressHighIndex, static_cast<uint8_t>(offset >> 8));
+    writeIndexed(CrtIndexPort, StartAddressLowIndex, static_cast<uint8_t>(offset & 0xFF));
     enableInterrupts();
 }
 
