@@ -1,5 +1,5 @@
-// Decode messages on the text screen, and the exit notice: the one normal way
-// out of the program.
+// Decode messages on the text screen, the return to text mode, and the exit
+// notice: the one normal way out of the program.
 #include "shell/error_report.h"
 
 #include "platform/system_services.h"

@@ -1,4 +1,4 @@
-// Decode messages on the text screen, and the exit notice.
+// Decode messages on the text screen, the return to text mode, and the exit notice.
 #pragma once
 
 #include "shell/settings.h"
