@@ -30,7 +30,7 @@ struct ViewerSettings {
     // seconds between pictures; negative: manual advance
     int16_t delaySeconds = 5;
     // low byte: DecodeFlags of the next decode of the selection screen or sequence
-    uint16_t decodeFlags = 0xC0;
+    uint16_t decodeFlags = FlagsAfterTextMode;
 };
 
 extern ViewerSettings settings;
