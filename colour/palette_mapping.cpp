@@ -4,7 +4,7 @@
 #include "colour/dither.h"
 #include "gif/decoder.h"
 #include "platform/display_adapter.h"
-#include "raster/presentation.h"
+#include "raster/image_output.h"
 
 uint8_t PaletteRegisters[17] = {};
 uint8_t ColourIndexMap[256] = {};
@@ -22,9 +22,6 @@ constexpr uint8_t SecondaryBlue = 0x08;
 constexpr int RegisterCount = 16;
 constexpr uint8_t BorderEntry = 16;
 constexpr int ColourIndexCount = 256;
-// Largest GIF screen that takes the dithered double-size presentation.
-constexpr uint16_t DitherMaxWidth = 320;
-constexpr uint16_t DitherMaxHeight = 240;
 
 constexpr int egaLevel(uint8_t colour, uint8_t primary, uint8_t secondary) {
     return ((colour & primary) ? 170 : 0) + ((colour & secondary) ? 85 : 0);
@@ -89,9 +86,9 @@ uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 bool usesDither() {
-    return screenDescriptor.screenWidth <= DitherMaxWidth &&
-           screenDescriptor.screenHeight <= DitherMaxHeight &&
-           (currentDecodeFlags & ToBuffer) != 0 && rasterDisplayMode != NoExpansion;
+    // The same test that gives the buffer its 2 x 2 blocks.
+    return (currentDecodeFlags & ToBuffer) != 0 &&
+           doublesPixels(screenDescriptor.screenWidth, screenDescriptor.screenHeight);
 }
 
 void mapColourTable(const uint8_t* table, uint16_t count) {

@@ -31,7 +31,7 @@ void chooseGeometry(uint16_t width, uint16_t height) {
     g.doublePixels = false;
     if (mode != NoExpansion) {
         if (height <= DoubledHeight) {
-            g.doublePixels = width <= NarrowWidth;
+            g.doublePixels = doublesPixels(width, height);
             g.logicalWidth = g.doublePixels ? NarrowWidth : 640;
             g.logicalLines = DoubledHeight;
             g.doubleLines = true;
@@ -71,6 +71,11 @@ void clearImageBuffer() {
 }
 
 } // namespace
+
+bool doublesPixels(uint16_t screenWidth, uint16_t screenHeight) {
+    return rasterDisplayMode != NoExpansion && screenWidth <= NarrowWidth &&
+           screenHeight <= DoubledHeight;
+}
 
 bool reserveImageBuffer() {
     PlanarImageBuffer = allocateParagraphs(ImageBufferParagraphs);

@@ -32,6 +32,11 @@ struct OutputGeometry {
 };
 extern OutputGeometry outputGeometry;
 
+// A screen this small is shown with every pixel doubled across (in the
+// buffer, as a dithered 2 x 2 block): at most 320 x 240, unless the display
+// mode expands nothing.
+bool doublesPixels(uint16_t screenWidth, uint16_t screenHeight);
+
 bool reserveImageBuffer();
 void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t imageLeft,
                         uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
