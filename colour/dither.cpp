@@ -9,7 +9,6 @@ uint16_t PixelPatternTable[256] = {};
 
 namespace {
 constexpr uint8_t LevelWidth = 20; // channel values per dither level
-constexpr int LevelsPerChannel = 13;
 constexpr size_t RegisterCount = 16;
 } // namespace
 
@@ -25,8 +24,7 @@ void fillDitherPatterns(const uint8_t* table, uint16_t count) {
         const uint8_t* rgb = table + 3 * i;
         ColourIndexMap[i] = static_cast<uint8_t>(i);
         const int index =
-            (ditherLevel(rgb[0]) * LevelsPerChannel + ditherLevel(rgb[1])) * LevelsPerChannel +
-            ditherLevel(rgb[2]);
+            ditherIndex(ditherLevel(rgb[0]), ditherLevel(rgb[1]), ditherLevel(rgb[2]));
         PixelPatternTable[i] = DitherTable[static_cast<size_t>(index)];
     }
 }

@@ -13,7 +13,7 @@ namespace {
 // colours of 1-7 at one third, 8 grey at two thirds.
 constexpr std::array<uint8_t, 16> FixedPalette = {0, 9, 18, 27, 36, 45, 54, 63,
                                                   7, 8, 16, 24, 32, 40, 48, 56};
-constexpr int Levels = 13;
+constexpr int Levels = DitherLevels;
 constexpr size_t Entries = Levels * Levels * Levels;
 constexpr size_t Registers = 16;
 
@@ -60,10 +60,6 @@ struct Mix {
     uint16_t pattern = 0;
 };
 
-constexpr int levelIndex(int r, int g, int b) {
-    return r * Levels * Levels + g * Levels + b;
-}
-
 constexpr uint16_t placePattern(const std::array<uint8_t, 4>& registers) {
     constexpr std::array<uint8_t, Registers> ranks = placementRanks();
     std::array<uint8_t, 4> ordered = registers;
@@ -100,7 +96,7 @@ constexpr std::array<Mix, Entries> buildMixesFrom(size_t first) {
                     sum[ch] = va + vb + vc + vd;
                     spread += va * va + vb * vb + vc * vc + vd * vd;
                 }
-                Mix& slot = mixes[static_cast<size_t>(levelIndex(sum[0], sum[1], sum[2]))];
+                Mix& slot = mixes[static_cast<size_t>(ditherIndex(sum[0], sum[1], sum[2]))];
                 if (slot.rank < 0 || spread <= slot.spread) {
                     slot.registers = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
                                       static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
@@ -153,7 +149,7 @@ constexpr std::array<uint16_t, Levels * Levels> buildRedLevel(int r) {
                         if (sr < 0 || sg < 0 || sb < 0 || sr >= Levels || sg >= Levels ||
                             sb >= Levels)
                             continue;
-                        const Mix& m = Mixes[static_cast<size_t>(levelIndex(sr, sg, sb))];
+                        const Mix& m = Mixes[static_cast<size_t>(ditherIndex(sr, sg, sb))];
                         if (m.rank < 0)
                             continue;
                         const int distance =
