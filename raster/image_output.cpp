@@ -14,7 +14,6 @@ OutputGeometry outputGeometry;
 namespace {
 
 constexpr uint16_t ImageBufferParagraphs = 0x2580;
-constexpr uint8_t EgaMode = 16;
 constexpr uint8_t AllPlanesSetReset = 0xFF;
 // Screen sizes at which the geometry changes.
 constexpr uint16_t NarrowWidth = 320;

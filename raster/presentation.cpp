@@ -29,7 +29,6 @@ extern const std::array<uint8_t, 64> VegaModeTable = {
 
 namespace {
 
-constexpr uint8_t EgaMode = 16;
 constexpr uint16_t EgaVisibleLines = 350;
 constexpr uint16_t VgaVisibleLines = 480;
 constexpr uint8_t AllPlanes = 0x0F;

@@ -6,6 +6,9 @@
 
 #include "shell/settings.h"
 
+// BIOS mode 16: 640 x 350 in sixteen colours, the mode every EGA has
+constexpr uint8_t EgaMode = 16;
+
 // the raster output's own copy of the display mode, handed over at start-up
 extern DisplayMode rasterDisplayMode;
 // lines a tall picture can be scrolled; 0 when it fits
