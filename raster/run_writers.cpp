@@ -56,7 +56,8 @@ void advanceLine() {
 
 namespace {
 
-template <uint32_t Step, uint8_t Restart> inline void advanceMask(uint8_t& mask, auto& address) {
+template <uint32_t Step, uint8_t Restart>
+inline void advanceMask(uint8_t& mask, uint16_t& address) {
     mask = static_cast<uint8_t>(mask >> Step);
     if (mask == 0) {
         mask = Restart;
@@ -64,17 +65,16 @@ template <uint32_t Step, uint8_t Restart> inline void advanceMask(uint8_t& mask,
     }
 }
 
-// Loads the state once per call, walks the run, saves it once. Store is
-// called only for pixels inside the logical frame.
-template <uint32_t Step, uint8_t Restart, typename Address, typename Store>
-inline void walkRun(const uint8_t* pixels, uint16_t count, Address RunWriterState::*addressField,
-                    Store store) {
+// Loads the state once per call, walks the run over the screen, saves it
+// once. Store is called only for pixels inside the logical frame.
+template <uint32_t Step, uint8_t Restart, typename Store>
+inline void walkRun(const uint8_t* pixels, uint16_t count, Store store) {
     RunWriterState& s = writerState;
     const uint32_t width = outputGeometry.logicalWidth;
     uint32_t column = s.column;
     uint16_t pixelsLeft = s.pixelsLeft;
     uint8_t mask = s.pixelMask;
-    Address address = s.*addressField;
+    uint16_t address = s.screenAddress;
     for (uint16_t n = 0; n < count; ++n) {
         if (column < width)
             store(pixels[n], mask, address);
@@ -85,13 +85,13 @@ inline void walkRun(const uint8_t* pixels, uint16_t count, Address RunWriterStat
             column = s.column;
             pixelsLeft = s.pixelsLeft;
             mask = s.pixelMask;
-            address = s.*addressField;
+            address = s.screenAddress;
         }
     }
     s.column = column;
     s.pixelsLeft = pixelsLeft;
     s.pixelMask = mask;
-    s.*addressField = address;
+    s.screenAddress = address;
 }
 
 inline void storeScreenByte(uint16_t address) {
@@ -106,25 +106,24 @@ void screenWriter(const uint8_t* pixels, uint16_t count) {
     constexpr uint32_t step = DoublePixels ? 2 : 1;
     constexpr uint8_t restart = DoublePixels ? LeftPixelPair : LeftPixel;
     uint8_t setResetColour = writerState.setResetColour;
-    walkRun<step, restart>(pixels, count, &RunWriterState::screenAddress,
-                           [&setResetColour](uint8_t value, uint8_t mask, uint16_t address) {
-                               const uint8_t colour = value & PlaneBits;
-                               if constexpr (SkipColourZero)
-                                   if (colour == 0)
-                                       return;
-                               if (colour != setResetColour) {
-                                   outByte(GraphicsIndexPort, SetResetIndex);
-                                   outByte(GraphicsDataPort, colour);
-                                   // Bit Mask stays selected, so each later pixel needs one write.
-                                   outByte(GraphicsIndexPort, BitMaskIndex);
-                                   setResetColour = colour;
-                               }
-                               outByte(GraphicsDataPort, mask);
-                               storeScreenByte(address);
-                               if constexpr (DoubleLines)
-                                   storeScreenByte(
-                                       static_cast<uint16_t>(address + BytesPerScreenLine));
-                           });
+    walkRun<step, restart>(
+        pixels, count, [&setResetColour](uint8_t value, uint8_t mask, uint16_t address) {
+            const uint8_t colour = value & PlaneBits;
+            if constexpr (SkipColourZero)
+                if (colour == 0)
+                    return;
+            if (colour != setResetColour) {
+                outByte(GraphicsIndexPort, SetResetIndex);
+                outByte(GraphicsDataPort, colour);
+                // Bit Mask stays selected, so each later pixel needs one write.
+                outByte(GraphicsIndexPort, BitMaskIndex);
+                setResetColour = colour;
+            }
+            outByte(GraphicsDataPort, mask);
+            storeScreenByte(address);
+            if constexpr (DoubleLines)
+                storeScreenByte(static_cast<uint16_t>(address + BytesPerScreenLine));
+        });
     writerState.setResetColour = setResetColour;
 }
 
