@@ -40,14 +40,9 @@ bool nextByte(uint16_t& value) {
 // takeByte: the same bytes, reads and failures as count nextByte calls.
 bool readBytes(uint8_t* destination, uint16_t count) {
     while (count > 0) {
-        uint16_t taken = takeBufferedBytes(destination, count);
+        const uint16_t taken = takeSomeBytes(destination, count);
         if (taken == 0) {
-            uint16_t value = 0;
-            if (!takeByte(value)) {
-                return false;
-            }
-            *destination = static_cast<uint8_t>(value);
-            taken = 1;
+            return false;
         }
         destination += taken;
         count = static_cast<uint16_t>(count - taken);

@@ -48,6 +48,22 @@ inline bool takeByte(uint16_t& value) {
     return refillInput(value);
 }
 
+// 1 to most bytes (most at least 1): what the buffer holds, or else one byte
+// through takeByte's refill; 0 once a read fails. The same bytes, reads and
+// failures as that many nextByte calls.
+inline uint16_t takeSomeBytes(uint8_t* destination, uint16_t most) {
+    const uint16_t taken = takeBufferedBytes(destination, most);
+    if (taken != 0) {
+        return taken;
+    }
+    uint16_t value = 0;
+    if (!takeByte(value)) {
+        return 0;
+    }
+    *destination = static_cast<uint8_t>(value);
+    return 1;
+}
+
 inline uint16_t takeBufferedBytes(uint8_t* destination, uint16_t most) {
     if (inputReader.remaining <= 0) {
         return 0;

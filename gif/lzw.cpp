@@ -69,15 +69,10 @@ void resetCodeTable(LzwState& s) {
             s.blockLeft = value;
         }
         uint16_t wanted = std::min<uint16_t>(static_cast<uint16_t>(CodeBufferBytes - s.bytesHeld), s.blockLeft);
-        uint16_t taken = takeBufferedBytes(CodeBuffer + s.bytesHeld, wanted);
+        uint16_t taken = takeSomeBytes(CodeBuffer + s.bytesHeld, wanted);
         if (taken == 0) {
-            // The reader's buffer is used up: one byte through the refill.
-            if (!takeByte(value)) {
-                s.dataEnded = true;
-                break;
-            }
-            CodeBuffer[s.bytesHeld] = static_cast<uint8_t>(value);
-            taken = 1;
+            s.dataEnded = true;
+            break;
         }
         s.bytesHeld = static_cast<uint16_t>(s.bytesHeld + taken);
         s.blockLeft = static_cast<uint16_t>(s.blockLeft - taken);
