@@ -258,11 +258,9 @@ bool expandImageData() {
     const RunWriter writer = currentRunWriter;
     uint32_t bitPosition = s.bitPosition;
     uint32_t bitsHeld = 0;
-    // set at the top of the loop below, for the start of the data and after
-    // each clear code
-    uint32_t codeSize = 0;
-    uint32_t codeMask = 0;
-    uint32_t nextCode = 0;
+    uint32_t codeSize = s.codeSize;
+    uint32_t codeMask = s.codeMask;
+    uint32_t nextCode = s.nextCode;
     uint32_t previousCode = 0;
     // the previous string's length and first pixel, for the entry that
     // follows it
@@ -290,6 +288,12 @@ bool expandImageData() {
         pixelsLeft -= full ? pixelsLeft : waiting;
         waiting = 0;
         return full;
+    };
+    // A clear code empties the table and narrows the codes again.
+    auto clearTable = [&] {
+        codeSize = s.minCodeSize + 1u;
+        codeMask = 2 * clearCode - 1;
+        nextCode = firstFreeCode;
     };
     auto growWhenFull = [&] {
         if (nextCode > codeMask && codeSize < LzwMaxCodeBits) {
@@ -331,13 +335,9 @@ bool expandImageData() {
     // The data should start with a clear code; if they don't, the first code
     // is taken as the code after a clear code would be.
     for (;;) {
-        codeSize = s.minCodeSize + 1u;
-        codeMask = 2 * clearCode - 1;
-        nextCode = firstFreeCode;
         uint32_t code = 0;
-        // After a clear code: a further clear code changes nothing (the
-        // table is empty already), and an end code ends an image without
-        // pixels.
+        // After a clear code: a further clear code just clears again, and
+        // an end code ends an image without pixels.
         for (;;) {
             Fetched fetched = fetch(code);
             if (fetched != Code) {
@@ -351,6 +351,7 @@ bool expandImageData() {
                 save();
                 return true;
             }
+            clearTable();
         }
         // Taken as a literal whatever its value; no table entry follows it.
         uint8_t literal = static_cast<uint8_t>(code);
@@ -384,6 +385,7 @@ bool expandImageData() {
             }
             bitPosition = s.bitPosition;
             bitsHeld = s.bytesHeld * 8u;
+            clearTable();
             continue;
         }
 
@@ -399,6 +401,7 @@ bool expandImageData() {
                     save();
                     return true;
                 }
+                clearTable();
                 break;
             }
             // A code at or beyond nextCode (in well-formed data only nextCode
