@@ -6,41 +6,17 @@
 // sanitizer report.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "raster/presentation.h"
 #include "shell/entry.h"
 #include "shell/settings.h"
+#include "support/fixed_results.h"
 
 namespace {
 
 constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};
-
-const char* const KnownResults[] = {
-    "+Not a GIF File",
-    "+Early End of File",
-    "Early End of File",
-    "+Error Reading Image Head",
-    "Error Reading Image Head",
-    "+Error Reading Extension Block",
-    "Error Reading Extension Block",
-    "Error Expanding Data",
-};
-
-bool isKnownResult(DecodeResult result) {
-    if (result == nullptr) {
-        return true;
-    }
-    for (const char* known : KnownResults) {
-        if (std::strcmp(result, known) == 0) {
-            return true;
-        }
-    }
-    // The bad-separator text carries the byte that was met.
-    return std::strncmp(result, "Bad seperator character '", 25) == 0;
-}
 
 } // namespace
 
@@ -62,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DosHandle handle = openMemoryFile(data, static_cast<uint32_t>(size));
             DecodeResult result = decodePicture(handle, flags);
             closeFile(handle);
-            if (!isKnownResult(result)) {
+            if (!isFixedResult(result)) {
                 __builtin_trap();
             }
             // A buffered picture that drawing began of is presented, as the

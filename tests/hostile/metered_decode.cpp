@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "raster/presentation.h"
 #include "shell/entry.h"
+#include "support/fixed_results.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -19,18 +19,6 @@ uint64_t pollsSeen = 0;
 void countPoll() {
     ++pollsSeen;
 }
-
-const char* const FixedResults[] = {
-    "+Not a GIF File",
-    "+Early End of File",
-    "Early End of File",
-    "+Error Reading Image Head",
-    "Error Reading Image Head",
-    "+Error Reading Extension Block",
-    "Error Reading Extension Block",
-    "Error Expanding Data",
-};
-constexpr const char* BadSeparatorStart = "Bad seperator character '";
 
 // Bytes a DOS read of the reader asks for.
 constexpr uint64_t ReadBlockBytes = 32768;
@@ -74,22 +62,6 @@ MeteredDecode meteredDecode(const Bytes& bytes, uint8_t flags) {
     decode.polls = pollsSeen;
     closeFile(handle);
     return decode;
-}
-
-bool isFixedResult(DecodeResult result) {
-    if (result == nullptr) {
-        return true;
-    }
-    for (const char* fixed : FixedResults) {
-        if (std::strcmp(result, fixed) == 0) {
-            return true;
-        }
-    }
-    // The bad-separator text carries the one byte that was met; a NUL byte
-    // ends the text right there.
-    const size_t start = std::strlen(BadSeparatorStart);
-    return std::strncmp(result, BadSeparatorStart, start) == 0 &&
-           (result[start] == '\0' || std::strcmp(result + start + 1, "'") == 0);
 }
 
 std::string describe(DecodeResult result) {

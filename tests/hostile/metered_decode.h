@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/settings.h"
+#include "support/fixed_results.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -28,8 +29,6 @@ void prepareHostileDecode(DisplayMode mode);
 // the buffer), counting the work.
 MeteredDecode meteredDecode(const Bytes& bytes, uint8_t flags);
 
-// One of the decoder's fixed texts, or null.
-bool isFixedResult(DecodeResult result);
 // The text as a printable string ("(picture)" for null).
 std::string describe(DecodeResult result);
 
