@@ -14,48 +14,9 @@
 #include "platform/emulated_pc.h"
 #include "shell/entry.h"
 
+#include "bench_pictures.h"
+
 namespace {
-
-// A width x height picture of 256 colours with gradients and noise, as a
-// GIF file made by giflib.
-std::vector<uint8_t> makeGif(int width, int height) {
-    static std::vector<uint8_t> out;
-    out.clear();
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, [](GifFileType* file, const GifByteType* bytes, int count) {
-        auto* sink = static_cast<std::vector<uint8_t>*>(file->UserData);
-        sink->insert(sink->end(), bytes, bytes + count);
-        return count;
-    }, &error);
-    std::vector<GifColorType> colours(256);
-    for (int i = 0; i < 256; ++i) {
-        colours[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
-    }
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    EGifPutScreenDesc(gif, width, height, 8, 0, map);
-    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-    std::vector<GifPixelType> line(size_t(width), 0);
-    uint32_t noise = 1;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1103515245 + 12345;
-            line[size_t(x)] = GifPixelType((x / 9 + y / 7 + (noise >> 29)) & 0xFF);
-        }
-        EGifPutLine(gif, line.data(), width);
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
-}
-
-void startMachine() {
-    static bool started = false;
-    if (!started) {
-        powerOnPc();
-        reserveBuffers(16);
-        started = true;
-    }
-}
 
 struct MemoryInput {
     const std::vector<uint8_t>* bytes;
@@ -66,7 +27,7 @@ void decodeOurs(benchmark::State& state, uint8_t flags) {
     startMachine();
     int width = int(state.range(0));
     int height = int(state.range(1));
-    std::vector<uint8_t> bytes = makeGif(width, height);
+    std::vector<uint8_t> bytes = noisyGif(width, height);
     for (auto _ : state) {
         DosHandle handle = openMemoryFile(bytes.data(), uint32_t(bytes.size()));
         benchmark::DoNotOptimize(decodePicture(handle, flags));
@@ -91,7 +52,7 @@ void expandOnly(benchmark::State& state) {
     startMachine();
     int width = int(state.range(0));
     int height = int(state.range(1));
-    std::vector<uint8_t> bytes = makeGif(width, height);
+    std::vector<uint8_t> bytes = noisyGif(width, height);
     for (auto _ : state) {
         DosHandle handle = openMemoryFile(bytes.data(), uint32_t(bytes.size()));
         attachInput(handle);
@@ -109,7 +70,7 @@ void expandOnly(benchmark::State& state) {
 void giflibSlurp(benchmark::State& state) {
     int width = int(state.range(0));
     int height = int(state.range(1));
-    std::vector<uint8_t> bytes = makeGif(width, height);
+    std::vector<uint8_t> bytes = noisyGif(width, height);
     for (auto _ : state) {
         MemoryInput input{&bytes, 0};
         int error = 0;
