@@ -10,8 +10,8 @@
 #include "gif/decoder.h"
 #include "gif/input_reader.h"
 #include "gif/lzw.h"
-#include "raster/image_output.h"
 #include "platform/emulated_pc.h"
+#include "raster/image_output.h"
 #include "shell/entry.h"
 
 #include "bench_pictures.h"
@@ -74,13 +74,16 @@ void giflibSlurp(benchmark::State& state) {
     for (auto _ : state) {
         MemoryInput input{&bytes, 0};
         int error = 0;
-        GifFileType* gif = DGifOpen(&input, [](GifFileType* file, GifByteType* to, int count) {
-            auto* in = static_cast<MemoryInput*>(file->UserData);
-            size_t taken = std::min(in->bytes->size() - in->at, size_t(count));
-            std::memcpy(to, in->bytes->data() + in->at, taken);
-            in->at += taken;
-            return int(taken);
-        }, &error);
+        GifFileType* gif = DGifOpen(
+            &input,
+            [](GifFileType* file, GifByteType* to, int count) {
+                auto* in = static_cast<MemoryInput*>(file->UserData);
+                size_t taken = std::min(in->bytes->size() - in->at, size_t(count));
+                std::memcpy(to, in->bytes->data() + in->at, taken);
+                in->at += taken;
+                return int(taken);
+            },
+            &error);
         benchmark::DoNotOptimize(DGifSlurp(gif));
         DGifCloseFile(gif, &error);
     }

@@ -31,10 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 // Every buffer and table the decode uses, reserved once and the same for any
 // picture size.
-constexpr size_t OurFixedBytes = InputBufferBytes + PlanarImageBufferBytes +
-                                 sizeof PrefixTable + sizeof SuffixTable + sizeof PixelStack +
-                                 sizeof CodeBuffer + sizeof GlobalColourTable +
-                                 sizeof LocalColourTable + sizeof ColourIndexMap;
+constexpr size_t OurFixedBytes = InputBufferBytes + PlanarImageBufferBytes + sizeof PrefixTable +
+                                 sizeof SuffixTable + sizeof PixelStack + sizeof CodeBuffer +
+                                 sizeof GlobalColourTable + sizeof LocalColourTable +
+                                 sizeof ColourIndexMap;
 
 struct MemoryInput {
     const std::vector<uint8_t>* bytes;
@@ -159,12 +159,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("# FILE ours_ms giflib_ms speedup pixels ours_peak_KiB giflib_peak_KiB lzw_only_ms\n");
+    std::printf(
+        "# FILE ours_ms giflib_ms speedup pixels ours_peak_KiB giflib_peak_KiB lzw_only_ms\n");
     double logSum = 0;
     int measured = 0;
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {
             std::fprintf(stderr, "vistrel-bench: cannot read %s\n", file.c_str());
             continue;

@@ -27,10 +27,8 @@ enum DecodeMessage : uint8_t {
 // the picture has been drawn yet; it is dropped once an image has reached the
 // decompressor. (An expansion fails only after that, so its '+' never shows.)
 constexpr const char* DecodeMessages[] = {
-    "+Not a GIF File",
-    "+Early End of File",
-    "+Error Reading Image Head",
-    "+Error Reading Extension Block",
+    "+Not a GIF File",           "+Early End of File",
+    "+Error Reading Image Head", "+Error Reading Extension Block",
     "+Error Expanding Data",
 };
 
@@ -92,10 +90,10 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
             }
             const ImageDescriptor& image = imageDescriptor;
             prepareImageOutput(screenDescriptor.screenWidth, screenDescriptor.screenHeight,
-                               image.imageLeft, image.imageWidth, image.imageTop,
-                               image.imageHeight, (image.imageFlags & InterlacedImage) != 0,
-                               currentDecodeFlags);
-            currentDecodeFlags = static_cast<uint8_t>((currentDecodeFlags | LaterImage) & ~ForceMode);
+                               image.imageLeft, image.imageWidth, image.imageTop, image.imageHeight,
+                               (image.imageFlags & InterlacedImage) != 0, currentDecodeFlags);
+            currentDecodeFlags =
+                static_cast<uint8_t>((currentDecodeFlags | LaterImage) & ~ForceMode);
             if ((currentDecodeFlags & ToBuffer) == 0) {
                 setPaletteRegisters();
                 enableSetReset();

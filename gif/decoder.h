@@ -34,9 +34,9 @@ constexpr uint8_t InterlacedImage = 0x40;    // rows coded in the four interlace
 constexpr uint8_t TableSizeBits = 0x07;      // n: the table holds 2^(n+1) entries
 
 // Block introducers.
-constexpr uint8_t ImageSeparator = 0x2C;    // ','
+constexpr uint8_t ImageSeparator = 0x2C;      // ','
 constexpr uint8_t ExtensionIntroducer = 0x21; // '!'
-constexpr uint8_t GifTrailer = 0x3B;        // ';'
+constexpr uint8_t GifTrailer = 0x3B;          // ';'
 
 extern ScreenDescriptor screenDescriptor;
 extern ImageDescriptor imageDescriptor;

@@ -52,7 +52,8 @@ bool readBytes(uint8_t* destination, uint16_t count) {
 
 bool skipBytes(uint16_t count) {
     while (count > 0) {
-        uint16_t held = inputReader.remaining > 0 ? static_cast<uint16_t>(inputReader.remaining) : 0;
+        uint16_t held =
+            inputReader.remaining > 0 ? static_cast<uint16_t>(inputReader.remaining) : 0;
         uint16_t taken = count < held ? count : held;
         if (taken == 0) {
             uint16_t value = 0;

@@ -53,7 +53,8 @@ void resetCodeTable(LzwState& s) {
     // decode; it must leave the reader, these tables and the writer alone.
     (void)selectionStep();
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
-    uint16_t kept = s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
+    uint16_t kept =
+        s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
     std::memmove(CodeBuffer, CodeBuffer + firstUnread, kept);
     s.bitPosition = static_cast<uint16_t>(s.bitPosition & 7);
     s.bytesHeld = kept;
@@ -68,7 +69,8 @@ void resetCodeTable(LzwState& s) {
             }
             s.blockLeft = value;
         }
-        uint16_t wanted = std::min<uint16_t>(static_cast<uint16_t>(CodeBufferBytes - s.bytesHeld), s.blockLeft);
+        uint16_t wanted =
+            std::min<uint16_t>(static_cast<uint16_t>(CodeBufferBytes - s.bytesHeld), s.blockLeft);
         uint16_t taken = takeSomeBytes(CodeBuffer + s.bytesHeld, wanted);
         if (taken == 0) {
             s.dataEnded = true;
@@ -425,7 +427,8 @@ bool expandImageData() {
             if (waiting + length > PixelStackBytes && flush()) {
                 return stop(NothingStorable, false);
             }
-            copyString(PixelStack + waiting, static_cast<uint16_t>(code), static_cast<uint16_t>(length));
+            copyString(PixelStack + waiting, static_cast<uint16_t>(code),
+                       static_cast<uint16_t>(length));
             waiting += length;
         }
     }

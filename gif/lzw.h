@@ -28,7 +28,8 @@ extern uint8_t CodeBuffer[CodeBufferBytes];
 // Every string of the table, kept so that it is copied eight pixels at a time
 // rather than walked one prefix at a time. A string is a chain of blocks: its
 // last block holds 1-8 pixels (length - 1) mod 8 + 1, every block before it 8.
-// for each code: the pixels (through the ColourIndexMap) of its string's last block, first in the low byte
+// for each code: the pixels (through the ColourIndexMap) of its string's last block, first in the
+// low byte
 extern uint64_t StringBlocks[LzwTableEntries];
 // for each table code: the code whose string is this one without its last block
 extern uint16_t BlockPrefix[LzwTableEntries];

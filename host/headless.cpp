@@ -60,13 +60,13 @@ HeadlessRun run;
 
 [[noreturn]] void endRun(int code, const char* message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "vistrel: %s (tick %u)\n", message, pc.clock.ticks);
+    std::fprintf(stderr, "vistrel: %s (tick %u)\n", message, emulatedPc.clock.ticks);
     std::exit(code);
 }
 
 void setClock() {
-    pc.clock.ticks = static_cast<uint32_t>(run.now / StepsPerTick);
-    pc.clock.subTicks = static_cast<uint32_t>(run.now % StepsPerTick);
+    emulatedPc.clock.ticks = static_cast<uint32_t>(run.now / StepsPerTick);
+    emulatedPc.clock.subTicks = static_cast<uint32_t>(run.now % StepsPerTick);
     if (run.now > run.maxSteps) {
         endRun(PastMaxTicks, "the run passed VISTREL_MAX_TICKS");
     }
@@ -78,14 +78,17 @@ void moveTypedKeys() {
     }
 }
 
-bool typedKeysWaiting() { return run.nextTyped < run.typedKeys.size(); }
+bool typedKeysWaiting() {
+    return run.nextTyped < run.typedKeys.size();
+}
 
 // The next step at which a poll has more to do than count: the next tick, the
 // end of a wait or hold, or every step while idling or keys wait for room.
 void planNextCheck() {
     uint64_t nextTick = (run.now / StepsPerTick + 1) * StepsPerTick;
     run.checkAt = nextTick;
-    if ((run.blocked == Blocked::Waiting || run.blocked == Blocked::Holding) && run.dueAt < run.checkAt) {
+    if ((run.blocked == Blocked::Waiting || run.blocked == Blocked::Holding) &&
+        run.dueAt < run.checkAt) {
         run.checkAt = run.dueAt;
     }
     if (run.blocked == Blocked::Idling || typedKeysWaiting()) {
@@ -96,7 +99,7 @@ void planNextCheck() {
 // The idle watch starts afresh from the work done so far.
 void startIdling() {
     run.blocked = Blocked::Idling;
-    run.lastWork = pc.activity.work;
+    run.lastWork = emulatedPc.activity.work;
     run.quietPolls = 0;
 }
 
@@ -129,7 +132,7 @@ void runScript() {
             run.blocked = Blocked::Holding;
             run.dueAt = run.now + command.ticks * StepsPerTick;
             run.heldShift = command.shiftBit;
-            pc.keyboard.shiftState |= command.shiftBit;
+            emulatedPc.keyboard.shiftState |= command.shiftBit;
             break;
         case ScriptCommandKind::Idle:
             startIdling();
@@ -146,7 +149,7 @@ void runScript() {
 
 void finishBlock() {
     if (run.blocked == Blocked::Holding) {
-        pc.keyboard.shiftState &= static_cast<uint8_t>(~run.heldShift);
+        emulatedPc.keyboard.shiftState &= static_cast<uint8_t>(~run.heldShift);
     }
     if (run.blocked == Blocked::Idling && run.next >= run.commands.size()) {
         if (typedKeysWaiting()) {
@@ -172,8 +175,8 @@ void lookAround() {
         }
         break;
     case Blocked::Idling:
-        if (pc.activity.work != run.lastWork) {
-            run.lastWork = pc.activity.work;
+        if (emulatedPc.activity.work != run.lastWork) {
+            run.lastWork = emulatedPc.activity.work;
             run.quietPolls = 0;
         } else if (++run.quietPolls >= IdlePolls) {
             finishBlock();
@@ -236,7 +239,8 @@ bool readScript(std::string& text) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "vistrel: cannot read VISTREL_SCRIPT %s: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "vistrel: cannot read VISTREL_SCRIPT %s: %s\n", path,
+                     std::strerror(errno));
         return false;
     }
     std::ostringstream content;

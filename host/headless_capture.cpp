@@ -29,15 +29,15 @@ void appendNumbers(std::string& json, const int* values, size_t count) {
 std::string screenStateJson() {
     constexpr char HexDigits[] = "0123456789abcdef";
     std::string json = "{\n";
-    json += "  \"mode\": " + std::to_string(pc.display.mode) + ",\n";
-    json += "  \"tick\": " + std::to_string(pc.clock.ticks) + ",\n";
-    int cursor[2] = {pc.text.cursorColumn, pc.text.cursorRow};
+    json += "  \"mode\": " + std::to_string(emulatedPc.display.mode) + ",\n";
+    json += "  \"tick\": " + std::to_string(emulatedPc.clock.ticks) + ",\n";
+    int cursor[2] = {emulatedPc.text.cursorColumn, emulatedPc.text.cursorRow};
     json += "  \"cursor\": ";
     appendNumbers(json, cursor, 2);
-    json += ",\n  \"startAddress\": " + std::to_string(pc.crtc.startAddress) + ",\n";
+    json += ",\n  \"startAddress\": " + std::to_string(emulatedPc.crtc.startAddress) + ",\n";
     int palette[17];
     for (size_t i = 0; i < 17; ++i) {
-        palette[i] = pc.attribute.palette[i];
+        palette[i] = emulatedPc.attribute.palette[i];
     }
     json += "  \"palette\": ";
     appendNumbers(json, palette, 17);
@@ -45,7 +45,8 @@ std::string screenStateJson() {
     for (int row = 0; row < TextRows; ++row) {
         json += "    \"";
         for (int column = 0; column < TextColumns; ++column) {
-            uint8_t character = pc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2];
+            uint8_t character =
+                emulatedPc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2];
             if (character == '"' || character == '\\') {
                 json += '\\';
             }
@@ -57,7 +58,8 @@ std::string screenStateJson() {
     for (int row = 0; row < TextRows; ++row) {
         json += "    \"";
         for (int column = 0; column < TextColumns; ++column) {
-            uint8_t attribute = pc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2 + 1];
+            uint8_t attribute =
+                emulatedPc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2 + 1];
             json += HexDigits[attribute >> 4];
             json += HexDigits[attribute & 0x0F];
         }
@@ -75,17 +77,19 @@ bool writeJsonCapture(const std::string& path) {
         written = false;
     }
     if (!written) {
-        std::fprintf(stderr, "vistrel: cannot write the capture %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vistrel: cannot write the capture %s: %s\n", path.c_str(),
+                     std::strerror(errno));
     }
     return written;
 }
 
 bool writePngCapture(const std::string& path) {
     // The cursor is drawn when it is on the screen (its blink's visible phase).
-    renderDisplay(captureFrame, pc.text.cursorRow < TextRows);
+    renderDisplay(captureFrame, emulatedPc.text.cursorRow < TextRows);
     std::string error;
     if (!writeFramePng(path, captureFrame, error)) {
-        std::fprintf(stderr, "vistrel: cannot write the capture %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "vistrel: cannot write the capture %s: %s\n", path.c_str(),
+                     error.c_str());
         return false;
     }
     return true;

@@ -23,12 +23,12 @@ struct NamedKey {
     uint16_t code;
 };
 constexpr std::array<NamedKey, 24> NamedKeys = {{
-    {"ESC", KeyEscape},   {"ENTER", KeyEnter},     {"SPACE", KeySpace}, {"BACKSPACE", KeyBackspace},
-    {"TAB", KeyTab},      {"F1", 0x3B00},          {"F2", 0x3C00},      {"F3", 0x3D00},
-    {"F4", 0x3E00},       {"F5", 0x3F00},          {"F6", 0x4000},      {"F7", 0x4100},
-    {"F8", 0x4200},       {"F9", 0x4300},          {"F10", KeyF10},     {"HOME", KeyHome},
-    {"END", KeyEnd},      {"PGUP", KeyPageUp},     {"PGDN", KeyPageDown}, {"UP", KeyUp},
-    {"DOWN", KeyDown},    {"LEFT", KeyLeft},       {"RIGHT", KeyRight}, {"ESCAPE", KeyEscape},
+    {"ESC", KeyEscape}, {"ENTER", KeyEnter}, {"SPACE", KeySpace},   {"BACKSPACE", KeyBackspace},
+    {"TAB", KeyTab},    {"F1", 0x3B00},      {"F2", 0x3C00},        {"F3", 0x3D00},
+    {"F4", 0x3E00},     {"F5", 0x3F00},      {"F6", 0x4000},        {"F7", 0x4100},
+    {"F8", 0x4200},     {"F9", 0x4300},      {"F10", KeyF10},       {"HOME", KeyHome},
+    {"END", KeyEnd},    {"PGUP", KeyPageUp}, {"PGDN", KeyPageDown}, {"UP", KeyUp},
+    {"DOWN", KeyDown},  {"LEFT", KeyLeft},   {"RIGHT", KeyRight},   {"ESCAPE", KeyEscape},
 }};
 
 bool endsWith(const std::string& text, const char* suffix) {
@@ -147,7 +147,8 @@ uint16_t scriptKeyCode(const std::string& name) {
     return 0;
 }
 
-bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands,
+                 std::string& error) {
     commands.clear();
     std::istringstream in(text);
     std::string line;

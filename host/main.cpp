@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else {
-        std::fprintf(stderr, "vistrel: VISTREL_HOST=%s is not a host (sdl or headless)\n", choice.c_str());
+        std::fprintf(stderr, "vistrel: VISTREL_HOST=%s is not a host (sdl or headless)\n",
+                     choice.c_str());
         return 2;
     }
     std::vector<std::string> arguments = translateArguments(argc, argv);

@@ -32,8 +32,8 @@ void updateClock(uint64_t nowNs) {
         return;
     const uint64_t elapsed = nowNs - sdlHost.startNs;
     const uint64_t ticks = ticksAt(elapsed);
-    pc.clock.ticks = static_cast<uint32_t>(ticks);
-    pc.clock.subTicks = subTicksAt(elapsed);
+    emulatedPc.clock.ticks = static_cast<uint32_t>(ticks);
+    emulatedPc.clock.subTicks = subTicksAt(elapsed);
     sdlHost.nextTickNs = sdlHost.startNs + tickStartNs(ticks + 1);
 }
 
@@ -54,7 +54,7 @@ void toggleFullScreen() {
 void takeKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (const uint8_t bit = shiftBit(code); bit != 0) {
-        pc.keyboard.shiftState = static_cast<uint8_t>(pc.keyboard.shiftState | bit);
+        emulatedPc.keyboard.shiftState = static_cast<uint8_t>(emulatedPc.keyboard.shiftState | bit);
         return;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -83,7 +83,8 @@ void takeEvent(const SDL_Event& event) {
         break;
     case SDL_KEYUP:
         if (const uint8_t bit = shiftBit(event.key.keysym.scancode); bit != 0)
-            pc.keyboard.shiftState = static_cast<uint8_t>(pc.keyboard.shiftState & ~bit);
+            emulatedPc.keyboard.shiftState =
+                static_cast<uint8_t>(emulatedPc.keyboard.shiftState & ~bit);
         break;
     case SDL_RENDER_TARGETS_RESET:
         // the magnified copy lost its pixels; the next frame draws it anew
@@ -96,7 +97,7 @@ void takeEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // a shift key let go in another window never reports its release here
-            pc.keyboard.shiftState = 0;
+            emulatedPc.keyboard.shiftState = 0;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -118,11 +119,11 @@ void takeEvents() {
 }
 
 bool screenChanged(uint64_t nowNs) {
-    if (sdlHost.redrawNeeded || pc.activity.work != sdlHost.presentedWork ||
-        pc.text.cursorColumn != sdlHost.presentedCursorColumn ||
-        pc.text.cursorRow != sdlHost.presentedCursorRow)
+    if (sdlHost.redrawNeeded || emulatedPc.activity.work != sdlHost.presentedWork ||
+        emulatedPc.text.cursorColumn != sdlHost.presentedCursorColumn ||
+        emulatedPc.text.cursorRow != sdlHost.presentedCursorRow)
         return true;
-    return !pc.display.graphics && cursorPhaseOn(nowNs) != sdlHost.presentedCursor;
+    return !emulatedPc.display.graphics && cursorPhaseOn(nowNs) != sdlHost.presentedCursor;
 }
 
 // When the blinking cursor next changes its phase.
@@ -158,8 +159,8 @@ void serviceHost(uint64_t nowNs) {
     sdlHost.nextDueNs = std::min(
         {sdlHost.nextTickNs, sdlHost.nextEventsNs, waiting ? sdlHost.nextFrameNs : NeverNs});
 
-    if (pc.activity.work != sdlHost.seenWork) {
-        sdlHost.seenWork = pc.activity.work;
+    if (emulatedPc.activity.work != sdlHost.seenWork) {
+        sdlHost.seenWork = emulatedPc.activity.work;
         sdlHost.workChangedNs = nowNs;
     } else if (nowNs - sdlHost.workChangedNs >= IdleAfterNs) {
         // The program only spins on keyReady, shiftFlags and tickCount (the
@@ -185,7 +186,7 @@ void waitForKeySdl() {
         if (!keyBufferEmpty())
             return;
         uint64_t untilNs = std::min(sdlHost.nextTickNs, nowNs + LongestWaitNs);
-        if (!pc.display.graphics)
+        if (!emulatedPc.display.graphics)
             untilNs = std::min(untilNs, nextCursorPhaseNs(nowNs));
         if (screenChanged(nowNs))
             untilNs = std::min(untilNs, sdlHost.nextFrameNs);
@@ -300,8 +301,8 @@ bool startSdlHost() {
     prepareColours();
 
     sdlHost.startNs = monotonicNs();
-    pc.clock.ticks = 0;
-    pc.clock.subTicks = 0;
+    emulatedPc.clock.ticks = 0;
+    emulatedPc.clock.subTicks = 0;
     sdlHost.nextTickNs = sdlHost.startNs + tickStartNs(1);
     sdlHost.nextEventsNs = sdlHost.startNs;
     sdlHost.nextFrameNs = sdlHost.startNs;

@@ -47,7 +47,7 @@ struct SdlHost {
     uint64_t framesPresented = 0;
     // what the last frame cost, in nanoseconds
     uint64_t lastFrameCostNs = 0;
-    // pc.activity.work when the screen was last presented
+    // emulatedPc.activity.work when the screen was last presented
     uint64_t presentedWork = ~uint64_t{0};
     // cursor phase and position (column 0-79, row 0-25) of the last presented frame
     bool presentedCursor = false;
@@ -55,7 +55,7 @@ struct SdlHost {
     int presentedCursorRow = -1;
     // the window needs a redraw whatever changed (exposed, resized, mode change)
     bool redrawNeeded = true;
-    // pc.activity.work at the last service, and when it last changed
+    // emulatedPc.activity.work at the last service, and when it last changed
     uint64_t seenWork = 0;
     uint64_t workChangedNs = 0;
 };

@@ -106,10 +106,10 @@ bool cursorPhaseOn(uint64_t nowNs) {
 
 void presentFrame(uint64_t nowNs) {
     const bool cursor = cursorPhaseOn(nowNs);
-    sdlHost.presentedWork = pc.activity.work;
+    sdlHost.presentedWork = emulatedPc.activity.work;
     sdlHost.presentedCursor = cursor;
-    sdlHost.presentedCursorColumn = pc.text.cursorColumn;
-    sdlHost.presentedCursorRow = pc.text.cursorRow;
+    sdlHost.presentedCursorColumn = emulatedPc.text.cursorColumn;
+    sdlHost.presentedCursorRow = emulatedPc.text.cursorRow;
     sdlHost.redrawNeeded = false;
 
     renderDisplay(sdlFrame, cursor);

@@ -10,11 +10,11 @@
 namespace {
 
 // Offsets in the ROM at C000h.
-constexpr uint16_t RomSignatureOffset = 0x0000;   // 55h AAh, then the size in 512-byte blocks
-constexpr uint16_t VegaEntryWordOffset = 0x0028;  // offset of the extended-mode entry
-constexpr uint16_t VegaTextOffset = 0x002A;       // "VEGA BIOS Code, "
-constexpr uint16_t VegaFlagsOffset = 0x3FFE;      // bit 0: the 480-line mode exists
-constexpr uint16_t VegaEntryOffset = 0x0100;      // where our entry sits
+constexpr uint16_t RomSignatureOffset = 0x0000;  // 55h AAh, then the size in 512-byte blocks
+constexpr uint16_t VegaEntryWordOffset = 0x0028; // offset of the extended-mode entry
+constexpr uint16_t VegaTextOffset = 0x002A;      // "VEGA BIOS Code, "
+constexpr uint16_t VegaFlagsOffset = 0x3FFE;     // bit 0: the 480-line mode exists
+constexpr uint16_t VegaEntryOffset = 0x0100;     // where our entry sits
 constexpr uint8_t Vega480LineModeBit = 0x01;
 constexpr uint8_t FarReturn = 0xCB;
 // AX of the entry's call that sets 640 x 480 in 16 colours.
@@ -25,38 +25,41 @@ constexpr char VegaText[] = "VEGA BIOS Code, ";
 constexpr char OtherAdapterText[] = "IBM COMPATIBLE ";
 
 void putRomText(uint16_t offset, const char* text) {
-    std::memcpy(pc.rom.bytes.data() + offset, text, std::strlen(text));
+    std::memcpy(emulatedPc.rom.bytes.data() + offset, text, std::strlen(text));
 }
 
 } // namespace
 
 void loadAdapterRom() {
-    pc.rom.bytes.fill(0);
-    pc.rom.bytes[RomSignatureOffset] = 0x55;
-    pc.rom.bytes[RomSignatureOffset + 1] = 0xAA;
-    pc.rom.bytes[RomSignatureOffset + 2] = static_cast<uint8_t>(pc.rom.bytes.size() / 512);
-    if (pc.display.adapter != AdapterKind::Vega) {
+    emulatedPc.rom.bytes.fill(0);
+    emulatedPc.rom.bytes[RomSignatureOffset] = 0x55;
+    emulatedPc.rom.bytes[RomSignatureOffset + 1] = 0xAA;
+    emulatedPc.rom.bytes[RomSignatureOffset + 2] =
+        static_cast<uint8_t>(emulatedPc.rom.bytes.size() / 512);
+    if (emulatedPc.display.adapter != AdapterKind::Vega) {
         putRomText(VegaTextOffset, OtherAdapterText);
         return;
     }
     putRomText(VegaTextOffset, VegaText);
-    pc.rom.bytes[VegaEntryWordOffset] = static_cast<uint8_t>(VegaEntryOffset & 0xFF);
-    pc.rom.bytes[VegaEntryWordOffset + 1] = static_cast<uint8_t>(VegaEntryOffset >> 8);
-    pc.rom.bytes[VegaEntryOffset] = FarReturn;
-    pc.rom.bytes[VegaFlagsOffset] = Vega480LineModeBit;
+    emulatedPc.rom.bytes[VegaEntryWordOffset] = static_cast<uint8_t>(VegaEntryOffset & 0xFF);
+    emulatedPc.rom.bytes[VegaEntryWordOffset + 1] = static_cast<uint8_t>(VegaEntryOffset >> 8);
+    emulatedPc.rom.bytes[VegaEntryOffset] = FarReturn;
+    emulatedPc.rom.bytes[VegaFlagsOffset] = Vega480LineModeBit;
 }
 
 void setPaletteBlock(const uint8_t block[17]) {
-    ++pc.activity.work;
-    for (size_t i = 0; i < pc.attribute.palette.size(); ++i) {
-        pc.attribute.palette[i] = block[i] & VgaAttribute::ColourBits;
+    ++emulatedPc.activity.work;
+    for (size_t i = 0; i < emulatedPc.attribute.palette.size(); ++i) {
+        emulatedPc.attribute.palette[i] = block[i] & VgaAttribute::ColourBits;
     }
 }
 
-uint8_t egaInformation() { return 0; }
+uint8_t egaInformation() {
+    return 0;
+}
 
 uint8_t readRomByte(uint16_t offset) {
-    return offset < pc.rom.bytes.size() ? pc.rom.bytes[offset] : 0xFF;
+    return offset < emulatedPc.rom.bytes.size() ? emulatedPc.rom.bytes[offset] : 0xFF;
 }
 
 uint16_t readRomWord(uint16_t offset) {
@@ -65,10 +68,10 @@ uint16_t readRomWord(uint16_t offset) {
 }
 
 void callRomEntry(uint16_t offset, uint16_t ax, uint16_t, const uint8_t*) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     // Only the VEGA ROM has an entry there; on any other card the far call
     // would land in nothing we model, so it changes nothing.
-    if (pc.display.adapter == AdapterKind::Vega && offset == VegaEntryOffset &&
+    if (emulatedPc.display.adapter == AdapterKind::Vega && offset == VegaEntryOffset &&
         ax == Vega480Function) {
         setGraphicsMode(Vega480ModeNumber, 480);
     }
@@ -80,9 +83,9 @@ void writeBiosDataWord(uint16_t offset, uint16_t value) {
 }
 
 void writeBiosDataByte(uint16_t offset, uint8_t value) {
-    ++pc.activity.work;
-    if (offset < pc.biosData.bytes.size()) {
-        pc.biosData.bytes[offset] = value;
+    ++emulatedPc.activity.work;
+    if (offset < emulatedPc.biosData.bytes.size()) {
+        emulatedPc.biosData.bytes[offset] = value;
     }
 }
 

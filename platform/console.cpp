@@ -19,17 +19,17 @@ constexpr int TabStop = 8;
 
 void scrollUp() {
     constexpr size_t RowBytes = TextColumns * 2;
-    std::memmove(pc.text.cells.data(), pc.text.cells.data() + RowBytes,
+    std::memmove(emulatedPc.text.cells.data(), emulatedPc.text.cells.data() + RowBytes,
                  RowBytes * (TextRows - 1));
     blankTextCells((TextRows - 1) * TextColumns, TextRows * TextColumns, LightGreyOnBlack);
 }
 
 void lineFeed() {
-    if (pc.text.cursorRow >= TextRows - 1) {
+    if (emulatedPc.text.cursorRow >= TextRows - 1) {
         scrollUp();
-        pc.text.cursorRow = TextRows - 1;
+        emulatedPc.text.cursorRow = TextRows - 1;
     } else {
-        ++pc.text.cursorRow;
+        ++emulatedPc.text.cursorRow;
     }
 }
 
@@ -46,22 +46,22 @@ void copyToHost(const char* text, bool lineEnd) {
 } // namespace
 
 void consoleCharacter(uint8_t character) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     // A cursor parked below the screen (to hide it) writes on the last row.
-    if (pc.text.cursorRow >= TextRows) {
+    if (emulatedPc.text.cursorRow >= TextRows) {
         scrollUp();
-        pc.text.cursorRow = TextRows - 1;
+        emulatedPc.text.cursorRow = TextRows - 1;
     }
     switch (character) {
     case CarriageReturn:
-        pc.text.cursorColumn = 0;
+        emulatedPc.text.cursorColumn = 0;
         return;
     case LineFeed:
         lineFeed();
         return;
     case Backspace:
-        if (pc.text.cursorColumn > 0) {
-            --pc.text.cursorColumn;
+        if (emulatedPc.text.cursorColumn > 0) {
+            --emulatedPc.text.cursorColumn;
         }
         return;
     case Bell:
@@ -69,16 +69,17 @@ void consoleCharacter(uint8_t character) {
     case Tab:
         do {
             consoleCharacter(BlankCharacter);
-        } while (pc.text.cursorColumn % TabStop != 0);
+        } while (emulatedPc.text.cursorColumn % TabStop != 0);
         return;
     default:
         break;
     }
     // The teletype writes the character only; the cell keeps its attribute.
-    size_t cell = static_cast<size_t>(pc.text.cursorRow * TextColumns + pc.text.cursorColumn);
-    pc.text.cells[cell * 2] = character;
-    if (++pc.text.cursorColumn >= TextColumns) {
-        pc.text.cursorColumn = 0;
+    size_t cell =
+        static_cast<size_t>(emulatedPc.text.cursorRow * TextColumns + emulatedPc.text.cursorColumn);
+    emulatedPc.text.cells[cell * 2] = character;
+    if (++emulatedPc.text.cursorColumn >= TextColumns) {
+        emulatedPc.text.cursorColumn = 0;
         lineFeed();
     }
 }

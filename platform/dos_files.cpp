@@ -37,7 +37,8 @@ std::array<OpenFile, HandleSlots> openFiles;
 
 OpenFile* fileOf(DosHandle handle) {
     int slot = handle - FirstFileHandle;
-    if (slot < 0 || slot >= static_cast<int>(HandleSlots) || !openFiles[static_cast<size_t>(slot)].used) {
+    if (slot < 0 || slot >= static_cast<int>(HandleSlots) ||
+        !openFiles[static_cast<size_t>(slot)].used) {
         return nullptr;
     }
     return &openFiles[static_cast<size_t>(slot)];
@@ -120,7 +121,7 @@ void closeAllFiles() {
 }
 
 DosHandle openFile(const char* path) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     std::string hostPath;
     bool directory = false;
     if (path == nullptr || !resolveDosPath(path, hostPath, directory) || directory) {
@@ -151,7 +152,7 @@ DosHandle openMemoryFile(const uint8_t* bytes, uint32_t size) {
 }
 
 int32_t readFile(DosHandle handle, uint8_t* buffer, uint16_t count) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     OpenFile* file = fileOf(handle);
     if (file == nullptr) {
         return -1;

@@ -29,9 +29,13 @@ constexpr size_t NameRoom = 8;
 constexpr size_t ExtensionRoom = 3;
 constexpr char DosSpecialCharacters[] = "!#$%&'()-@^_`{}~";
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upperCase(const std::string& text) {
     std::string result = text;
@@ -65,11 +69,15 @@ std::string aliasCharacters(const std::string& text) {
 }
 
 std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken) {
-    std::string stripped = hostName.substr(std::min(hostName.find_first_not_of('.'), hostName.size()));
+    std::string stripped =
+        hostName.substr(std::min(hostName.find_first_not_of('.'), hostName.size()));
     size_t dot = stripped.rfind('.');
-    std::string base = aliasCharacters(dot == std::string::npos ? stripped : stripped.substr(0, dot));
+    std::string base =
+        aliasCharacters(dot == std::string::npos ? stripped : stripped.substr(0, dot));
     std::string extension =
-        dot == std::string::npos ? "" : aliasCharacters(stripped.substr(dot + 1)).substr(0, ExtensionRoom);
+        dot == std::string::npos
+            ? ""
+            : aliasCharacters(stripped.substr(dot + 1)).substr(0, ExtensionRoom);
     if (base.empty()) {
         base.assign(1, '_');
     }
@@ -180,7 +188,8 @@ std::array<char, 11> fcbForm(const std::string& text) {
 bool mountDriveC(const char* root) {
     char resolved[PATH_MAX];
     struct stat info;
-    if (realpath(root, resolved) == nullptr || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (realpath(root, resolved) == nullptr || stat(resolved, &info) != 0 ||
+        !S_ISDIR(info.st_mode)) {
         return false;
     }
     drive.root = resolved;
@@ -234,7 +243,9 @@ bool listDosDirectory(const std::string& hostDirectory, std::vector<DosDirectory
     }
     closedir(directory);
     std::sort(entries.begin(), entries.end(),
-              [](const DosDirectoryEntry& a, const DosDirectoryEntry& b) { return a.hostName < b.hostName; });
+              [](const DosDirectoryEntry& a, const DosDirectoryEntry& b) {
+                  return a.hostName < b.hostName;
+              });
     // True 8.3 names first, so that no alias can take a name a real file has.
     std::set<std::string> taken;
     for (DosDirectoryEntry& entry : entries) {

@@ -10,7 +10,7 @@
 #include "platform/host_hooks.h"
 #include "platform/machine.h"
 
-EmulatedPc pc;
+EmulatedPc emulatedPc;
 HostHooks hostHooks;
 
 // Black, blue, green, cyan, red, magenta, brown (secondary green with red),
@@ -66,11 +66,11 @@ uint32_t poolKibFromEnvironment() {
 
 void powerOnPc() {
     closeAllFiles();
-    pc = EmulatedPc{};
-    pc.display.adapter = adapterFromEnvironment();
+    emulatedPc = EmulatedPc{};
+    emulatedPc.display.adapter = adapterFromEnvironment();
     // The BIOS leaves colour text mode 3 after its self test.
     setTextMode(PowerOnTextMode);
-    pc.biosData.bytes[LastRowByteOffset] = TextRowsLess1;
+    emulatedPc.biosData.bytes[LastRowByteOffset] = TextRowsLess1;
     loadAdapterRom();
     resetMemoryPool(poolKibFromEnvironment());
     const char* root = std::getenv("VISTREL_ROOT");

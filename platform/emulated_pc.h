@@ -127,7 +127,7 @@ struct EmulatedPc {
     ActivityCounters activity;
 };
 
-extern EmulatedPc pc;
+extern EmulatedPc emulatedPc;
 
 // Sets the PC up from the environment (VISTREL_ADAPTER, VISTREL_DOS_MEMORY_KB,
 // VISTREL_ROOT): adapter kind and its ROM, memory pool, drive C:.

@@ -72,7 +72,8 @@ void packDateTime(time_t modified, uint16_t& date, uint16_t& time) {
     time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
-bool describe(const std::string& hostPath, const std::string& dosName, bool hidden, FoundEntry& found) {
+bool describe(const std::string& hostPath, const std::string& dosName, bool hidden,
+              FoundEntry& found) {
     struct stat info;
     if (stat(hostPath.c_str(), &info) != 0) {
         return false;
@@ -123,14 +124,15 @@ int deliver(FindRecord* record, const SearchSlot& slot, uint32_t index) {
     record->date = found.date;
     record->size = found.size;
     std::memset(record->name, 0, sizeof record->name);
-    std::memcpy(record->name, found.dosName.c_str(), std::min(found.dosName.size(), sizeof record->name - 1));
+    std::memcpy(record->name, found.dosName.c_str(),
+                std::min(found.dosName.size(), sizeof record->name - 1));
     return 0;
 }
 
 } // namespace
 
 int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     ResolvedDosPath resolved;
     if (!resolveDosDirectory(pattern, resolved)) {
         return PathNotFound;
@@ -174,7 +176,7 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
 }
 
 int findNext(FindRecord* record) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     size_t slotNumber = record->reserved[SlotByte];
     if (record->reserved[0] != RecordMark0 || record->reserved[1] != RecordMark1 ||
         slotNumber >= SearchSlots) {

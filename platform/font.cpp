@@ -105,7 +105,11 @@ bool parsePsf1(const std::vector<uint8_t>& bytes, ParsedFont& parsed, const char
 // One UTF-8 code point at bytes[at], advancing at; 0xFFFFFFFF for a bad byte.
 uint32_t nextUtf8(const std::vector<uint8_t>& bytes, size_t& at) {
     uint8_t lead = bytes[at++];
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    int extra = lead < 0x80         ? 0
+                : (lead >> 5) == 6  ? 1
+                : (lead >> 4) == 14 ? 2
+                : (lead >> 3) == 30 ? 3
+                                    : -1;
     if (extra < 0) {
         return 0xFFFFFFFF;
     }
@@ -132,7 +136,8 @@ bool parsePsf2(const std::vector<uint8_t>& bytes, ParsedFont& parsed, const char
         return false;
     }
     if (parsed.glyphCount > 65536 ||
-        bytes.size() < static_cast<size_t>(headerSize) + static_cast<size_t>(parsed.glyphCount) * GlyphHeight) {
+        bytes.size() < static_cast<size_t>(headerSize) +
+                           static_cast<size_t>(parsed.glyphCount) * GlyphHeight) {
         problem = "it is cut short";
         return false;
     }
@@ -171,7 +176,8 @@ void takeGlyphs(const ParsedFont& parsed) {
         if (!parsed.codePoints.empty()) {
             // NUL has no glyph of its own: it shows blank.
             glyph = parsed.glyphCount;
-            for (uint32_t candidate = 0; character != 0 && candidate < parsed.glyphCount; ++candidate) {
+            for (uint32_t candidate = 0; character != 0 && candidate < parsed.glyphCount;
+                 ++candidate) {
                 for (uint32_t code : parsed.codePoints[candidate]) {
                     if (code == Cp437Unicode[static_cast<size_t>(character)]) {
                         glyph = candidate;
@@ -183,7 +189,8 @@ void takeGlyphs(const ParsedFont& parsed) {
             }
         }
         if (glyph < parsed.glyphCount) {
-            std::memcpy(rows.data(), parsed.glyphData + static_cast<size_t>(glyph) * GlyphHeight, GlyphHeight);
+            std::memcpy(rows.data(), parsed.glyphData + static_cast<size_t>(glyph) * GlyphHeight,
+                        GlyphHeight);
         }
     }
 }
@@ -214,7 +221,8 @@ bool loadConsoleFont() {
         }
     }
     if (!ok) {
-        std::fprintf(stderr, "vistrel: cannot use the font %s: %s (set VISTREL_FONT)\n", path.c_str(), problem);
+        std::fprintf(stderr, "vistrel: cannot use the font %s: %s (set VISTREL_FONT)\n",
+                     path.c_str(), problem);
         return false;
     }
     takeGlyphs(parsed);
@@ -222,4 +230,6 @@ bool loadConsoleFont() {
     return true;
 }
 
-const uint8_t* glyphRows(uint8_t character) { return font.glyphs[character].data(); }
+const uint8_t* glyphRows(uint8_t character) {
+    return font.glyphs[character].data();
+}

@@ -6,7 +6,7 @@
 
 // Sets the conventional-memory pool to kib KiB (the program's part already taken).
 void resetMemoryPool(uint32_t kib);
-// Fills the 16 KiB ROM at C000h for the adapter kind in pc.display.adapter.
+// Fills the 16 KiB ROM at C000h for the adapter kind in emulatedPc.display.adapter.
 void loadAdapterRom();
 // Mounts drive C: on the host directory root; false when it is not a directory.
 bool mountDriveC(const char* root);

@@ -24,16 +24,17 @@ uint32_t nextParagraph = 0;
 
 void resetMemoryPool(uint32_t kib) {
     nextParagraph = 0;
-    pc.memory.paragraphsFree = kib * 1024 / ParagraphBytes;
+    emulatedPc.memory.paragraphsFree = kib * 1024 / ParagraphBytes;
 }
 
 uint8_t* allocateParagraphs(uint16_t paragraphs) {
-    if (paragraphs == 0 || paragraphs > pc.memory.paragraphsFree) {
+    if (paragraphs == 0 || paragraphs > emulatedPc.memory.paragraphsFree) {
         return nullptr;
     }
-    uint8_t* block = conventionalMemory.data() + static_cast<size_t>(nextParagraph) * ParagraphBytes;
+    uint8_t* block =
+        conventionalMemory.data() + static_cast<size_t>(nextParagraph) * ParagraphBytes;
     nextParagraph += paragraphs;
-    pc.memory.paragraphsFree -= paragraphs;
+    emulatedPc.memory.paragraphsFree -= paragraphs;
     // DOS gives memory as it lies; zeroing it keeps runs repeatable.
     std::memset(block, 0, static_cast<size_t>(paragraphs) * ParagraphBytes);
     return block;

@@ -21,19 +21,21 @@ constexpr int CursorFirstLine = 14;
 constexpr uint8_t Black = 0;
 
 void renderText(DisplayFrame& frame, bool cursorVisible) {
-    const auto& palette = pc.attribute.palette;
+    const auto& palette = emulatedPc.attribute.palette;
     frame.height = TextScreenLines;
     for (int row = 0; row < TextRows; ++row) {
         for (int column = 0; column < TextColumns; ++column) {
             size_t cell = static_cast<size_t>(row * TextColumns + column) * 2;
-            uint8_t attribute = pc.text.cells[cell + 1];
+            uint8_t attribute = emulatedPc.text.cells[cell + 1];
             uint8_t foreground = palette[attribute & ForegroundBits];
             uint8_t background = palette[(attribute >> 4) & BackgroundBits];
-            const uint8_t* glyph = glyphRows(pc.text.cells[cell]);
-            bool cursorHere = cursorVisible && row == pc.text.cursorRow && column == pc.text.cursorColumn;
+            const uint8_t* glyph = glyphRows(emulatedPc.text.cells[cell]);
+            bool cursorHere = cursorVisible && row == emulatedPc.text.cursorRow &&
+                              column == emulatedPc.text.cursorColumn;
             for (int line = 0; line < GlyphHeight; ++line) {
                 uint8_t bits = (cursorHere && line >= CursorFirstLine) ? 0xFF : glyph[line];
-                uint8_t* out = frame.pixels.data() + (row * GlyphHeight + line) * ScreenWidth + column * 8;
+                uint8_t* out =
+                    frame.pixels.data() + (row * GlyphHeight + line) * ScreenWidth + column * 8;
                 for (int x = 0; x < 8; ++x) {
                     out[x] = ((bits << x) & 0x80) != 0 ? foreground : background;
                 }
@@ -56,10 +58,10 @@ constexpr std::array<uint64_t, 256> PixelSpread = [] {
 }();
 
 void renderPlanes(DisplayFrame& frame) {
-    const auto& palette = pc.attribute.palette;
-    const auto& planes = pc.video.planes;
-    frame.height = pc.display.visibleLines;
-    bool shown = (pc.attribute.address & VgaAttribute::PaletteAddressSourceBit) != 0;
+    const auto& palette = emulatedPc.attribute.palette;
+    const auto& planes = emulatedPc.video.planes;
+    frame.height = emulatedPc.display.visibleLines;
+    bool shown = (emulatedPc.attribute.address & VgaAttribute::PaletteAddressSourceBit) != 0;
     for (int line = 0; line < frame.height; ++line) {
         uint8_t* out = frame.pixels.data() + line * ScreenWidth;
         if (!shown) {
@@ -67,9 +69,11 @@ void renderPlanes(DisplayFrame& frame) {
             continue;
         }
         for (int byte = 0; byte < ScreenWidth / 8; ++byte) {
-            auto offset = static_cast<uint16_t>(pc.crtc.startAddress + line * (ScreenWidth / 8) + byte);
-            uint64_t colours = PixelSpread[planes[0][offset]] | PixelSpread[planes[1][offset]] << 1 |
-                               PixelSpread[planes[2][offset]] << 2 | PixelSpread[planes[3][offset]] << 3;
+            auto offset = static_cast<uint16_t>(emulatedPc.crtc.startAddress +
+                                                line * (ScreenWidth / 8) + byte);
+            uint64_t colours =
+                PixelSpread[planes[0][offset]] | PixelSpread[planes[1][offset]] << 1 |
+                PixelSpread[planes[2][offset]] << 2 | PixelSpread[planes[3][offset]] << 3;
             for (int pixel = 0; pixel < 8; ++pixel) {
                 *out++ = palette[(colours >> (pixel * 8)) & 0x0F];
             }
@@ -81,7 +85,7 @@ void renderPlanes(DisplayFrame& frame) {
 
 void renderDisplay(DisplayFrame& frame, bool cursorVisible) {
     frame.width = ScreenWidth;
-    if (pc.display.graphics) {
+    if (emulatedPc.display.graphics) {
         renderPlanes(frame);
     } else {
         renderText(frame, cursorVisible);

@@ -39,10 +39,10 @@ uint16_t tickCount();
 
 // ---- BIOS video (INT 10h) and text memory at B800h ---------------------------
 
-constexpr uint8_t TextMode = 2;        // 80 x 25 colour text
+constexpr uint8_t TextMode = 2; // 80 x 25 colour text
 constexpr int TextColumns = 80;
 constexpr int TextRows = 25;
-constexpr int HiddenCursorRow = 25;    // a cursor parked here is not shown
+constexpr int HiddenCursorRow = 25; // a cursor parked here is not shown
 
 // INT 10h fn 00h: sets the mode and clears the screen (text or graphics).
 void setVideoMode(uint8_t mode);

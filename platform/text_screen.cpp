@@ -24,28 +24,28 @@ int cellAt(int column, int row) {
 
 void blankTextCells(int firstCell, int endCell, uint8_t attribute) {
     for (int cell = firstCell; cell < endCell; ++cell) {
-        pc.text.cells[static_cast<size_t>(cell) * 2] = BlankCharacter;
-        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
+        emulatedPc.text.cells[static_cast<size_t>(cell) * 2] = BlankCharacter;
+        emulatedPc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
     }
 }
 
 void setTextMode(uint8_t mode) {
     blankTextCells(0, ScreenCells, LightGreyOnBlack);
-    pc.text.cursorColumn = 0;
-    pc.text.cursorRow = 0;
-    pc.display.mode = mode;
-    pc.display.visibleLines = 400;
-    pc.display.graphics = false;
-    pc.crtc.startAddress = 0;
-    pc.attribute.palette = DefaultPalette;
-    pc.attribute.address = VgaAttribute::PaletteAddressSourceBit;
-    pc.attribute.expectData = false;
-    pc.biosData.bytes[ColumnsWordOffset] = TextColumns;
-    pc.biosData.bytes[ColumnsWordOffset + 1] = 0;
+    emulatedPc.text.cursorColumn = 0;
+    emulatedPc.text.cursorRow = 0;
+    emulatedPc.display.mode = mode;
+    emulatedPc.display.visibleLines = 400;
+    emulatedPc.display.graphics = false;
+    emulatedPc.crtc.startAddress = 0;
+    emulatedPc.attribute.palette = DefaultPalette;
+    emulatedPc.attribute.address = VgaAttribute::PaletteAddressSourceBit;
+    emulatedPc.attribute.expectData = false;
+    emulatedPc.biosData.bytes[ColumnsWordOffset] = TextColumns;
+    emulatedPc.biosData.bytes[ColumnsWordOffset + 1] = 0;
 }
 
 void setVideoMode(uint8_t mode) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     if (mode != TextMode) {
         setGraphicsMode(mode, mode == 16 ? 350 : 480);
         return;
@@ -54,26 +54,27 @@ void setVideoMode(uint8_t mode) {
 }
 
 void setCursor(int column, int row) {
-    ++pc.activity.work;
-    pc.text.cursorColumn = column < 0 ? 0 : (column >= TextColumns ? TextColumns - 1 : column);
-    pc.text.cursorRow = row < 0 ? 0 : (row > HiddenCursorRow ? HiddenCursorRow : row);
+    ++emulatedPc.activity.work;
+    emulatedPc.text.cursorColumn =
+        column < 0 ? 0 : (column >= TextColumns ? TextColumns - 1 : column);
+    emulatedPc.text.cursorRow = row < 0 ? 0 : (row > HiddenCursorRow ? HiddenCursorRow : row);
 }
 
 void putTextAt(const char* text, uint8_t attribute, int column, int row) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     int cell = cellAt(column, row);
     if (cell < 0 || text == nullptr) {
         return;
     }
     // Like a string move into B800h: the text runs on into the next rows.
     for (; *text != '\0' && cell < ScreenCells; ++text, ++cell) {
-        pc.text.cells[static_cast<size_t>(cell) * 2] = static_cast<uint8_t>(*text);
-        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
+        emulatedPc.text.cells[static_cast<size_t>(cell) * 2] = static_cast<uint8_t>(*text);
+        emulatedPc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
     }
 }
 
 void clearToLineEnd(uint8_t attribute, int column, int row) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     int cell = cellAt(column, row);
     if (cell < 0) {
         return;
@@ -82,12 +83,12 @@ void clearToLineEnd(uint8_t attribute, int column, int row) {
 }
 
 void setAttributeRun(uint8_t attribute, int count, int column, int row) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     int cell = cellAt(column, row);
     if (cell < 0) {
         return;
     }
     for (; count > 0 && cell < ScreenCells; --count, ++cell) {
-        pc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
+        emulatedPc.text.cells[static_cast<size_t>(cell) * 2 + 1] = attribute;
     }
 }

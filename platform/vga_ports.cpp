@@ -20,21 +20,21 @@ constexpr uint8_t VerticalRetraceBit = 0x08;
 uint8_t inputStatusPhase = 0;
 
 void writeSequencer(uint8_t value) {
-    if (pc.sequencer.index == MapMaskIndex) {
-        pc.sequencer.mapMask = value & PlaneBits;
+    if (emulatedPc.sequencer.index == MapMaskIndex) {
+        emulatedPc.sequencer.mapMask = value & PlaneBits;
     }
 }
 
 void writeGraphics(uint8_t value) {
-    switch (pc.graphics.index) {
+    switch (emulatedPc.graphics.index) {
     case SetResetIndex:
-        pc.graphics.setReset = value & PlaneBits;
+        emulatedPc.graphics.setReset = value & PlaneBits;
         break;
     case EnableSetResetIndex:
-        pc.graphics.enableSetReset = value & PlaneBits;
+        emulatedPc.graphics.enableSetReset = value & PlaneBits;
         break;
     case BitMaskIndex:
-        pc.graphics.bitMask = value;
+        emulatedPc.graphics.bitMask = value;
         break;
     default:
         // Rotation, read map and mode stay as a mode set leaves them.
@@ -43,26 +43,26 @@ void writeGraphics(uint8_t value) {
 }
 
 uint8_t readGraphics() {
-    switch (pc.graphics.index) {
+    switch (emulatedPc.graphics.index) {
     case SetResetIndex:
-        return pc.graphics.setReset;
+        return emulatedPc.graphics.setReset;
     case EnableSetResetIndex:
-        return pc.graphics.enableSetReset;
+        return emulatedPc.graphics.enableSetReset;
     case BitMaskIndex:
-        return pc.graphics.bitMask;
+        return emulatedPc.graphics.bitMask;
     default:
         return 0;
     }
 }
 
 void writeCrtc(uint8_t value) {
-    uint16_t start = pc.crtc.startAddress;
-    switch (pc.crtc.index) {
+    uint16_t start = emulatedPc.crtc.startAddress;
+    switch (emulatedPc.crtc.index) {
     case StartAddressHighIndex:
-        pc.crtc.startAddress = static_cast<uint16_t>((start & 0x00FF) | (value << 8));
+        emulatedPc.crtc.startAddress = static_cast<uint16_t>((start & 0x00FF) | (value << 8));
         break;
     case StartAddressLowIndex:
-        pc.crtc.startAddress = static_cast<uint16_t>((start & 0xFF00) | value);
+        emulatedPc.crtc.startAddress = static_cast<uint16_t>((start & 0xFF00) | value);
         break;
     default:
         break;
@@ -70,18 +70,18 @@ void writeCrtc(uint8_t value) {
 }
 
 uint8_t readCrtc() {
-    switch (pc.crtc.index) {
+    switch (emulatedPc.crtc.index) {
     case StartAddressHighIndex:
-        return static_cast<uint8_t>(pc.crtc.startAddress >> 8);
+        return static_cast<uint8_t>(emulatedPc.crtc.startAddress >> 8);
     case StartAddressLowIndex:
-        return static_cast<uint8_t>(pc.crtc.startAddress);
+        return static_cast<uint8_t>(emulatedPc.crtc.startAddress);
     default:
         return 0;
     }
 }
 
 void writeAttribute(uint8_t value) {
-    VgaAttribute& attribute = pc.attribute;
+    VgaAttribute& attribute = emulatedPc.attribute;
     if (!attribute.expectData) {
         attribute.address = value;
         attribute.expectData = true;
@@ -99,22 +99,22 @@ void writeAttribute(uint8_t value) {
 } // namespace
 
 void outByte(uint16_t port, uint8_t value) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     switch (port) {
     case SequencerIndexPort:
-        pc.sequencer.index = value;
+        emulatedPc.sequencer.index = value;
         break;
     case SequencerDataPort:
         writeSequencer(value);
         break;
     case GraphicsIndexPort:
-        pc.graphics.index = value;
+        emulatedPc.graphics.index = value;
         break;
     case GraphicsDataPort:
         writeGraphics(value);
         break;
     case CrtIndexPort:
-        pc.crtc.index = value;
+        emulatedPc.crtc.index = value;
         break;
     case CrtDataPort:
         writeCrtc(value);
@@ -128,26 +128,26 @@ void outByte(uint16_t port, uint8_t value) {
 }
 
 uint8_t inByte(uint16_t port) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     switch (port) {
     case SequencerIndexPort:
-        return pc.sequencer.index;
+        return emulatedPc.sequencer.index;
     case SequencerDataPort:
-        return pc.sequencer.index == MapMaskIndex ? pc.sequencer.mapMask : 0;
+        return emulatedPc.sequencer.index == MapMaskIndex ? emulatedPc.sequencer.mapMask : 0;
     case GraphicsIndexPort:
-        return pc.graphics.index;
+        return emulatedPc.graphics.index;
     case GraphicsDataPort:
         return readGraphics();
     case CrtIndexPort:
-        return pc.crtc.index;
+        return emulatedPc.crtc.index;
     case CrtDataPort:
         return readCrtc();
     case InputStatus1Port:
-        pc.attribute.expectData = false;
+        emulatedPc.attribute.expectData = false;
         inputStatusPhase ^= DisplayInactiveBit | VerticalRetraceBit;
         return inputStatusPhase;
     case AttributeAddressPort:
-        return pc.attribute.address;
+        return emulatedPc.attribute.address;
     default:
         return 0xFF;
     }

@@ -26,35 +26,35 @@ constexpr std::array<uint32_t, 16> PlaneFill = [] {
 constexpr uint32_t EveryPlane = 0x01010101U;
 
 uint32_t latchWord() {
-    const std::array<uint8_t, 4>& latches = pc.graphics.latches;
+    const std::array<uint8_t, 4>& latches = emulatedPc.graphics.latches;
     return static_cast<uint32_t>(latches[0]) | static_cast<uint32_t>(latches[1]) << 8 |
            static_cast<uint32_t>(latches[2]) << 16 | static_cast<uint32_t>(latches[3]) << 24;
 }
 
 void loadLatches(uint16_t offset) {
     for (size_t plane = 0; plane < 4; ++plane) {
-        pc.graphics.latches[plane] = pc.video.planes[plane][offset];
+        emulatedPc.graphics.latches[plane] = emulatedPc.video.planes[plane][offset];
     }
 }
 
 // Planes enabled for Set/Reset take its bit, all eight pixels at once; the
 // others take the CPU byte.
 uint32_t applySetReset(uint8_t value) {
-    uint32_t enabled = PlaneFill[pc.graphics.enableSetReset];
-    return (value * EveryPlane & ~enabled) | (PlaneFill[pc.graphics.setReset] & enabled);
+    uint32_t enabled = PlaneFill[emulatedPc.graphics.enableSetReset];
+    return (value * EveryPlane & ~enabled) | (PlaneFill[emulatedPc.graphics.setReset] & enabled);
 }
 
 // Pixels outside the Bit Mask keep what the latches hold.
 uint32_t applyBitMask(uint32_t data) {
-    uint32_t mask = pc.graphics.bitMask * EveryPlane;
+    uint32_t mask = emulatedPc.graphics.bitMask * EveryPlane;
     return (data & mask) | (latchWord() & ~mask);
 }
 
 // Only the planes the Map Mask enables are written.
 void applyMapMask(uint16_t offset, uint32_t data) {
     for (size_t plane = 0; plane < 4; ++plane) {
-        if ((pc.sequencer.mapMask >> plane) & 1U) {
-            pc.video.planes[plane][offset] = static_cast<uint8_t>(data >> (plane * 8));
+        if ((emulatedPc.sequencer.mapMask >> plane) & 1U) {
+            emulatedPc.video.planes[plane][offset] = static_cast<uint8_t>(data >> (plane * 8));
         }
     }
 }
@@ -62,13 +62,13 @@ void applyMapMask(uint16_t offset, uint32_t data) {
 } // namespace
 
 uint8_t readVideoByte(uint16_t offset) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     loadLatches(offset);
-    return pc.video.planes[0][offset];
+    return emulatedPc.video.planes[0][offset];
 }
 
 void writeVideoByte(uint16_t offset, uint8_t value) {
-    ++pc.activity.work;
+    ++emulatedPc.activity.work;
     applyMapMask(offset, applyBitMask(applySetReset(value)));
 }
 
@@ -80,17 +80,17 @@ void writeVideoBlock(uint16_t offset, const uint8_t* bytes, uint16_t count) {
 }
 
 void setGraphicsMode(uint8_t mode, int lines) {
-    for (auto& plane : pc.video.planes) {
+    for (auto& plane : emulatedPc.video.planes) {
         plane.fill(0);
     }
-    pc.sequencer = VgaSequencer{};
-    pc.graphics = VgaGraphics{};
-    pc.crtc = VgaCrtc{};
-    pc.attribute = VgaAttribute{};
-    pc.attribute.palette = DefaultPalette;
-    pc.text.cursorColumn = 0;
-    pc.text.cursorRow = 0;
-    pc.display.mode = mode;
-    pc.display.visibleLines = lines;
-    pc.display.graphics = true;
+    emulatedPc.sequencer = VgaSequencer{};
+    emulatedPc.graphics = VgaGraphics{};
+    emulatedPc.crtc = VgaCrtc{};
+    emulatedPc.attribute = VgaAttribute{};
+    emulatedPc.attribute.palette = DefaultPalette;
+    emulatedPc.text.cursorColumn = 0;
+    emulatedPc.text.cursorRow = 0;
+    emulatedPc.display.mode = mode;
+    emulatedPc.display.visibleLines = lines;
+    emulatedPc.display.graphics = true;
 }

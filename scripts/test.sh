@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-dependencies.sh
+scripts/check-format.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

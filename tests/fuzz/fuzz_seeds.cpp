@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
         bytes.resize(bytes.size() * 2 / 3);
         writeFileBytes(gifs / (name + "-cut.gif"), bytes);
     }
-    for (const char* spec : {"", "A", "a.gif", "*.*", "gif\\", "C:", "C:\\gif\\*.g?f",
-                             "HOLIDA~1\\LONGNA~1.GIF", "..\\..\\etc", "x.", "@show",
-                             "C:/Holiday Pictures/sub.dir", "????????.???"}) {
+    for (const char* spec :
+         {"", "A", "a.gif", "*.*", "gif\\", "C:", "C:\\gif\\*.g?f", "HOLIDA~1\\LONGNA~1.GIF",
+          "..\\..\\etc", "x.", "@show", "C:/Holiday Pictures/sub.dir", "????????.???"}) {
         std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(spec)))) << spec;
     }
     if (argc == 4) {

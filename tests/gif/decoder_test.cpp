@@ -80,7 +80,7 @@ Bytes extension(uint8_t label, const std::vector<int>& subBlocks) {
 const Bytes Trailer{0x3B};
 
 class DecoderTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { prepareDecoder(); }
     DecodeResult decode(const Bytes& bytes, uint8_t flags = 0xC0) {
         kept = bytes;
@@ -101,33 +101,53 @@ struct ResultCase {
 TEST_F(DecoderTest, EveryFileEndsInItsResult) {
     const ResultCase cases[] = {
         {"trailer right after the screen", plainScreen() + Trailer, nullptr},
-        {"lower-case signature, any version", screen("gif00x", 8, 4, 0x80) + image(8, 4) + Trailer, nullptr},
+        {"lower-case signature, any version", screen("gif00x", 8, 4, 0x80) + image(8, 4) + Trailer,
+         nullptr},
         {"mixed-case signature", screen("Gif87a", 8, 4, 0) + image(8, 4) + Trailer, nullptr},
         {"signature GIX", screen("GIX89a", 8, 4, 0x80) + image(8, 4) + Trailer, "+Not a GIF File"},
         {"empty file", {}, "+Not a GIF File"},
         {"file of 5 bytes", Bytes{'G', 'I', 'F', '8', '9'}, "+Not a GIF File"},
         {"screen descriptor cut short", cut(screen("GIF89a", 8, 4, 0), 1), "+Not a GIF File"},
         {"global table cut short", cut(screen("GIF89a", 8, 4, 0x87), 1), "+Not a GIF File"},
-        {"ends after a screen without global table", screen("GIF89a", 8, 4, 0), "+Early End of File"},
+        {"ends after a screen without global table", screen("GIF89a", 8, 4, 0),
+         "+Early End of File"},
         {"first block byte 0x41", plainScreen() + Bytes{0x41}, "Bad seperator character 'A'"},
-        {"bad separator after an image", plainScreen() + image(8, 4) + Bytes{'x'}, "Bad seperator character 'x'"},
+        {"bad separator after an image", plainScreen() + image(8, 4) + Bytes{'x'},
+         "Bad seperator character 'x'"},
         {"one image, no trailer", plainScreen() + image(8, 4), "Early End of File"},
         {"two extensions before the image, one of 255-byte sub-blocks",
-         plainScreen() + extension(0xFE, {255, 255, 3}) + extension(0xF9, {4}) + image(8, 4) + Trailer, nullptr},
-        {"extensions after the last image", plainScreen() + image(8, 4) + extension(0x01, {12, 1}) + Trailer, nullptr},
-        {"image descriptor cut short", plainScreen() + cut(descriptor(8, 4), 1), "+Error Reading Image Head"},
-        {"local table cut short, first image", plainScreen() + cut(image(8, 4, 0x81), 16 + 5), "+Error Reading Image Head"},
-        {"local table cut short, second image", plainScreen() + image(8, 4) + cut(image(8, 4, 0x81), 16 + 5), "Error Reading Image Head"},
+         plainScreen() + extension(0xFE, {255, 255, 3}) + extension(0xF9, {4}) + image(8, 4) +
+             Trailer,
+         nullptr},
+        {"extensions after the last image",
+         plainScreen() + image(8, 4) + extension(0x01, {12, 1}) + Trailer, nullptr},
+        {"image descriptor cut short", plainScreen() + cut(descriptor(8, 4), 1),
+         "+Error Reading Image Head"},
+        {"local table cut short, first image", plainScreen() + cut(image(8, 4, 0x81), 16 + 5),
+         "+Error Reading Image Head"},
+        {"local table cut short, second image",
+         plainScreen() + image(8, 4) + cut(image(8, 4, 0x81), 16 + 5), "Error Reading Image Head"},
         {"extension label missing", plainScreen() + Bytes{0x21}, "+Error Reading Extension Block"},
-        {"extension cut inside a sub-block", plainScreen() + cut(extension(0xFE, {200}), 10), "+Error Reading Extension Block"},
-        {"extension without its zero size byte", plainScreen() + cut(extension(0xFE, {20}), 1), "+Error Reading Extension Block"},
-        {"extension cut after an image", plainScreen() + image(8, 4) + cut(extension(0xFE, {9}), 3), "Error Reading Extension Block"},
+        {"extension cut inside a sub-block", plainScreen() + cut(extension(0xFE, {200}), 10),
+         "+Error Reading Extension Block"},
+        {"extension without its zero size byte", plainScreen() + cut(extension(0xFE, {20}), 1),
+         "+Error Reading Extension Block"},
+        {"extension cut after an image", plainScreen() + image(8, 4) + cut(extension(0xFE, {9}), 3),
+         "Error Reading Extension Block"},
         {"image data cut short", plainScreen() + cut(image(8, 4), 3), "Error Expanding Data"},
-        {"image data without minimum code size", plainScreen() + descriptor(8, 4), "Error Expanding Data"},
-        {"minimum code size 0", plainScreen() + descriptor(8, 4) + Bytes{0, 1, 0, 0} + Trailer, "Error Expanding Data"},
-        {"minimum code size 12", plainScreen() + descriptor(8, 4) + Bytes{12, 2, 0, 0x10, 0} + Trailer, "Error Expanding Data"},
-        {"minimum code size 255", plainScreen() + descriptor(8, 4) + Bytes{255, 1, 0, 0} + Trailer, "Error Expanding Data"},
-        {"sub-blocks until the file just ends", plainScreen() + descriptor(8, 4) + Bytes{2, 255} + Bytes(255, 0x00) + Bytes{255} + Bytes(100, 0x00), "Error Expanding Data"},
+        {"image data without minimum code size", plainScreen() + descriptor(8, 4),
+         "Error Expanding Data"},
+        {"minimum code size 0", plainScreen() + descriptor(8, 4) + Bytes{0, 1, 0, 0} + Trailer,
+         "Error Expanding Data"},
+        {"minimum code size 12",
+         plainScreen() + descriptor(8, 4) + Bytes{12, 2, 0, 0x10, 0} + Trailer,
+         "Error Expanding Data"},
+        {"minimum code size 255", plainScreen() + descriptor(8, 4) + Bytes{255, 1, 0, 0} + Trailer,
+         "Error Expanding Data"},
+        {"sub-blocks until the file just ends",
+         plainScreen() + descriptor(8, 4) + Bytes{2, 255} + Bytes(255, 0x00) + Bytes{255} +
+             Bytes(100, 0x00),
+         "Error Expanding Data"},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +173,8 @@ TEST_F(DecoderTest, LaterImagesArePreparedWithLaterImageAndWithoutForceMode) {
         uint8_t given;
         uint8_t after;
     };
-    for (FlagCase c : {FlagCase{0xC0, 0x81}, FlagCase{0x80, 0x81}, FlagCase{0x40, 0x01}, FlagCase{0x00, 0x01}}) {
+    for (FlagCase c :
+         {FlagCase{0xC0, 0x81}, FlagCase{0x80, 0x81}, FlagCase{0x40, 0x01}, FlagCase{0x00, 0x01}}) {
         SCOPED_TRACE("flags " + std::to_string(c.given));
         EXPECT_EQ(decode(plainScreen() + image(8, 4) + image(4, 2) + Trailer, c.given), nullptr);
         EXPECT_EQ(currentDecodeFlags, c.after);
@@ -210,12 +231,21 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
     loop.insert(loop.end(), {{258, 9}, {1, 9}, {258, 9}, {257, 9}});
 
     const ResultCase cases[] = {
-        {"screen of 65535 x 65535", screen("GIF89a", 65535, 65535, 0x80) + image(8, 4) + Trailer, nullptr},
-        {"image of 65535 x 65535 with a few pixels of data", plainScreen() + descriptor(65535, 65535) + lzwImageData(Bytes(50, 2), 2) + Trailer, nullptr},
-        {"image of width 0", plainScreen() + descriptor(0, 10) + lzwImageData(Bytes(50, 2), 2) + Trailer, nullptr},
-        {"long strings without end", plainScreen() + descriptor(10, 10) + amplifier + Trailer, "Error Expanding Data"},
-        {"prefix loop", screen("GIF89a", 8, 4, 0x87) + descriptor(8, 4) + packCodes(8, loop) + Trailer, "Error Expanding Data"},
-        {"code beyond the table at every step", plainScreen() + descriptor(8, 4) + Bytes{2, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0} + Trailer, "Error Expanding Data"},
+        {"screen of 65535 x 65535", screen("GIF89a", 65535, 65535, 0x80) + image(8, 4) + Trailer,
+         nullptr},
+        {"image of 65535 x 65535 with a few pixels of data",
+         plainScreen() + descriptor(65535, 65535) + lzwImageData(Bytes(50, 2), 2) + Trailer,
+         nullptr},
+        {"image of width 0",
+         plainScreen() + descriptor(0, 10) + lzwImageData(Bytes(50, 2), 2) + Trailer, nullptr},
+        {"long strings without end", plainScreen() + descriptor(10, 10) + amplifier + Trailer,
+         "Error Expanding Data"},
+        {"prefix loop",
+         screen("GIF89a", 8, 4, 0x87) + descriptor(8, 4) + packCodes(8, loop) + Trailer,
+         "Error Expanding Data"},
+        {"code beyond the table at every step",
+         plainScreen() + descriptor(8, 4) + Bytes{2, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0} + Trailer,
+         "Error Expanding Data"},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,7 +41,8 @@ void prepareDecoder() {
 DosHandle openMemoryFileOf(const std::vector<uint8_t>& bytes) {
     // An empty vector has no storage; the file still needs an address.
     static const uint8_t nothing = 0;
-    return openMemoryFile(bytes.empty() ? &nothing : bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return openMemoryFile(bytes.empty() ? &nothing : bytes.data(),
+                          static_cast<uint32_t>(bytes.size()));
 }
 
 void attachBytes(const std::vector<uint8_t>& bytes) {

@@ -39,10 +39,8 @@ GifSpec pictureOf(const PictureCase& c) {
 
 TEST(GifFixtures, OurWriterAndGiflibsAgreeWithGiflibsDecoder) {
     const PictureCase cases[] = {
-        {"one pixel", 1, 1, 2, false},
-        {"two colours interlaced", 37, 23, 2, true},
-        {"sixteen colours", 120, 90, 16, false},
-        {"full table, clear codes", 1000, 700, 256, false},
+        {"one pixel", 1, 1, 2, false},           {"two colours interlaced", 37, 23, 2, true},
+        {"sixteen colours", 120, 90, 16, false}, {"full table, clear codes", 1000, 700, 256, false},
         {"interlaced 256", 301, 211, 256, true},
     };
     for (const PictureCase& c : cases) {

@@ -16,7 +16,7 @@ std::vector<uint8_t> numberedBytes(size_t size, uint8_t salt) {
 }
 
 class InputReaderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { prepareDecoder(); }
 };
 
@@ -33,7 +33,8 @@ TEST_F(InputReaderTest, DeliversEveryByteThenFailsAtEndOfFile) {
             // One read per 32,768 bytes: remaining + position is what the
             // latest read delivered.
             size_t delivered = std::min<size_t>(32768, size - i / 32768 * 32768);
-            ASSERT_EQ(size_t(inputReader.remaining + inputReader.position), delivered) << "byte " << i;
+            ASSERT_EQ(size_t(inputReader.remaining + inputReader.position), delivered)
+                << "byte " << i;
         }
         uint16_t value = 0x1234;
         EXPECT_FALSE(nextByte(value));

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "decoding.h"
 #include "colour/palette_mapping.h"
+#include "decoding.h"
 #include "gif/lzw.h"
 #include "platform/host_hooks.h"
 #include "support/gif_fixtures.h"
@@ -15,7 +15,7 @@
 namespace {
 
 class LzwTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { prepareDecoder(); }
 };
 
@@ -46,11 +46,13 @@ TEST_F(LzwTest, EveryMinimumCodeSizeAndBlockSizeRoundTrips) {
         for (int blockSize : {1, 3, 64, 200, 255}) {
             SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize) + ", blocks of " +
                          std::to_string(blockSize));
-            std::vector<uint8_t> pixels = mixedPixels(30000, minCodeSize, minCodeSize * 31u + unsigned(blockSize));
+            std::vector<uint8_t> pixels =
+                mixedPixels(30000, minCodeSize, minCodeSize * 31u + unsigned(blockSize));
             clearRecording();
             Expansion expansion = expandAlone(lzwImageData(pixels, minCodeSize, blockSize));
             EXPECT_TRUE(expansion.ok);
-            EXPECT_TRUE(expansion.sentinelNext) << "the input must stand right after the terminator";
+            EXPECT_TRUE(expansion.sentinelNext)
+                << "the input must stand right after the terminator";
             ASSERT_EQ(recording.pixels, pixels);
         }
     }
@@ -124,33 +126,62 @@ struct CodeCase {
 
 TEST_F(LzwTest, CodeStreamEdgeCases) {
     const CodeCase cases[] = {
-        {"code equal to nextCode repeats the previous string and its first pixel", 2,
-         {{4, 3}, {1, 3}, {6, 3}, {5, 3}}, true, {1, 1, 1}},
-        {"code beyond nextCode is decoded as nextCode", 2,
-         {{4, 3}, {1, 3}, {7, 3}, {5, 3}}, true, {1, 1, 1}},
-        {"a code beyond nextCode is remembered as nextCode", 2,
+        {"code equal to nextCode repeats the previous string and its first pixel",
+         2,
+         {{4, 3}, {1, 3}, {6, 3}, {5, 3}},
+         true,
+         {1, 1, 1}},
+        {"code beyond nextCode is decoded as nextCode",
+         2,
+         {{4, 3}, {1, 3}, {7, 3}, {5, 3}},
+         true,
+         {1, 1, 1}},
+        {"a code beyond nextCode is remembered as nextCode",
+         2,
          // 2, 7 (taken as 6 = "2 2"), 7 = the new entry "2 2 2"
-         {{4, 3}, {2, 3}, {7, 3}, {7, 3}, {5, 4}}, true, {2, 2, 2, 2, 2, 2}},
-        {"width grows when nextCode reaches 8, not before", 2,
+         {{4, 3}, {2, 3}, {7, 3}, {7, 3}, {5, 4}},
+         true,
+         {2, 2, 2, 2, 2, 2}},
+        {"width grows when nextCode reaches 8, not before",
+         2,
          // entries 6 and 7 come with the 2nd and 3rd codes; the 4th is 4 bits
-         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {7, 4}, {5, 4}}, true, {1, 2, 3, 2, 3}},
-        {"clear code mid-stream resets the width and the table", 2,
-         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {3, 3}, {6, 3}, {5, 3}}, true,
+         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {7, 4}, {5, 4}},
+         true,
+         {1, 2, 3, 2, 3}},
+        {"clear code mid-stream resets the width and the table",
+         2,
+         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {3, 3}, {6, 3}, {5, 3}},
+         true,
          {1, 2, 3, 3, 3, 3}},
-        {"the code after a clear code is a literal with no entry", 2,
+        {"the code after a clear code is a literal with no entry",
+         2,
          // after clear: 3, then 6 = nextCode: "3 3"
-         {{4, 3}, {1, 3}, {4, 3}, {3, 3}, {6, 3}, {5, 3}}, true, {1, 3, 3, 3}},
-        {"data without a leading clear code", 2,
-         {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, true, {1, 2, 1, 2}},
+         {{4, 3}, {1, 3}, {4, 3}, {3, 3}, {6, 3}, {5, 3}},
+         true,
+         {1, 3, 3, 3}},
+        {"data without a leading clear code",
+         2,
+         {{1, 3}, {2, 3}, {6, 3}, {5, 4}},
+         true,
+         {1, 2, 1, 2}},
         {"clear code after clear code", 2, {{4, 3}, {4, 3}, {2, 3}, {5, 3}}, true, {2}},
         {"end code right after the clear code: no pixels", 2, {{4, 3}, {5, 3}}, true, {}},
         {"no codes at all", 2, {}, false, {}},
-        {"minimum code size 1: clear 2, end 3; 3-bit codes from the second code", 1,
-         {{2, 2}, {1, 2}, {0, 3}, {4, 3}, {3, 3}}, true, {1, 0, 1, 0}},
-        {"minimum code size 11: 12-bit codes, literals keep their low byte", 11,
-         {{2048, 12}, {0x1FF, 12}, {2050, 12}, {2049, 12}}, true, {0xFF, 0xFF, 0xFF}},
-        {"no end code, terminator: pixels stored, then failure", 2,
-         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 4}}, false, {1, 2, 3, 3}},
+        {"minimum code size 1: clear 2, end 3; 3-bit codes from the second code",
+         1,
+         {{2, 2}, {1, 2}, {0, 3}, {4, 3}, {3, 3}},
+         true,
+         {1, 0, 1, 0}},
+        {"minimum code size 11: 12-bit codes, literals keep their low byte",
+         11,
+         {{2048, 12}, {0x1FF, 12}, {2050, 12}, {2049, 12}},
+         true,
+         {0xFF, 0xFF, 0xFF}},
+        {"no end code, terminator: pixels stored, then failure",
+         2,
+         {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 4}},
+         false,
+         {1, 2, 3, 3}},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,7 +14,7 @@
 namespace {
 
 class OracleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { prepareDecoder(); }
 };
 
@@ -133,8 +133,10 @@ TEST_F(OracleTest, ReaderRefillsAnywhereInTheImageDataChangeNothing) {
     const std::vector<uint8_t> head = encodeGif(spec);
     for (int blockSize : {1, 64, 255}) {
         std::vector<uint8_t> data = lzwImageData(pixels, 8, blockSize);
-        for (size_t padding = 32768 - head.size() - 300; padding < 32768 - head.size() + 40; padding += 13) {
-            SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " + std::to_string(padding) + " bytes of comment");
+        for (size_t padding = 32768 - head.size() - 300; padding < 32768 - head.size() + 40;
+             padding += 13) {
+            SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " + std::to_string(padding) +
+                         " bytes of comment");
             std::vector<uint8_t> bytes = head;
             bytes.insert(bytes.end(), {0x21, 0xFE});
             for (size_t left = padding; left > 0;) {
@@ -162,7 +164,8 @@ TEST_F(OracleTest, PublicCorpusDecodesToGiflibsPixels) {
     }
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-        if (entry.path().extension() != ".gif" || entry.path().parent_path().filename() == "frames") {
+        if (entry.path().extension() != ".gif" ||
+            entry.path().parent_path().filename() == "frames") {
             continue;
         }
         SCOPED_TRACE(entry.path().string());

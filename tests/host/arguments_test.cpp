@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Arguments : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
     void SetUp() override {
         root = makeScratchDirectory("arguments");
@@ -65,7 +65,8 @@ TEST_F(Arguments, SeveralFileArgumentsAreNamedOnceOnStandardError) {
     std::string first = root.string() + "/My Pictures/rose.gif";
     std::string second = root.string() + "/My Pictures/Summer Holiday.gif";
     char* one[] = {const_cast<char*>("vistrel"), const_cast<char*>("-v"), first.data(), nullptr};
-    char* two[] = {const_cast<char*>("vistrel"), first.data(), second.data(), const_cast<char*>("-t"), nullptr};
+    char* two[] = {const_cast<char*>("vistrel"), first.data(), second.data(),
+                   const_cast<char*>("-t"), nullptr};
 
     testing::internal::CaptureStderr();
     std::vector<std::string> translated = translateArguments(3, one);

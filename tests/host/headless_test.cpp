@@ -17,7 +17,7 @@ std::string fileBytes(const fs::path& file) {
 }
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     fs::path work;
     void SetUp() override {
         work = makeScratchDirectory("headless");
@@ -35,14 +35,16 @@ TEST_F(Headless, TooLittleMemoryIsAStartUpError) {
 
 TEST_F(Headless, CapturesBeforeTheProgramRunsShowTheBlankTextScreen) {
     fs::create_directory(work / "empty");
-    HeadlessResult result = runHeadless(work / "empty", {}, "capture blank.json\ncapture blank.png\n");
+    HeadlessResult result =
+        runHeadless(work / "empty", {}, "capture blank.json\ncapture blank.png\n");
     EXPECT_EQ(result.exitCode, 1) << "no GIF files here: " << result.standardOutput;
     TextCapture text = readJsonCapture(work / "empty" / "blank.json");
     EXPECT_EQ(text.tick, 0U);
     EXPECT_EQ(text.cursorColumn, 0);
     EXPECT_EQ(text.cursorRow, 0);
     EXPECT_EQ(text.startAddress, 0);
-    EXPECT_EQ(text.palette, (std::array<int, 17>{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63, 0}));
+    EXPECT_EQ(text.palette,
+              (std::array<int, 17>{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63, 0}));
     for (int row = 0; row < 25; ++row) {
         EXPECT_EQ(text.rowBytes(row), std::string(80, ' ')) << "row " << row;
         std::string greyOnBlack;
@@ -64,9 +66,11 @@ TEST_F(Headless, CapturesBeforeTheProgramRunsShowTheBlankTextScreen) {
 }
 
 TEST_F(Headless, TheMessageScreenIsCapturedAndTheScriptRunsOut) {
-    HeadlessResult result = runHeadless(work, {"junk.gif"}, "idle\ncapture message.json\ncapture message.png\n");
+    HeadlessResult result =
+        runHeadless(work, {"junk.gif"}, "idle\ncapture message.json\ncapture message.png\n");
     EXPECT_EQ(result.exitCode, 3) << result.standardError;
-    EXPECT_NE(result.standardError.find("script ran out"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("script ran out"), std::string::npos)
+        << result.standardError;
     EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1);
     EXPECT_NE(result.standardOutput.find("Not a GIF File"), std::string::npos);
     TextCapture text = readJsonCapture(work / "message.json");
@@ -99,7 +103,8 @@ TEST_F(Headless, TheSameRunTwiceGivesTheSameBytes) {
 }
 
 TEST_F(Headless, CapturesLeftWhenTheProgramEndsShowItsLastScreen) {
-    HeadlessResult result = runHeadless(work, {"junk.gif"}, "idle\nkey ESC\nwait 5\nkey ENTER\ncapture end.json\n");
+    HeadlessResult result =
+        runHeadless(work, {"junk.gif"}, "idle\nkey ESC\nwait 5\nkey ENTER\ncapture end.json\n");
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     TextCapture text = readJsonCapture(work / "end.json");
     EXPECT_EQ(text.cursorRow, 11) << "below the exit notice";
@@ -116,20 +121,40 @@ TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
         const char* said;
     };
     const Case cases[] = {
-        {"unknown command", junk, "idle\nfrobnicate\n", {}, 2, "line 2: unknown command 'frobnicate'"},
+        {"unknown command",
+         junk,
+         "idle\nfrobnicate\n",
+         {},
+         2,
+         "line 2: unknown command 'frobnicate'"},
         {"unknown key", junk, "key ESCAPADE\n", {}, 2, "line 1: unknown key name 'ESCAPADE'"},
         {"unknown host", junk, "", {{"VISTREL_HOST", "window"}}, 2, "VISTREL_HOST=window"},
-        {"script missing", junk, "", {{"VISTREL_SCRIPT", "/nonexistent/script"}}, 2, "/nonexistent/script"},
-        {"bad font", junk, "capture a.png\n", {{"VISTREL_FONT", "/nonexistent/font.psf.gz"}}, 2,
+        {"script missing",
+         junk,
+         "",
+         {{"VISTREL_SCRIPT", "/nonexistent/script"}},
+         2,
+         "/nonexistent/script"},
+        {"bad font",
+         junk,
+         "capture a.png\n",
+         {{"VISTREL_FONT", "/nonexistent/font.psf.gz"}},
+         2,
          "/nonexistent/font.psf.gz"},
         {"script ran out at a message", junk, "", {}, 3, "script ran out"},
         {"script ran out on the polling list screen", {}, "", {}, 3, "script ran out"},
-        {"past the tick limit", junk, "wait 500\n", {{"VISTREL_MAX_TICKS", "100"}}, 4, "VISTREL_MAX_TICKS"},
+        {"past the tick limit",
+         junk,
+         "wait 500\n",
+         {{"VISTREL_MAX_TICKS", "100"}},
+         4,
+         "VISTREL_MAX_TICKS"},
     };
     for (const Case& c : cases) {
         HeadlessResult result = runHeadless(work, c.args, c.script, c.env);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.standardError;
-        EXPECT_NE(result.standardError.find(c.said), std::string::npos) << c.what << ": " << result.standardError;
+        EXPECT_NE(result.standardError.find(c.said), std::string::npos)
+            << c.what << ": " << result.standardError;
     }
 }
 

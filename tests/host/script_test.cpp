@@ -23,8 +23,8 @@ TEST(HeadlessScript, CommandsParseToWhatTheyDo) {
     ASSERT_TRUE(parseScript(script, commands, error)) << error;
     ASSERT_EQ(commands.size(), 8U);
     EXPECT_EQ(commands[0].kind, ScriptCommandKind::Keys);
-    EXPECT_EQ(commands[0].keys, (std::vector<uint16_t>{KeyEscape, KeyEnter, KeyF1, KeyF10, KeyPageDown, 0x1E61,
-                                                       0x1E41, 0x0231}));
+    EXPECT_EQ(commands[0].keys, (std::vector<uint16_t>{KeyEscape, KeyEnter, KeyF1, KeyF10,
+                                                       KeyPageDown, 0x1E61, 0x1E41, 0x0231}));
     EXPECT_EQ(commands[0].line, 2);
     EXPECT_EQ(commands[1].keys, (std::vector<uint16_t>{0x1E61, KeySpace, 0x3062, 0x0423}))
         << "type takes the rest of the line, # included";
@@ -46,12 +46,13 @@ TEST(HeadlessScript, EveryNamedKeyHasItsBiosCode) {
         const char* name;
         uint16_t code;
     };
-    const Case cases[] = {{"ESC", 0x011B},   {"ENTER", 0x1C0D}, {"SPACE", 0x3920}, {"BACKSPACE", 0x0E08},
-                          {"TAB", 0x0F09},   {"F1", 0x3B00},    {"F5", 0x3F00},    {"F9", 0x4300},
-                          {"F10", 0x4400},   {"HOME", 0x4700},  {"END", 0x4F00},   {"PGUP", 0x4900},
-                          {"PGDN", 0x5100},  {"UP", 0x4800},    {"DOWN", 0x5000},  {"LEFT", 0x4B00},
-                          {"RIGHT", 0x4D00}, {"z", 0x2C7A},     {"?", 0x353F},     {"F11", 0},
-                          {"ab", 0},         {"\x01", 0}};
+    const Case cases[] = {
+        {"ESC", 0x011B},   {"ENTER", 0x1C0D}, {"SPACE", 0x3920}, {"BACKSPACE", 0x0E08},
+        {"TAB", 0x0F09},   {"F1", 0x3B00},    {"F5", 0x3F00},    {"F9", 0x4300},
+        {"F10", 0x4400},   {"HOME", 0x4700},  {"END", 0x4F00},   {"PGUP", 0x4900},
+        {"PGDN", 0x5100},  {"UP", 0x4800},    {"DOWN", 0x5000},  {"LEFT", 0x4B00},
+        {"RIGHT", 0x4D00}, {"z", 0x2C7A},     {"?", 0x353F},     {"F11", 0},
+        {"ab", 0},         {"\x01", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(scriptKeyCode(c.name), c.code) << c.name;
     }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class VirtualClock : public ::testing::Test {
-protected:
+  protected:
     fs::path side;
     void SetUp() override { side = makeScratchDirectory("clock"); }
     void TearDown() override {
@@ -82,15 +82,15 @@ TEST_F(VirtualClock, IdleWaitsForQuietPollsOrAKeyWait) {
     }
     EXPECT_EQ(pollsUntilKey(2000), 1024);
     EXPECT_EQ(readKey(), 0x2E63);
-    uint32_t before = pc.clock.ticks;
+    uint32_t before = emulatedPc.clock.ticks;
     EXPECT_EQ(readKey(), 0x2064) << "an empty-buffer key wait counts as idle at once";
-    EXPECT_EQ(pc.clock.ticks, before);
+    EXPECT_EQ(emulatedPc.clock.ticks, before);
 }
 
 TEST_F(VirtualClock, AKeyWaitJumpsOverAWait) {
     start("wait 250\nkey ENTER\nwait 1000\n");
     EXPECT_EQ(readKey(), KeyEnter);
-    EXPECT_EQ(pc.clock.ticks, 250U);
+    EXPECT_EQ(emulatedPc.clock.ticks, 250U);
 }
 
 TEST_F(VirtualClock, TypedKeysEnterTheRingAsRoomFrees) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
@@ -54,11 +53,11 @@ MeteredDecode meteredDecode(const Bytes& bytes, uint8_t flags) {
     const DosHandle handle = openMemoryFile(bytes.empty() ? &nothing : bytes.data(),
                                             static_cast<uint32_t>(bytes.size()));
     EXPECT_NE(handle, NoHandle);
-    const uint64_t workBefore = pc.activity.work;
+    const uint64_t workBefore = emulatedPc.activity.work;
     pollsSeen = 0;
     MeteredDecode decode;
     decode.result = decodePicture(handle, flags);
-    decode.work = pc.activity.work - workBefore;
+    decode.work = emulatedPc.activity.work - workBefore;
     decode.polls = pollsSeen;
     closeFile(handle);
     return decode;

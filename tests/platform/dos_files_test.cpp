@@ -31,7 +31,8 @@ struct Found {
 std::vector<Found> search(const char* pattern, uint8_t attribute) {
     std::vector<Found> found;
     FindRecord record;
-    for (int result = findFirst(pattern, attribute, &record); result == 0; result = findNext(&record)) {
+    for (int result = findFirst(pattern, attribute, &record); result == 0;
+         result = findNext(&record)) {
         found.push_back({record.name, record.attribute, record.size});
     }
     return found;
@@ -58,7 +59,7 @@ std::string readAll(DosHandle handle) {
 // dot-files, a case clash, a real name that looks like an alias, and plain
 // 8.3 names in both cases.
 class DriveC : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
     fs::path oldDirectory;
 
@@ -67,8 +68,9 @@ protected:
     }
     void SetUp() override {
         root = makeScratchDirectory("drive");
-        for (const char* name : {"rose.gif", "LOGO.GIF", "My Holiday.gif", "My Holiday 2.gif", "x.y.z.gif",
-                                 ".hidden.gif", "Logo.gif", "myholi~1.gif", "verylongname.gif", "README"}) {
+        for (const char* name :
+             {"rose.gif", "LOGO.GIF", "My Holiday.gif", "My Holiday 2.gif", "x.y.z.gif",
+              ".hidden.gif", "Logo.gif", "myholi~1.gif", "verylongname.gif", "README"}) {
             write(name, name);
         }
         fs::create_directories(root / "Sub Dir" / "inner");
@@ -95,10 +97,18 @@ TEST_F(DriveC, HostNamesGetStableUniqueEightThreeNames) {
         dosNameOf[entry.hostName] = entry.dosName;
     }
     const std::map<std::string, std::string> expected = {
-        {".hidden.gif", "HIDDEN~1.GIF"},   {"LOGO.GIF", "LOGO.GIF"},        {"Logo.gif", "LOGO~1.GIF"},
-        {"My Holiday 2.gif", "MYHOLI~2.GIF"}, {"My Holiday.gif", "MYHOLI~3.GIF"}, {"README", "README"},
-        {"Sub Dir", "SUBDIR~1"},           {"gif", "GIF"},                  {"myholi~1.gif", "MYHOLI~1.GIF"},
-        {"rose.gif", "ROSE.GIF"},          {"verylongname.gif", "VERYLO~1.GIF"}, {"x.y.z.gif", "XYZ~1.GIF"},
+        {".hidden.gif", "HIDDEN~1.GIF"},
+        {"LOGO.GIF", "LOGO.GIF"},
+        {"Logo.gif", "LOGO~1.GIF"},
+        {"My Holiday 2.gif", "MYHOLI~2.GIF"},
+        {"My Holiday.gif", "MYHOLI~3.GIF"},
+        {"README", "README"},
+        {"Sub Dir", "SUBDIR~1"},
+        {"gif", "GIF"},
+        {"myholi~1.gif", "MYHOLI~1.GIF"},
+        {"rose.gif", "ROSE.GIF"},
+        {"verylongname.gif", "VERYLO~1.GIF"},
+        {"x.y.z.gif", "XYZ~1.GIF"},
     };
     EXPECT_EQ(dosNameOf, expected);
 
@@ -114,10 +124,11 @@ TEST(DosNames, ShortNamesAndPatterns) {
         const char* name;
         bool shortName;
     };
-    const NameCase nameCases[] = {{"ROSE.GIF", true}, {"rose.gif", true}, {"A", true}, {"12345678.123", true},
-                                  {"123456789", false}, {"A.GIFF", false}, {"a.b.c", false}, {".gif", false},
-                                  {"A.", false}, {"my pic.gif", false}, {"a+b.gif", false}, {"caf\xc3\xa9.gif", false},
-                                  {"{~}!.$$$", true}};
+    const NameCase nameCases[] = {
+        {"ROSE.GIF", true},   {"rose.gif", true},    {"A", true},        {"12345678.123", true},
+        {"123456789", false}, {"A.GIFF", false},     {"a.b.c", false},   {".gif", false},
+        {"A.", false},        {"my pic.gif", false}, {"a+b.gif", false}, {"caf\xc3\xa9.gif", false},
+        {"{~}!.$$$", true}};
     for (const NameCase& c : nameCases) {
         EXPECT_EQ(isShortName(c.name), c.shortName) << c.name;
     }
@@ -127,23 +138,37 @@ TEST(DosNames, ShortNamesAndPatterns) {
         bool matches;
     };
     const PatternCase patternCases[] = {
-        {"*.GIF", "ROSE.GIF", true},   {"*.gif", "ROSE.GIF", true},   {"*.GIF", "ROSE", false},
-        {"*", "ROSE", true},           {"*", "ROSE.GIF", false},      {"*.*", "ROSE", true},
-        {"R*.G*", "ROSE.GIF", true},   {"R*E.GIF", "RX.GIF", true},   {"?OSE.GIF", "ROSE.GIF", true},
-        {"??.GIF", "A.GIF", true},     {"?.GIF", "AB.GIF", false},    {"ROSE.GI?", "ROSE.GIF", true},
-        {"ROSE.GIF", "rose.gif", true}, {"ROSE", "ROSE.GIF", false},  {"LONGNAMEX.GIF", "LONGNAME.GIF", true},
-        {"*.*", ".", true},            {"*.*", "..", true},           {"..", "..", true},
-        {"..", ".", false},            {"", "ROSE", false},
+        {"*.GIF", "ROSE.GIF", true},
+        {"*.gif", "ROSE.GIF", true},
+        {"*.GIF", "ROSE", false},
+        {"*", "ROSE", true},
+        {"*", "ROSE.GIF", false},
+        {"*.*", "ROSE", true},
+        {"R*.G*", "ROSE.GIF", true},
+        {"R*E.GIF", "RX.GIF", true},
+        {"?OSE.GIF", "ROSE.GIF", true},
+        {"??.GIF", "A.GIF", true},
+        {"?.GIF", "AB.GIF", false},
+        {"ROSE.GI?", "ROSE.GIF", true},
+        {"ROSE.GIF", "rose.gif", true},
+        {"ROSE", "ROSE.GIF", false},
+        {"LONGNAMEX.GIF", "LONGNAME.GIF", true},
+        {"*.*", ".", true},
+        {"*.*", "..", true},
+        {"..", "..", true},
+        {"..", ".", false},
+        {"", "ROSE", false},
     };
     for (const PatternCase& c : patternCases) {
-        EXPECT_EQ(matchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+        EXPECT_EQ(matchesDosPattern(c.pattern, c.name), c.matches)
+            << c.pattern << " against " << c.name;
     }
 }
 
 TEST_F(DriveC, SearchGivesOrdinaryFilesInHostNameOrder) {
     EXPECT_EQ(names(search("*.GIF", 0)),
-              (std::vector<std::string>{"LOGO.GIF", "LOGO~1.GIF", "MYHOLI~2.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF",
-                                        "ROSE.GIF", "VERYLO~1.GIF", "XYZ~1.GIF"}))
+              (std::vector<std::string>{"LOGO.GIF", "LOGO~1.GIF", "MYHOLI~2.GIF", "MYHOLI~3.GIF",
+                                        "MYHOLI~1.GIF", "ROSE.GIF", "VERYLO~1.GIF", "XYZ~1.GIF"}))
         << "attribute 0: no directories, no dot-files";
     std::vector<Found> withDirectories = search("*.*", AttributeDirectory);
     EXPECT_EQ(names(withDirectories).size(), 11U) << "directories added, still no hidden file";
@@ -152,7 +177,8 @@ TEST_F(DriveC, SearchGivesOrdinaryFilesInHostNameOrder) {
     ASSERT_NE(subDir, withDirectories.end());
     EXPECT_EQ(subDir->attribute & AttributeDirectory, AttributeDirectory);
     EXPECT_EQ(names(search("*.*", AttributeHidden)).size(), 10U);
-    EXPECT_EQ(search("HIDDEN~1.GIF", AttributeHidden).at(0).attribute & AttributeHidden, AttributeHidden);
+    EXPECT_EQ(search("HIDDEN~1.GIF", AttributeHidden).at(0).attribute & AttributeHidden,
+              AttributeHidden);
     EXPECT_EQ(search("ROSE.GIF", 0).at(0).size, 8U);
     EXPECT_TRUE(search("*.BMP", 0).empty());
     EXPECT_TRUE(search("NOWHERE\\*.GIF", 0).empty());
@@ -163,7 +189,8 @@ TEST_F(DriveC, SubdirectoriesBeginWithDotEntriesOnlyWhenDirectoriesAreAsked) {
               (std::vector<std::string>{".", "..", "DEEPPI~1.GIF", "INNER"}));
     EXPECT_EQ(names(search("subdir~1/*.*", 0)), (std::vector<std::string>{"DEEPPI~1.GIF"}));
     std::vector<std::string> rootNames = names(search("C:\\*.*", AttributeDirectory));
-    EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), ".."), 0) << "the root has no dot entries";
+    EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), ".."), 0)
+        << "the root has no dot entries";
     EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), "GIF"), 1);
 }
 
@@ -281,15 +308,18 @@ TEST(MemoryFiles, ReadLikeAHostFile) {
 TEST_F(DriveC, TextStreamsReadLinesAsTheRunTimeDoes) {
     std::string longLine(300, 'x');
     write("show.sld", "first\r\nsecond\nlone\rcr\r\n" + longLine + "\r\nlast");
-    write("dos.sld", "a\r\nb\r\n\x1A" "after the end mark");
+    write("dos.sld", "a\r\nb\r\n\x1A"
+                     "after the end mark");
     struct Case {
         const char* file;
         int limit;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"show.sld", 80, {"first\n", "second\n", "lone\rcr\n", longLine.substr(0, 79), longLine.substr(79, 79),
-                          longLine.substr(158, 79), longLine.substr(237) + "\n", "last"}},
+        {"show.sld",
+         80,
+         {"first\n", "second\n", "lone\rcr\n", longLine.substr(0, 79), longLine.substr(79, 79),
+          longLine.substr(158, 79), longLine.substr(237) + "\n", "last"}},
         {"dos.sld", 80, {"a\n", "b\n"}},
         {"dos.sld", 2, {"a", "\n", "b", "\n"}},
     };

@@ -11,7 +11,7 @@ int polls = 0;
 int waits = 0;
 
 class Keyboard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         powerOnPc();
         polls = 0;
@@ -61,9 +61,9 @@ TEST_F(Keyboard, EveryPollingServiceCallsThePollOnce) {
 }
 
 TEST_F(Keyboard, ShiftFlagsAndTheLowSixteenBitsOfTheClock) {
-    pc.keyboard.shiftState = LeftShiftDown;
+    emulatedPc.keyboard.shiftState = LeftShiftDown;
     EXPECT_EQ(shiftFlags(), LeftShiftDown);
-    pc.clock.ticks = 0x12345;
+    emulatedPc.clock.ticks = 0x12345;
     EXPECT_EQ(tickCount(), 0x2345);
 }
 
@@ -72,8 +72,9 @@ TEST(KeyCodes, PrintableCharactersTypeWithTheirUsScanCodes) {
         char character;
         uint16_t code;
     };
-    const Case cases[] = {{'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221}, {' ', KeySpace},
-                          {'-', 0x0C2D}, {'/', 0x352F}, {'~', 0x297E}, {'"', 0x2822}};
+    const Case cases[] = {{'a', 0x1E61}, {'A', 0x1E41},   {'1', 0x0231},
+                          {'!', 0x0221}, {' ', KeySpace}, {'-', 0x0C2D},
+                          {'/', 0x352F}, {'~', 0x297E},   {'"', 0x2822}};
     for (const Case& c : cases) {
         EXPECT_EQ(characterKeyCode(static_cast<uint8_t>(c.character)), c.code) << c.character;
     }

@@ -11,17 +11,18 @@ namespace {
 std::string rowText(int row) {
     std::string text;
     for (int column = 0; column < TextColumns; ++column) {
-        text += static_cast<char>(pc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2]);
+        text += static_cast<char>(
+            emulatedPc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2]);
     }
     return text;
 }
 
 uint8_t attributeAt(int column, int row) {
-    return pc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2 + 1];
+    return emulatedPc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2 + 1];
 }
 
 class TextScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         powerOnPc();
         setVideoMode(TextMode);
@@ -36,9 +37,9 @@ TEST_F(TextScreen, ModeTwoClearsToGreyBlanksWithTheCursorHome) {
         EXPECT_EQ(rowText(row), std::string(80, ' ')) << "row " << row;
         EXPECT_EQ(attributeAt(79, row), 0x07);
     }
-    EXPECT_EQ(pc.text.cursorColumn, 0);
-    EXPECT_EQ(pc.text.cursorRow, 0);
-    EXPECT_FALSE(pc.display.graphics);
+    EXPECT_EQ(emulatedPc.text.cursorColumn, 0);
+    EXPECT_EQ(emulatedPc.text.cursorRow, 0);
+    EXPECT_FALSE(emulatedPc.display.graphics);
 }
 
 TEST_F(TextScreen, PutTextRunsOnIntoTheNextRowAndStopsAtTheScreenEnd) {
@@ -94,8 +95,8 @@ TEST_F(TextScreen, ConsoleOutputFollowsTheCursor) {
         } else {
             writeText(c.text);
         }
-        EXPECT_EQ(pc.text.cursorColumn, c.endColumn) << c.what;
-        EXPECT_EQ(pc.text.cursorRow, c.endRow) << c.what;
+        EXPECT_EQ(emulatedPc.text.cursorColumn, c.endColumn) << c.what;
+        EXPECT_EQ(emulatedPc.text.cursorRow, c.endRow) << c.what;
     }
     setVideoMode(TextMode);
     writeText("ab\rc");
@@ -111,7 +112,7 @@ TEST_F(TextScreen, ConsoleScrollsAtTheBottom) {
     EXPECT_EQ(attributeAt(0, 0), 0x1F);
     EXPECT_EQ(rowText(23).substr(0, 4), "last");
     EXPECT_EQ(rowText(24), std::string(80, ' '));
-    EXPECT_EQ(pc.text.cursorRow, 24);
+    EXPECT_EQ(emulatedPc.text.cursorRow, 24);
 }
 
 class LineInput : public TextScreen {};
@@ -135,14 +136,16 @@ TEST_F(LineInput, TypingAndBackspaceEditTheLine) {
         setVideoMode(TextMode);
         setCursor(27, 23);
         for (char key : c.typed) {
-            ASSERT_TRUE(pushKey(key == '\b' ? KeyBackspace : characterKeyCode(static_cast<uint8_t>(key))));
+            ASSERT_TRUE(
+                pushKey(key == '\b' ? KeyBackspace : characterKeyCode(static_cast<uint8_t>(key))));
         }
         pushKey(KeyUp); // no character: refused
         pushKey(KeyEnter);
         char buffer[20];
         readLine(buffer, c.capacity);
         EXPECT_STREQ(buffer, c.expected) << c.what;
-        EXPECT_EQ(rowText(23).substr(27, 8), (std::string(c.expected) + "        ").substr(0, 8)) << c.what;
+        EXPECT_EQ(rowText(23).substr(27, 8), (std::string(c.expected) + "        ").substr(0, 8))
+            << c.what;
     }
 }
 

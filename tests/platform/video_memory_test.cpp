@@ -31,7 +31,8 @@ void program(const WriteSetup& setup) {
 }
 
 // The reference works pixel by pixel, as the hardware's data sheet tells it.
-uint8_t referencePlaneByte(const WriteSetup& setup, int plane, uint8_t latch, uint8_t old, uint8_t value) {
+uint8_t referencePlaneByte(const WriteSetup& setup, int plane, uint8_t latch, uint8_t old,
+                           uint8_t value) {
     if (((setup.mapMask >> plane) & 1) == 0) {
         return old;
     }
@@ -51,19 +52,19 @@ uint8_t referencePlaneByte(const WriteSetup& setup, int plane, uint8_t latch, ui
 }
 
 class VideoMemory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         powerOnPc();
         setVideoMode(18);
     }
     void fillPlanes(uint16_t offset, std::array<uint8_t, 4> bytes) {
         for (size_t plane = 0; plane < 4; ++plane) {
-            pc.video.planes[plane][offset] = bytes[plane];
+            emulatedPc.video.planes[plane][offset] = bytes[plane];
         }
     }
     std::array<uint8_t, 4> planesAt(uint16_t offset) {
-        return {pc.video.planes[0][offset], pc.video.planes[1][offset], pc.video.planes[2][offset],
-                pc.video.planes[3][offset]};
+        return {emulatedPc.video.planes[0][offset], emulatedPc.video.planes[1][offset],
+                emulatedPc.video.planes[2][offset], emulatedPc.video.planes[3][offset]};
     }
 };
 
@@ -76,13 +77,41 @@ TEST_F(VideoMemory, WriteModeZeroCases) {
         std::array<uint8_t, 4> expected;
     };
     const Case cases[] = {
-        {"CPU byte to all planes", {0x0F, 0x00, 0x00, 0xFF}, {0x11, 0x22, 0x33, 0x44}, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
-        {"map mask keeps planes 1 and 3", {0x05, 0x00, 0x00, 0xFF}, {0, 0, 0, 0}, 0xFF, {0xFF, 0x00, 0xFF, 0x00}},
-        {"set/reset colour 9 on every pixel", {0x0F, 0x0F, 0x09, 0xFF}, {0x55, 0x55, 0x55, 0x55}, 0x00, {0xFF, 0x00, 0x00, 0xFF}},
-        {"bit mask 0x80 paints the leftmost pixel only", {0x0F, 0x0F, 0x0E, 0x80}, {0x0F, 0x0F, 0x0F, 0x0F}, 0x00, {0x0F, 0x8F, 0x8F, 0x8F}},
-        {"bit mask 0 writes the latches back", {0x0F, 0x0F, 0x0F, 0x00}, {0x12, 0x34, 0x56, 0x78}, 0xFF, {0x12, 0x34, 0x56, 0x78}},
-        {"set/reset enabled on plane 2 only", {0x0F, 0x04, 0x00, 0xFF}, {0, 0, 0xFF, 0}, 0x3C, {0x3C, 0x3C, 0x00, 0x3C}},
-        {"mask and map mask together", {0x02, 0x00, 0x00, 0x0F}, {0xF0, 0xF0, 0xF0, 0xF0}, 0x05, {0xF0, 0xF5, 0xF0, 0xF0}},
+        {"CPU byte to all planes",
+         {0x0F, 0x00, 0x00, 0xFF},
+         {0x11, 0x22, 0x33, 0x44},
+         0xA5,
+         {0xA5, 0xA5, 0xA5, 0xA5}},
+        {"map mask keeps planes 1 and 3",
+         {0x05, 0x00, 0x00, 0xFF},
+         {0, 0, 0, 0},
+         0xFF,
+         {0xFF, 0x00, 0xFF, 0x00}},
+        {"set/reset colour 9 on every pixel",
+         {0x0F, 0x0F, 0x09, 0xFF},
+         {0x55, 0x55, 0x55, 0x55},
+         0x00,
+         {0xFF, 0x00, 0x00, 0xFF}},
+        {"bit mask 0x80 paints the leftmost pixel only",
+         {0x0F, 0x0F, 0x0E, 0x80},
+         {0x0F, 0x0F, 0x0F, 0x0F},
+         0x00,
+         {0x0F, 0x8F, 0x8F, 0x8F}},
+        {"bit mask 0 writes the latches back",
+         {0x0F, 0x0F, 0x0F, 0x00},
+         {0x12, 0x34, 0x56, 0x78},
+         0xFF,
+         {0x12, 0x34, 0x56, 0x78}},
+        {"set/reset enabled on plane 2 only",
+         {0x0F, 0x04, 0x00, 0xFF},
+         {0, 0, 0xFF, 0},
+         0x3C,
+         {0x3C, 0x3C, 0x00, 0x3C}},
+        {"mask and map mask together",
+         {0x02, 0x00, 0x00, 0x0F},
+         {0xF0, 0xF0, 0xF0, 0xF0},
+         0x05,
+         {0xF0, 0xF5, 0xF0, 0xF0}},
     };
     for (const Case& c : cases) {
         fillPlanes(100, c.latched);
@@ -101,19 +130,23 @@ TEST_F(VideoMemory, EveryRegisterSettingMatchesThePixelByPixelReference) {
             for (int colour = 0; colour < 16; ++colour) {
                 for (uint8_t bitMask : {0x00, 0xFF, 0xA5, 0x81}) {
                     for (uint8_t value : {0x00, 0xFF, 0x6E}) {
-                        WriteSetup setup{static_cast<uint8_t>(mapMask), static_cast<uint8_t>(enable),
-                                         static_cast<uint8_t>(colour), bitMask};
+                        WriteSetup setup{static_cast<uint8_t>(mapMask),
+                                         static_cast<uint8_t>(enable), static_cast<uint8_t>(colour),
+                                         bitMask};
                         fillPlanes(7, latched);
                         readVideoByte(7);
                         fillPlanes(7, before);
                         program(setup);
                         writeVideoByte(7, value);
                         for (int plane = 0; plane < 4; ++plane) {
-                            uint8_t expected = referencePlaneByte(setup, plane, latched[static_cast<size_t>(plane)],
-                                                                  before[static_cast<size_t>(plane)], value);
-                            ASSERT_EQ(pc.video.planes[static_cast<size_t>(plane)][7], expected)
-                                << "map mask " << mapMask << " enable " << enable << " colour " << colour
-                                << " bit mask " << int(bitMask) << " value " << int(value) << " plane " << plane;
+                            uint8_t expected = referencePlaneByte(
+                                setup, plane, latched[static_cast<size_t>(plane)],
+                                before[static_cast<size_t>(plane)], value);
+                            ASSERT_EQ(emulatedPc.video.planes[static_cast<size_t>(plane)][7],
+                                      expected)
+                                << "map mask " << mapMask << " enable " << enable << " colour "
+                                << colour << " bit mask " << int(bitMask) << " value " << int(value)
+                                << " plane " << plane;
                         }
                     }
                 }
@@ -125,7 +158,7 @@ TEST_F(VideoMemory, EveryRegisterSettingMatchesThePixelByPixelReference) {
 TEST_F(VideoMemory, ReadLoadsLatchesAndReturnsPlaneZero) {
     fillPlanes(0x1234, {0x01, 0x02, 0x03, 0x04});
     EXPECT_EQ(readVideoByte(0x1234), 0x01);
-    EXPECT_EQ(pc.graphics.latches, (std::array<uint8_t, 4>{0x01, 0x02, 0x03, 0x04}));
+    EXPECT_EQ(emulatedPc.graphics.latches, (std::array<uint8_t, 4>{0x01, 0x02, 0x03, 0x04}));
 }
 
 TEST_F(VideoMemory, BlockMoveUsesTheLatchesOfTheLastRead) {
@@ -134,47 +167,47 @@ TEST_F(VideoMemory, BlockMoveUsesTheLatchesOfTheLastRead) {
     program({0x0F, 0x00, 0x00, 0xF0});
     const uint8_t row[3] = {0x00, 0x00, 0x00};
     writeVideoBlock(0xFFFF, row, 3); // wraps to offsets 0 and 1
-    EXPECT_EQ(pc.video.planes[2][0xFFFF], 0x0F);
-    EXPECT_EQ(pc.video.planes[2][0], 0x0F);
-    EXPECT_EQ(pc.video.planes[2][1], 0x0F);
+    EXPECT_EQ(emulatedPc.video.planes[2][0xFFFF], 0x0F);
+    EXPECT_EQ(emulatedPc.video.planes[2][0], 0x0F);
+    EXPECT_EQ(emulatedPc.video.planes[2][1], 0x0F);
 }
 
 TEST_F(VideoMemory, ModeSetClearsPlanesAndRestoresWriteMode) {
     program({0x01, 0x0F, 0x05, 0x10});
-    pc.video.planes[3][500] = 0xFF;
+    emulatedPc.video.planes[3][500] = 0xFF;
     selectRegister(CrtIndexPort, StartAddressHighIndex, 0x12);
     setVideoMode(16);
-    EXPECT_EQ(pc.video.planes[3][500], 0);
-    EXPECT_EQ(pc.display.visibleLines, 350);
-    EXPECT_EQ(pc.crtc.startAddress, 0);
+    EXPECT_EQ(emulatedPc.video.planes[3][500], 0);
+    EXPECT_EQ(emulatedPc.display.visibleLines, 350);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 0);
     writeVideoByte(0, 0xC3);
     EXPECT_EQ(planesAt(0), (std::array<uint8_t, 4>{0xC3, 0xC3, 0xC3, 0xC3}));
     setVideoMode(115);
-    EXPECT_EQ(pc.display.visibleLines, 480);
+    EXPECT_EQ(emulatedPc.display.visibleLines, 480);
 }
 
 TEST_F(VideoMemory, PortsReachTheirRegisters) {
     selectRegister(CrtIndexPort, StartAddressHighIndex, 0x1F);
     selectRegister(CrtIndexPort, StartAddressLowIndex, 0x40);
-    EXPECT_EQ(pc.crtc.startAddress, 0x1F40);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 0x1F40);
 
     // Input Status 1 resets the flip-flop, so the next 3C0h byte is an address.
     outByte(AttributeAddressPort, 3);
     inByte(InputStatus1Port);
     outByte(AttributeAddressPort, 5);
     outByte(AttributeAddressPort, 0x3F);
-    EXPECT_EQ(pc.attribute.palette[5], 0x3F);
-    EXPECT_EQ(pc.attribute.palette[3], 3);
-    EXPECT_EQ(pc.attribute.address & PaletteAddressSource, 0) << "screen off while loading";
+    EXPECT_EQ(emulatedPc.attribute.palette[5], 0x3F);
+    EXPECT_EQ(emulatedPc.attribute.palette[3], 3);
+    EXPECT_EQ(emulatedPc.attribute.address & PaletteAddressSource, 0) << "screen off while loading";
     inByte(InputStatus1Port);
     outByte(AttributeAddressPort, PaletteAddressSource);
-    EXPECT_NE(pc.attribute.address & PaletteAddressSource, 0);
+    EXPECT_NE(emulatedPc.attribute.address & PaletteAddressSource, 0);
 }
 
 TEST_F(VideoMemory, DisplayShowsPlanesFromTheStartAddressThroughThePalette) {
     static DisplayFrame frame;
-    pc.video.planes[0][80] = 0x80; // line 1, leftmost pixel: colour 1
-    pc.video.planes[3][80] = 0x80; //   and 8: colour 9
+    emulatedPc.video.planes[0][80] = 0x80; // line 1, leftmost pixel: colour 1
+    emulatedPc.video.planes[3][80] = 0x80; //   and 8: colour 9
     const uint8_t palette[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 33, 10, 11, 12, 13, 14, 15, 0};
     setPaletteBlock(palette);
     renderDisplay(frame, false);
@@ -197,7 +230,8 @@ TEST_F(VideoMemory, EveryPixelOfALineTakesItsFourPlaneBits) {
     // Every plane byte value appears in every plane, at different places.
     for (size_t plane = 0; plane < 4; ++plane) {
         for (size_t offset = 0; offset < 80 * 4; ++offset) {
-            pc.video.planes[plane][offset] = static_cast<uint8_t>(offset * (2 * plane + 1) + plane * 37);
+            emulatedPc.video.planes[plane][offset] =
+                static_cast<uint8_t>(offset * (2 * plane + 1) + plane * 37);
         }
     }
     renderDisplay(frame, false);
@@ -206,9 +240,10 @@ TEST_F(VideoMemory, EveryPixelOfALineTakesItsFourPlaneBits) {
             size_t offset = static_cast<size_t>(y * 80 + x / 8);
             int colour = 0;
             for (size_t plane = 0; plane < 4; ++plane) {
-                colour |= ((pc.video.planes[plane][offset] >> (7 - x % 8)) & 1) << plane;
+                colour |= ((emulatedPc.video.planes[plane][offset] >> (7 - x % 8)) & 1) << plane;
             }
-            ASSERT_EQ(frame.pixels[static_cast<size_t>(y * 640 + x)], palette[colour]) << x << "," << y;
+            ASSERT_EQ(frame.pixels[static_cast<size_t>(y * 640 + x)], palette[colour])
+                << x << "," << y;
         }
     }
 }
@@ -237,7 +272,8 @@ TEST(AdapterRom, OnlyVegaIdentifiesItselfAndSetsTheFourHundredEightyLineMode) {
         EXPECT_EQ((readRomByte(0x3FFE) & 1) != 0, vega) << kind;
         uint8_t table[64] = {};
         callRomEntry(readRomWord(0x28), 9, CrtIndexPort, table);
-        EXPECT_EQ(pc.display.graphics && pc.display.visibleLines == 480, vega) << kind;
+        EXPECT_EQ(emulatedPc.display.graphics && emulatedPc.display.visibleLines == 480, vega)
+            << kind;
     }
     unsetenv("VISTREL_ADAPTER");
 }

@@ -17,7 +17,8 @@ const fs::path DemoScript =
     fs::path(__FILE__).parent_path() / ".." / ".." / "scripts" / "make-demo-pictures.sh";
 
 bool makeDemoPictures(const fs::path& directory) {
-    std::string command = "'" + DemoScript.string() + "' '" + directory.string() + "' >/dev/null 2>&1";
+    std::string command =
+        "'" + DemoScript.string() + "' '" + directory.string() + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

@@ -39,16 +39,16 @@ uint8_t lineByte(uint32_t b, uint32_t p) {
 // reaches that survives shows that none happened.
 constexpr size_t MarkerOffset = 0xF000;
 void putMarker() {
-    pc.video.planes[0][MarkerOffset] = 0x5A;
+    emulatedPc.video.planes[0][MarkerOffset] = 0x5A;
 }
 bool markerKept() {
-    return pc.video.planes[0][MarkerOffset] == 0x5A;
+    return emulatedPc.video.planes[0][MarkerOffset] == 0x5A;
 }
 
 TEST_F(Presentation, ModeIsSetOnlyWhenItChangesOrAfterForceMode) {
     prepareBuffered(640, 480);
     showBufferedPicture();
-    EXPECT_EQ(pc.display.mode, 16);
+    EXPECT_EQ(emulatedPc.display.mode, 16);
     EXPECT_EQ(outputGeometry.currentVideoMode, 16);
     putMarker();
     prepareBuffered(640, 480);
@@ -61,7 +61,7 @@ TEST_F(Presentation, ModeIsSetOnlyWhenItChangesOrAfterForceMode) {
     // Straight onto the screen, the first image sets the mode, a later one doesn't.
     setRasterDisplayMode(18);
     prepareImageOutput(640, 480, 0, 1, 0, 1, false, 0);
-    EXPECT_EQ(pc.display.mode, 18);
+    EXPECT_EQ(emulatedPc.display.mode, 18);
     putMarker();
     prepareImageOutput(640, 480, 0, 1, 0, 1, false, 0);
     prepareImageOutput(640, 480, 0, 1, 0, 1, false, LaterImage);
@@ -85,17 +85,17 @@ TEST_F(Presentation, CopyFollowsTheStorageLayout) {
         setRasterDisplayMode(r.mode);
         prepareBuffered(r.width, r.height);
         fillBufferByLine();
-        for (auto& plane : pc.video.planes)
+        for (auto& plane : emulatedPc.video.planes)
             std::fill(plane.begin(), plane.end(), 0);
         showBufferedPicture();
         for (uint32_t s = 0; s < 480; ++s)
             for (uint32_t p = 0; p < 4; ++p) {
                 const uint8_t expected =
                     s < r.shownLines ? lineByte(s / static_cast<uint32_t>(r.lineFactor), p) : 0;
-                ASSERT_EQ(pc.video.planes[p][s * 80], expected)
+                ASSERT_EQ(emulatedPc.video.planes[p][s * 80], expected)
                     << r.width << "x" << r.height << " mode " << int(r.mode) << " line " << s
                     << " plane " << p;
-                ASSERT_EQ(pc.video.planes[p][s * 80 + 79], expected);
+                ASSERT_EQ(emulatedPc.video.planes[p][s * 80 + 79], expected);
             }
     }
 }
@@ -109,11 +109,11 @@ TEST_F(Presentation, ShowResetsRegistersAndLoadsThePaletteLast) {
     PaletteRegisters[16] = 0;
     enableSetReset();
     showBufferedPicture();
-    EXPECT_EQ(pc.crtc.startAddress, 0);
-    EXPECT_EQ(pc.graphics.enableSetReset, 0);
-    EXPECT_EQ(pc.graphics.bitMask, 0xFF);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 0);
+    EXPECT_EQ(emulatedPc.graphics.enableSetReset, 0);
+    EXPECT_EQ(emulatedPc.graphics.bitMask, 0xFF);
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(pc.attribute.palette[static_cast<size_t>(k)], 63 - k);
+        EXPECT_EQ(emulatedPc.attribute.palette[static_cast<size_t>(k)], 63 - k);
 }
 
 // Reads of the protected buffer fault; each fault notes the palette then.
@@ -122,7 +122,7 @@ std::atomic<int> readsWithPaletteShown = 0;
 
 void noteRead(int, siginfo_t* info, void*) {
     ++copyReads;
-    for (uint8_t value : pc.attribute.palette)
+    for (uint8_t value : emulatedPc.attribute.palette)
         if (value != 0) {
             ++readsWithPaletteShown;
             break;
@@ -151,7 +151,7 @@ TEST_F(Presentation, PaletteIsBlackWhileTheBufferIsCopied) {
     EXPECT_GE(copyReads, static_cast<int>(PlanarImageBufferBytes / sysconf(_SC_PAGESIZE)));
     EXPECT_EQ(readsWithPaletteShown, 0);
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(pc.attribute.palette[static_cast<size_t>(k)], k + 1);
+        EXPECT_EQ(emulatedPc.attribute.palette[static_cast<size_t>(k)], k + 1);
 }
 
 TEST_F(Presentation, ScrollLimitByModeAndHeight) {
@@ -170,7 +170,8 @@ TEST_F(Presentation, ScrollLimitByModeAndHeight) {
         setRasterDisplayMode(r.mode);
         prepareBuffered(r.width, r.height);
         showBufferedPicture();
-        EXPECT_EQ(pc.display.mode, r.shownMode) << int(r.mode) << " " << r.width << "x" << r.height;
+        EXPECT_EQ(emulatedPc.display.mode, r.shownMode)
+            << int(r.mode) << " " << r.width << "x" << r.height;
         EXPECT_EQ(scrollLimit, r.limit) << int(r.mode) << " " << r.width << "x" << r.height;
     }
 }
@@ -181,8 +182,8 @@ constexpr uint16_t VegaFlags = 0x3FFE;
 void loadVegaRom() {
     const char text[] = "VEGA BIOS Code, ";
     for (uint16_t i = 0; i < 16; ++i)
-        pc.rom.bytes[VegaText + i] = static_cast<uint8_t>(text[i]);
-    pc.rom.bytes[VegaFlags] = 0x01;
+        emulatedPc.rom.bytes[VegaText + i] = static_cast<uint8_t>(text[i]);
+    emulatedPc.rom.bytes[VegaFlags] = 0x01;
 }
 
 TEST_F(Presentation, VegaDetectedOnlyWithItsTextAndFlag) {
@@ -190,11 +191,11 @@ TEST_F(Presentation, VegaDetectedOnlyWithItsTextAndFlag) {
     EXPECT_EQ(detectVega(), 1);
     for (uint16_t i = 0; i < 16; ++i) {
         loadVegaRom();
-        pc.rom.bytes[VegaText + i] ^= 0x20;
+        emulatedPc.rom.bytes[VegaText + i] ^= 0x20;
         EXPECT_EQ(detectVega(), 0) << "character " << i << " changed";
     }
     loadVegaRom();
-    pc.rom.bytes[VegaFlags] = 0xFE;
+    emulatedPc.rom.bytes[VegaFlags] = 0xFE;
     EXPECT_EQ(detectVega(), 0) << "flag bit 0 clear";
 }
 
@@ -205,12 +206,12 @@ TEST_F(Presentation, VegaModeSetsTheBiosTextFieldsAndShowsTheScreen) {
     ASSERT_EQ(detectVega(), 1);
     setRasterDisplayMode(VegaMode480);
     prepareBuffered(640, 480);
-    pc.attribute.address = 0;
+    emulatedPc.attribute.address = 0;
     showBufferedPicture();
-    EXPECT_EQ(pc.display.visibleLines, 480);
-    EXPECT_EQ(pc.biosData.bytes[0x4A] | pc.biosData.bytes[0x4B] << 8, 80);
-    EXPECT_EQ(pc.biosData.bytes[0x84], 33);
-    EXPECT_NE(pc.attribute.address & PaletteAddressSource, 0);
+    EXPECT_EQ(emulatedPc.display.visibleLines, 480);
+    EXPECT_EQ(emulatedPc.biosData.bytes[0x4A] | emulatedPc.biosData.bytes[0x4B] << 8, 80);
+    EXPECT_EQ(emulatedPc.biosData.bytes[0x84], 33);
+    EXPECT_NE(emulatedPc.attribute.address & PaletteAddressSource, 0);
     EXPECT_EQ(scrollLimit, 0);
     EXPECT_EQ(VegaModeTable[9], 0xAB);
     EXPECT_EQ(VegaModeTable[63], 0xFF);

@@ -31,7 +31,7 @@ inline int bufferColour(uint32_t line, uint32_t x) {
 inline int screenColour(uint32_t line, uint32_t x) {
     int colour = 0;
     for (size_t p = 0; p < 4; ++p)
-        if (pc.video.planes[p][line * 80 + x / 8] & (0x80 >> (x % 8)))
+        if (emulatedPc.video.planes[p][line * 80 + x / 8] & (0x80 >> (x % 8)))
             colour |= 1 << p;
     return colour;
 }

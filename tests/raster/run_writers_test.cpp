@@ -183,12 +183,12 @@ TEST_F(RunWriters, ImagesOutsideTheFrameStoreNothing) {
 TEST_F(RunWriters, ScreenWriterDrawsDoubleSizeAndSkipsColourZeroOfTheFirstImage) {
     // 320 x 200 screen, image at left 100, top 50, 2 x 2.
     prepare({320, 200}, 100, 50, 2, 2, 0);
-    ASSERT_EQ(pc.display.mode, 16);
+    ASSERT_EQ(emulatedPc.display.mode, 16);
     enableSetReset();
     // Colour 6 where the image's 0 lands: screen columns 200-201, lines 102-103.
     for (size_t p = 0; p < 4; ++p)
         for (uint32_t line : {102u, 103u})
-            pc.video.planes[p][line * 80 + 25] = (6 >> p) & 1 ? 0xC0 : 0;
+            emulatedPc.video.planes[p][line * 80 + 25] = (6 >> p) & 1 ? 0xC0 : 0;
     writePixels({3, 9, 0, 12}, 1);
     auto block = [](uint32_t x, uint32_t y) {
         std::vector<int> colours;
@@ -203,8 +203,8 @@ TEST_F(RunWriters, ScreenWriterDrawsDoubleSizeAndSkipsColourZeroOfTheFirstImage)
     EXPECT_EQ(block(101, 51), (std::vector<int>{12, 12, 12, 12}));
     EXPECT_EQ(screenColour(100, 199), 0);
     EXPECT_EQ(screenColour(100, 204), 0);
-    EXPECT_EQ(pc.graphics.index, BitMaskIndex);
-    EXPECT_EQ(pc.graphics.setReset, 12);
+    EXPECT_EQ(emulatedPc.graphics.index, BitMaskIndex);
+    EXPECT_EQ(emulatedPc.graphics.setReset, 12);
 }
 
 TEST_F(RunWriters, ScreenWriterOfALaterImageWritesColourZero) {
@@ -224,12 +224,12 @@ TEST_F(RunWriters, ScreenWriterOfALaterImageWritesColourZero) {
 }
 
 TEST_F(RunWriters, BufferReservationNeedsTheWholeBlock) {
-    pc.memory.paragraphsFree = 0x2580 - 1;
+    emulatedPc.memory.paragraphsFree = 0x2580 - 1;
     EXPECT_FALSE(reserveImageBuffer());
-    pc.memory.paragraphsFree = 0x2580;
+    emulatedPc.memory.paragraphsFree = 0x2580;
     EXPECT_TRUE(reserveImageBuffer());
     EXPECT_NE(PlanarImageBuffer, nullptr);
-    EXPECT_EQ(pc.memory.paragraphsFree, 0u);
+    EXPECT_EQ(emulatedPc.memory.paragraphsFree, 0u);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 int pollsSeen = 0;
 void tickEveryFourPolls() {
     if (++pollsSeen % 4 == 0)
-        ++pc.clock.ticks;
+        ++emulatedPc.clock.ticks;
 }
 
 class Scrolling : public RasterTest {
@@ -20,15 +20,15 @@ class Scrolling : public RasterTest {
         hostHooks.poll = tickEveryFourPolls;
         scrollPosition = 0;
         lastScrollTick = 0;
-        pc.clock.ticks = 100;
+        emulatedPc.clock.ticks = 100;
     }
     void TearDown() override { hostHooks.poll = nullptr; }
     // Holds the keys for that many single checks.
     static void hold(uint8_t keys, int checks) {
-        pc.keyboard.shiftState = keys;
+        emulatedPc.keyboard.shiftState = keys;
         for (int i = 0; i < checks; ++i)
             scrollStep(1);
-        pc.keyboard.shiftState = 0;
+        emulatedPc.keyboard.shiftState = 0;
     }
 };
 
@@ -41,23 +41,23 @@ TEST_F(Scrolling, LeftShiftStopsShortOfTheLimit) {
         hold(LeftShiftDown, 100);
         EXPECT_EQ(scrollPosition, stop) << "limit " << limit;
         if (stop > 0)
-            EXPECT_EQ(pc.crtc.startAddress, stop * 80) << "limit " << limit;
+            EXPECT_EQ(emulatedPc.crtc.startAddress, stop * 80) << "limit " << limit;
     }
 }
 
 TEST_F(Scrolling, TwoLinesATickDownAndBack) {
     scrollLimit = 130;
-    const uint32_t start = pc.clock.ticks;
+    const uint32_t start = emulatedPc.clock.ticks;
     hold(LeftShiftDown, 64);
     EXPECT_EQ(scrollPosition, 128);
     // One new tick for each of the 64 steps (the first may come at once).
-    EXPECT_GE(pc.clock.ticks - start, 63u);
-    EXPECT_LE(pc.clock.ticks - start, 65u);
+    EXPECT_GE(emulatedPc.clock.ticks - start, 63u);
+    EXPECT_LE(emulatedPc.clock.ticks - start, 65u);
     hold(LeftShiftDown, 5);
     EXPECT_EQ(scrollPosition, 128);
     hold(RightShiftDown, 64);
     EXPECT_EQ(scrollPosition, 0);
-    EXPECT_EQ(pc.crtc.startAddress, 0);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 0);
 }
 
 TEST_F(Scrolling, RightShiftWinsWhenBothAreDown) {
@@ -65,16 +65,16 @@ TEST_F(Scrolling, RightShiftWinsWhenBothAreDown) {
     scrollPosition = 10;
     hold(LeftShiftDown | RightShiftDown, 1);
     EXPECT_EQ(scrollPosition, 8);
-    EXPECT_EQ(pc.crtc.startAddress, 8 * 80);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 8 * 80);
 }
 
 TEST_F(Scrolling, UntilKeyChecksOnceWhenAKeyWaitsThenForgets) {
     scrollLimit = 130;
     scrollPosition = 20;
     pushKey(KeySpace);
-    pc.keyboard.shiftState = LeftShiftDown;
+    emulatedPc.keyboard.shiftState = LeftShiftDown;
     scrollStep(2);
-    EXPECT_EQ(pc.crtc.startAddress, 22 * 80) << "one step taken";
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 22 * 80) << "one step taken";
     EXPECT_EQ(scrollPosition, 0);
     EXPECT_EQ(keyReady(), KeySpace) << "the key stays for the caller";
 }
@@ -90,9 +90,9 @@ TEST_F(Scrolling, UntilKeyScrollsWhileWaiting) {
     scrollLimit = 50;
     pollsUntilKey = 400;
     hostHooks.poll = keyAfterSomePolls;
-    pc.keyboard.shiftState = LeftShiftDown;
+    emulatedPc.keyboard.shiftState = LeftShiftDown;
     scrollStep(2);
-    EXPECT_EQ(pc.crtc.startAddress, 48 * 80);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 48 * 80);
     EXPECT_EQ(scrollPosition, 0);
     EXPECT_GE(pollsSeen, 400);
 }
@@ -100,11 +100,11 @@ TEST_F(Scrolling, UntilKeyScrollsWhileWaiting) {
 TEST_F(Scrolling, ForgettingTouchesNeitherAdapterNorClock) {
     scrollLimit = 130;
     scrollPosition = 40;
-    pc.crtc.startAddress = 40 * 80;
-    pc.keyboard.shiftState = LeftShiftDown;
+    emulatedPc.crtc.startAddress = 40 * 80;
+    emulatedPc.keyboard.shiftState = LeftShiftDown;
     scrollStep(0);
     EXPECT_EQ(scrollPosition, 0);
-    EXPECT_EQ(pc.crtc.startAddress, 40 * 80);
+    EXPECT_EQ(emulatedPc.crtc.startAddress, 40 * 80);
     EXPECT_EQ(pollsSeen, 0);
 }
 

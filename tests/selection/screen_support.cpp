@@ -37,16 +37,17 @@ std::string rowText(int row) {
 std::string cellsText(int column, int row, int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += static_cast<char>(pc.text.cells[static_cast<size_t>((row * 80 + column + i) * 2)]);
+        text += static_cast<char>(
+            emulatedPc.text.cells[static_cast<size_t>((row * 80 + column + i) * 2)]);
     return text;
 }
 
 uint8_t cellAttribute(int column, int row) {
-    return pc.text.cells[static_cast<size_t>((row * 80 + column) * 2 + 1)];
+    return emulatedPc.text.cells[static_cast<size_t>((row * 80 + column) * 2 + 1)];
 }
 
 std::vector<uint8_t> screenCells() {
-    return {pc.text.cells.begin(), pc.text.cells.end()};
+    return {emulatedPc.text.cells.begin(), emulatedPc.text.cells.end()};
 }
 
 void startVisit(int count) {
@@ -96,11 +97,11 @@ void typeKeys(const std::string& text) {
 }
 
 int cursorColumnOnScreen() {
-    return pc.text.cursorColumn;
+    return emulatedPc.text.cursorColumn;
 }
 
 int cursorRowOnScreen() {
-    return pc.text.cursorRow;
+    return emulatedPc.text.cursorRow;
 }
 
 std::vector<uint8_t> longDecodePicture() {

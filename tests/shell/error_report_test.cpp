@@ -14,7 +14,7 @@ namespace {
 std::string textRow(int row) {
     std::string line;
     for (int column = 0; column < TextColumns; ++column)
-        line += static_cast<char>(pc.text.cells[size_t(row * TextColumns + column) * 2]);
+        line += static_cast<char>(emulatedPc.text.cells[size_t(row * TextColumns + column) * 2]);
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     return line;
@@ -62,8 +62,8 @@ TEST(ReportDecodeError, ShowsMessagesByTheirMarkAndTheForceFlag) {
         EXPECT_EQ(keyReady() != 0, !shown) << label;
         EXPECT_EQ(settings.decodeFlags, shown ? 0xC0 : ToBuffer) << label;
         if (shown) {
-            EXPECT_EQ(pc.text.cursorRow, 1) << label;
-            EXPECT_EQ(pc.text.cursorColumn, 0) << label;
+            EXPECT_EQ(emulatedPc.text.cursorRow, 1) << label;
+            EXPECT_EQ(emulatedPc.text.cursorColumn, 0) << label;
             EXPECT_EQ(textRow(1), "") << label;
         }
     }

@@ -28,7 +28,7 @@ struct DrivenClock {
 DrivenClock drivenClock;
 
 void deliverDueKey() {
-    if (drivenClock.key != 0 && pc.clock.ticks >= drivenClock.keyTick) {
+    if (drivenClock.key != 0 && emulatedPc.clock.ticks >= drivenClock.keyTick) {
         pushKey(drivenClock.key);
         drivenClock.key = 0;
     }
@@ -36,9 +36,9 @@ void deliverDueKey() {
 
 void advanceOnePoll() {
     if (++drivenClock.polls % PollsPerTick == 0) {
-        ++pc.clock.ticks;
+        ++emulatedPc.clock.ticks;
     }
-    if (pc.clock.ticks > RunawayTick) {
+    if (emulatedPc.clock.ticks > RunawayTick) {
         throw std::runtime_error("the wait did not end");
     }
     deliverDueKey();
@@ -47,14 +47,14 @@ void advanceOnePoll() {
 // readKey with an empty buffer: time runs on until the scheduled key comes.
 void runUntilKey() {
     ASSERT_NE(drivenClock.key, 0) << "the wait asked for a key none was scheduled for";
-    pc.clock.ticks = std::max(pc.clock.ticks, drivenClock.keyTick);
+    emulatedPc.clock.ticks = std::max(emulatedPc.clock.ticks, drivenClock.keyTick);
     deliverDueKey();
 }
 
 class WaitBetweenPictures : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc = EmulatedPc{};
+        emulatedPc = EmulatedPc{};
         drivenClock = DrivenClock{};
         hostHooks.poll = advanceOnePoll;
         hostHooks.waitForKey = runUntilKey;
@@ -66,11 +66,11 @@ class WaitBetweenPictures : public ::testing::Test {
     // The picture's time starts at startTick, the decode of the next one takes
     // decodeTicks, then the wait runs; returns the wait's result.
     int waitFrom(uint32_t startTick, uint32_t decodeTicks) {
-        pc.clock.ticks = startTick;
+        emulatedPc.clock.ticks = startTick;
         drivenClock.polls = 0;
         EXPECT_EQ(waitBetweenPictures(1), 0);
         EXPECT_EQ(waitStart, static_cast<uint16_t>(startTick));
-        pc.clock.ticks += decodeTicks;
+        emulatedPc.clock.ticks += decodeTicks;
         try {
             return waitBetweenPictures(0);
         } catch (const std::runtime_error& runaway) {
@@ -103,10 +103,10 @@ TEST_F(WaitBetweenPictures, TimedWaitEndsNineteenTicksASecondAfterTheStart) {
                                           << row.startTick << " decode " << row.decodeTicks);
         settings.delaySeconds = row.delaySeconds;
         EXPECT_EQ(waitFrom(row.startTick, row.decodeTicks), 0);
-        EXPECT_GE(pc.clock.ticks, row.endTick);
-        EXPECT_LE(pc.clock.ticks, row.endTick + 2);
+        EXPECT_GE(emulatedPc.clock.ticks, row.endTick);
+        EXPECT_LE(emulatedPc.clock.ticks, row.endTick + 2);
         // The next picture's time starts where this wait ended.
-        EXPECT_EQ(waitStart, static_cast<uint16_t>(pc.clock.ticks));
+        EXPECT_EQ(waitStart, static_cast<uint16_t>(emulatedPc.clock.ticks));
     }
 }
 
@@ -130,19 +130,19 @@ TEST_F(WaitBetweenPictures, KeysEndOnlyManualWaitsAndEscapeEndsEvery) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "delay " << row.delaySeconds << " key " << std::hex
                                           << row.key << std::dec << " at " << row.keyTick);
-        pc = EmulatedPc{};
+        emulatedPc = EmulatedPc{};
         settings.delaySeconds = row.delaySeconds;
         drivenClock = DrivenClock{};
         drivenClock.key = row.key;
         drivenClock.keyTick = row.keyTick;
         const uint16_t before = 0;
         EXPECT_EQ(waitFrom(0, 0), row.result);
-        EXPECT_GE(pc.clock.ticks, row.endTick);
-        EXPECT_LE(pc.clock.ticks, row.endTick + 2);
+        EXPECT_GE(emulatedPc.clock.ticks, row.endTick);
+        EXPECT_LE(emulatedPc.clock.ticks, row.endTick + 2);
         if (row.result == 1) {
             EXPECT_EQ(waitStart, before) << "ESC leaves the picture's time as it was";
         } else {
-            EXPECT_EQ(waitStart, static_cast<uint16_t>(pc.clock.ticks));
+            EXPECT_EQ(waitStart, static_cast<uint16_t>(emulatedPc.clock.ticks));
         }
         EXPECT_EQ(keyReady(), 0) << "the key must be read, not left waiting";
     }

@@ -298,7 +298,8 @@ std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec) {
         if (!ok) {
             break;
         }
-        ColorMapObject* local = image.localTable.empty() ? nullptr : makeColourMap(image.localTable);
+        ColorMapObject* local =
+            image.localTable.empty() ? nullptr : makeColourMap(image.localTable);
         if (local == nullptr && gif->Image.ColorMap != nullptr) {
             // giflib drops the previous image's local map here without freeing it.
             GifFreeMapObject(gif->Image.ColorMap);
@@ -315,7 +316,8 @@ std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec) {
     }
     // giflib always writes the trailer; a description without one has it cut off.
     if (EGifCloseFile(gif, &error) != GIF_OK || !ok) {
-        throw std::runtime_error("giflib could not encode the picture (every image needs a colour table)");
+        throw std::runtime_error(
+            "giflib could not encode the picture (every image needs a colour table)");
     }
     if (!spec.trailer && !out.empty() && out.back() == 0x3B) {
         out.pop_back();
@@ -356,7 +358,8 @@ GiflibPicture decodeWithGiflib(const std::vector<uint8_t>& bytes) {
 
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + file.string());
     }
@@ -367,5 +370,6 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& file) {
     if (!in) {
         throw std::runtime_error("cannot read " + file.string());
     }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }

@@ -155,8 +155,8 @@ std::vector<uint32_t> codePoints(const std::string& text) {
 
 } // namespace
 
-HeadlessResult runHeadless(const std::filesystem::path& workDir, const std::vector<std::string>& args,
-                           const std::string& script,
+HeadlessResult runHeadless(const std::filesystem::path& workDir,
+                           const std::vector<std::string>& args, const std::string& script,
                            const std::vector<std::pair<std::string, std::string>>& env) {
     // The script and the output files live beside the work directory, so that
     // a listing of it shows only the test's fixtures.
@@ -167,10 +167,11 @@ HeadlessResult runHeadless(const std::filesystem::path& workDir, const std::vect
     std::filesystem::path errFile = side / "stderr.txt";
 
     // Dates in the list come from local time: UTC makes them the same on every machine.
-    std::vector<std::pair<std::string, std::string>> settings = {{"VISTREL_HOST", "headless"},
-                                                                 {"VISTREL_SCRIPT", scriptFile.string()},
-                                                                 {"VISTREL_ROOT", "/"},
-                                                                 {"TZ", "UTC"}};
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"VISTREL_HOST", "headless"},
+        {"VISTREL_SCRIPT", scriptFile.string()},
+        {"VISTREL_ROOT", "/"},
+        {"TZ", "UTC"}};
     for (const auto& setting : env) {
         settings.push_back(setting);
     }
@@ -215,7 +216,8 @@ HeadlessResult runHeadless(const std::filesystem::path& workDir, const std::vect
 }
 
 int TextCapture::attributeAt(int column, int row) const {
-    return std::stoi(attr.at(static_cast<size_t>(row)).substr(static_cast<size_t>(column) * 2, 2), nullptr, 16);
+    return std::stoi(attr.at(static_cast<size_t>(row)).substr(static_cast<size_t>(column) * 2, 2),
+                     nullptr, 16);
 }
 
 std::string TextCapture::rowBytes(int row) const {
@@ -258,7 +260,8 @@ TextCapture readJsonCapture(const std::filesystem::path& file) {
 
 uint32_t PictureCapture::pixel(int x, int y) const {
     size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return static_cast<uint32_t>(rgb.at(at)) << 16 | static_cast<uint32_t>(rgb.at(at + 1)) << 8 | rgb.at(at + 2);
+    return static_cast<uint32_t>(rgb.at(at)) << 16 | static_cast<uint32_t>(rgb.at(at + 1)) << 8 |
+           rgb.at(at + 2);
 }
 
 PictureCapture readPngCapture(const std::filesystem::path& file) {
@@ -283,10 +286,12 @@ PictureCapture readPngCapture(const std::filesystem::path& file) {
     png_read_update_info(png, info);
     capture.width = static_cast<int>(png_get_image_width(png, info));
     capture.height = static_cast<int>(png_get_image_height(png, info));
-    capture.rgb.resize(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height) * 3);
+    capture.rgb.resize(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height) *
+                       3);
     std::vector<png_bytep> rows;
     for (int y = 0; y < capture.height; ++y) {
-        rows.push_back(capture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(capture.width) * 3);
+        rows.push_back(capture.rgb.data() +
+                       static_cast<size_t>(y) * static_cast<size_t>(capture.width) * 3);
     }
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
@@ -296,9 +301,11 @@ PictureCapture readPngCapture(const std::filesystem::path& file) {
 }
 
 std::filesystem::path makeScratchDirectory(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("vistrel-" + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("vistrel-" + tag + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch directory: " + std::string(std::strerror(errno)));
+        throw std::runtime_error("cannot make a scratch directory: " +
+                                 std::string(std::strerror(errno)));
     }
     return pattern;
 }
