@@ -1,8 +1,10 @@
 // Whole-file decode speed, ours against giflib: each file already in memory,
 // decoded by decodePicture into the PlanarImageBuffer (as a decode-ahead
-// does, through the real writers) and by giflib's DGifSlurp, interleaved
-// round by round. Prints medians, the speedup, and memory held against
-// picture size.
+// does, through the real writers), by decodePicture onto the screen through
+// the emulated adapter, and by giflib's DGifSlurp, interleaved round by
+// round. Prints medians in microseconds, the speedups, and memory held
+// against picture size. A file that fails to decode is marked with the
+// result text and kept out of the geometric means.
 #include <gif_lib.h>
 #include <malloc.h>
 
@@ -53,24 +55,41 @@ size_t heapInUse() {
     return mallinfo2().uordblks;
 }
 
+// One decode: how long it took, the heap it held at its peak, its result.
 struct Run {
-    double ms = 0;
+    double us = 0;
     size_t heapBytes = 0;
-    bool ok = false;
+    // null on success, else the decoder's (or giflib's) result text
+    const char* failure = nullptr;
     uint32_t pixels = 0;
 };
 
-Run decodeOurs(const std::vector<uint8_t>& bytes) {
+// A tiny file decodes in microseconds, below the clock's resolution and
+// noise: each sample repeats the decode until it has lasted this long.
+constexpr double SampleMicroseconds = 2000;
+
+Run decodeOurs(const std::vector<uint8_t>& bytes, uint8_t flags) {
     Run run;
     size_t heapBefore = heapInUse();
     auto start = Clock::now();
     DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    DecodeResult result = decodePicture(handle, ToBuffer | ForceMode);
+    DecodeResult result = decodePicture(handle, flags);
     closeFile(handle);
-    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     run.heapBytes = heapInUse() - std::min(heapInUse(), heapBefore);
-    run.ok = result == nullptr;
+    run.failure = result;
     return run;
+}
+
+// Into the PlanarImageBuffer, as a decode-ahead does.
+Run decodeToBuffer(const std::vector<uint8_t>& bytes) {
+    return decodeOurs(bytes, ToBuffer | ForceMode);
+}
+
+// Straight onto the screen through the emulated adapter, as the single
+// picture is drawn; the mode is set once, on the first decode.
+Run decodeToScreen(const std::vector<uint8_t>& bytes) {
+    return decodeOurs(bytes, 0);
 }
 
 void discardRun(const uint8_t*, uint16_t) {}
@@ -99,8 +118,8 @@ Run expandOnly(const std::vector<uint8_t>& bytes) {
         }
     }
     closeFile(handle);
-    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    run.ok = ok;
+    run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    run.failure = ok ? nullptr : "expansion failed";
     return run;
 }
 
@@ -111,18 +130,53 @@ Run decodeGiflib(const std::vector<uint8_t>& bytes) {
     MemoryInput input{&bytes, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&input, readInput, &error);
-    if (gif != nullptr) {
-        run.ok = DGifSlurp(gif) == GIF_OK;
+    if (gif == nullptr) {
+        run.failure = GifErrorString(error);
+    } else {
+        if (DGifSlurp(gif) != GIF_OK)
+            run.failure = GifErrorString(gif->Error);
         // giflib holds every image until the file is closed: its peak.
         run.heapBytes = heapInUse() - std::min(heapInUse(), heapBefore);
-        for (int i = 0; run.ok && i < gif->ImageCount; ++i) {
+        for (int i = 0; run.failure == nullptr && i < gif->ImageCount; ++i) {
             run.pixels += static_cast<uint32_t>(gif->SavedImages[i].ImageDesc.Width *
                                                 gif->SavedImages[i].ImageDesc.Height);
         }
         DGifCloseFile(gif, &error);
     }
-    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     return run;
+}
+
+using Decode = Run (*)(const std::vector<uint8_t>&);
+
+// How many decodes a sample of this file needs to last SampleMicroseconds,
+// judged from one timed decode of the slowest road.
+int repeatsFor(const std::vector<uint8_t>& bytes, const std::vector<Decode>& roads) {
+    double slowestUs = 0;
+    for (Decode road : roads)
+        slowestUs = std::max(slowestUs, road(bytes).us);
+    double fastestUs = slowestUs;
+    for (Decode road : roads)
+        fastestUs = std::min(fastestUs, road(bytes).us);
+    if (fastestUs <= 0)
+        return 1000;
+    return std::max(1, static_cast<int>(std::ceil(SampleMicroseconds / fastestUs)));
+}
+
+// One sample: repeats decodes back to back; the time per decode, the largest
+// heap held, the first failure.
+Run sample(Decode road, const std::vector<uint8_t>& bytes, int repeats) {
+    Run total;
+    auto start = Clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        const Run one = road(bytes);
+        total.heapBytes = std::max(total.heapBytes, one.heapBytes);
+        if (total.failure == nullptr)
+            total.failure = one.failure;
+        total.pixels = one.pixels;
+    }
+    total.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / repeats;
+    return total;
 }
 
 double median(std::vector<double> values) {
@@ -159,9 +213,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf(
-        "# FILE ours_ms giflib_ms speedup pixels ours_peak_KiB giflib_peak_KiB lzw_only_ms\n");
-    double logSum = 0;
+    std::printf("# FILE pixels buffer_us screen_us giflib_us speedup screen_speedup lzw_only_us "
+                "ours_peak_KiB giflib_peak_KiB repeats result\n");
+    // The roads in the order of a round; which goes first alternates.
+    const std::vector<Decode> roads = {decodeToBuffer, decodeToScreen, decodeGiflib, expandOnly};
+    double bufferLogSum = 0;
+    double screenLogSum = 0;
     int measured = 0;
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
@@ -171,42 +228,41 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vistrel-bench: cannot read %s\n", file.c_str());
             continue;
         }
-        std::vector<double> ours, theirs, expanded;
-        size_t oursHeap = 0, theirsHeap = 0;
-        uint32_t pixels = 0;
-        bool ok = true;
-        // One unmeasured decode each, then alternate which goes first.
-        decodeOurs(bytes);
-        decodeGiflib(bytes);
+        const int repeats = repeatsFor(bytes, roads);
+        std::vector<std::vector<double>> times(roads.size());
+        Run runs[4];
+        size_t heaps[4] = {};
+        std::string failure;
         for (int round = 0; round < rounds; ++round) {
-            Run a, b;
-            if (round % 2 == 0) {
-                a = decodeOurs(bytes);
-                b = decodeGiflib(bytes);
-            } else {
-                b = decodeGiflib(bytes);
-                a = decodeOurs(bytes);
+            for (size_t k = 0; k < roads.size(); ++k) {
+                const size_t r = round % 2 == 0 ? k : roads.size() - 1 - k;
+                runs[r] = sample(roads[r], bytes, repeats);
+                times[r].push_back(runs[r].us);
+                heaps[r] = std::max(heaps[r], runs[r].heapBytes);
+                if (failure.empty() && r != 3 && runs[r].failure != nullptr)
+                    failure = std::string(r == 2 ? "giflib: " : "ours: ") + runs[r].failure;
             }
-            expanded.push_back(expandOnly(bytes).ms);
-            ok = ok && a.ok && b.ok;
-            ours.push_back(a.ms);
-            theirs.push_back(b.ms);
-            oursHeap = std::max(oursHeap, a.heapBytes);
-            theirsHeap = std::max(theirsHeap, b.heapBytes);
-            pixels = b.pixels;
         }
-        double oursMs = median(ours);
-        double theirsMs = median(theirs);
-        double speedup = theirsMs / oursMs;
-        std::printf("%s %.3f %.3f %.2f %u %.1f %.1f %.3f%s\n", file.c_str(), oursMs, theirsMs,
-                    speedup, pixels, double(OurFixedBytes + oursHeap) / 1024,
-                    double(theirsHeap) / 1024, median(expanded), ok ? "" : " (a decode failed)");
-        logSum += std::log(speedup);
+        const double bufferUs = median(times[0]);
+        const double screenUs = median(times[1]);
+        const double giflibUs = median(times[2]);
+        const double speedup = giflibUs / bufferUs;
+        const double screenSpeedup = giflibUs / screenUs;
+        std::printf("%s %u %.1f %.1f %.1f %.2f %.2f %.1f %.1f %.1f %d %s\n", file.c_str(),
+                    runs[2].pixels, bufferUs, screenUs, giflibUs, speedup, screenSpeedup,
+                    median(times[3]), double(OurFixedBytes + std::max(heaps[0], heaps[1])) / 1024,
+                    double(heaps[2]) / 1024, repeats, failure.empty() ? "ok" : failure.c_str());
+        // A decode that fails stops early: its time says nothing of speed.
+        if (!failure.empty())
+            continue;
+        bufferLogSum += std::log(speedup);
+        screenLogSum += std::log(screenSpeedup);
         ++measured;
     }
     if (measured == 0) {
         return 1;
     }
-    std::printf("geomean speedup %.2f\n", std::exp(logSum / measured));
+    std::printf("geomean speedup %.2f, screen road %.2f, over %d files decoded\n",
+                std::exp(bufferLogSum / measured), std::exp(screenLogSum / measured), measured);
     return 0;
 }

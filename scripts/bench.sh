@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs vistrel-bench over its table of pictures: those made by
+# make-bench-pictures.sh, then the real photographs of the public corpus
+# where it is present. Extra arguments go to vistrel-bench (--rounds N).
+set -eu
+cd "$(dirname "$0")/.."
+pictures=build/bench-pictures
+corpus=${VISTREL_CORPUS:-../shared/corpus}
+[ -d "$corpus" ] || corpus=/work/shared/corpus
+scripts/make-bench-pictures.sh "$pictures"
+set -- "$@" "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" "$pictures/GRANITE.GIF" \
+    "$pictures/WIZARD.GIF" "$pictures/LOGO16.GIF" "$pictures/PLASMA16.GIF" "$pictures/ROSE320.GIF"
+for name in hibiscus.regular bricks-nodither bricks-gray bricks-dither hat \
+    hippopotamus.regular hippopotamus.interlaced; do
+    [ -f "$corpus/real/$name.gif" ] && set -- "$@" "$corpus/real/$name.gif"
+done
+exec build/vistrel-bench "$@"
