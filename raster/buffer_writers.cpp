@@ -1,10 +1,17 @@
 // The pixel-run writers into the planar image buffer. The plane bits of the
-// pixels sharing a byte are gathered in one register and stored together, and
-// the part of a line beyond the logical width is passed over by its count.
+// pixels sharing a byte are gathered in one register and stored together,
+// sixteen pixels at a time where the run is long enough; bytes the run
+// covers whole are stored outright, the rest merged. The part of a line
+// beyond the logical width is passed over by its count.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/dither.h"
 #include "raster/run_writers.h"
@@ -39,6 +46,46 @@ constexpr std::array<uint64_t, ColourValues> RowSpread = [] {
     return t;
 }();
 
+// The pattern of each value spread over the eight rows a block touches: byte
+// k holds the left pixel of the pair in bit 7, the right one in bit 6. Made
+// from the PixelPatternTable when a block image is prepared, after its
+// colour table has filled that table.
+std::array<uint64_t, ColourValues> BlockRows{};
+
+void spreadPatterns() {
+    for (size_t v = 0; v < ColourValues; ++v) {
+        const uint16_t pattern = PixelPatternTable[v];
+        BlockRows[v] = RowSpread[pattern & WholeByte] << 7 | RowSpread[pattern >> BitsPerByte] << 6;
+    }
+}
+
+// Bit 0 of each byte of a word of eight pixels.
+constexpr uint64_t LowBitOfEachByte = 0x0101010101010101;
+// Multiplied by bit 0 of each byte i, puts it in bit 63 - i and nowhere
+// else in the top byte: eight pixels' bits of one plane, pixel 0 leftmost.
+constexpr uint64_t GatherToTopByte = 0x8040201008040201;
+constexpr uint32_t TopByteShift = 56;
+
+inline uint64_t loadEight(const uint8_t* pixels) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, pixels, sizeof eight);
+    if constexpr (std::endian::native == std::endian::big)
+        eight = __builtin_bswap64(eight);
+    return eight;
+}
+
+// The four plane bytes of eight pixels (pixel 0 in bit 7), byte p of the
+// result holding plane p.
+inline uint32_t gatherEight(const uint8_t* pixels) {
+    const uint64_t eight = loadEight(pixels);
+    uint32_t planes = 0;
+    for (uint32_t p = 0; p < PlaneCount; ++p)
+        planes |= static_cast<uint32_t>((((eight >> p) & LowBitOfEachByte) * GatherToTopByte) >>
+                                        TopByteShift)
+                  << (BitsPerByte * p);
+    return planes;
+}
+
 // One pixel a bit, four plane rows 80 bytes apart.
 struct PlaneLayout {
     using Bits = uint32_t;
@@ -55,10 +102,7 @@ struct BlockLayout {
     static constexpr uint32_t Slots = 4;
     static constexpr uint32_t SlotBits = 2;
     static constexpr uint32_t Rows = 8;
-    static Bits bitsOf(uint8_t value) {
-        const uint16_t pattern = PixelPatternTable[value];
-        return RowSpread[pattern & WholeByte] << 7 | RowSpread[pattern >> BitsPerByte] << 6;
-    }
+    static Bits bitsOf(uint8_t value) { return BlockRows[value]; }
 };
 
 // Stores one byte's gathered bits in every row: OR for the first image (on a
@@ -71,6 +115,78 @@ inline void storeByte(uint8_t* at, typename Layout::Bits bits, uint8_t covered) 
         row = Replace ? static_cast<uint8_t>((row & ~covered) | b) : static_cast<uint8_t>(row | b);
     }
 }
+
+// A byte the run covers whole takes its bits outright, whatever it held.
+template <typename Layout> inline void storeWholeByte(uint8_t* at, typename Layout::Bits bits) {
+    for (uint32_t k = 0; k < Layout::Rows; ++k)
+        at[PlaneRowBytes * k] = static_cast<uint8_t>(bits >> (BitsPerByte * k));
+}
+
+inline void storeRowWord(uint8_t* at, uint32_t row, const void* bytes, size_t size) {
+    std::memcpy(at + PlaneRowBytes * row, bytes, size);
+}
+
+// How sixteen pixels are gathered: with SSE2 (always there on x86-64) or
+// with the portable word arithmetic. Both give the same bytes.
+template <typename Layout, PixelGather Gather> struct Sixteen;
+
+template <PixelGather Gather> struct Sixteen<PlaneLayout, Gather> {
+    // Two whole bytes in each of the four plane rows.
+    static void store(uint8_t* at, const uint8_t* pixels) {
+#if defined(__SSE2__)
+        if constexpr (Gather == PixelGather::Sse2) {
+            // Pixels reversed within each half, so that the byte sign bits
+            // come out with pixel 0 of each half in bit 7 of its byte.
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            const auto plane0 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
+            const auto plane1 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 6)));
+            const auto plane2 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
+            const auto plane3 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 4)));
+            storeRowWord(at, 0, &plane0, 2);
+            storeRowWord(at, 1, &plane1, 2);
+            storeRowWord(at, 2, &plane2, 2);
+            storeRowWord(at, 3, &plane3, 2);
+            return;
+        }
+#endif
+        storeWholeByte<PlaneLayout>(at, gatherEight(pixels));
+        storeWholeByte<PlaneLayout>(at + 1, gatherEight(pixels + 8));
+    }
+};
+
+template <PixelGather Gather> struct Sixteen<BlockLayout, Gather> {
+    // Four whole bytes in each of the eight rows.
+    static void store(uint8_t* at, const uint8_t* pixels) {
+        uint64_t bytes[4];
+        for (uint32_t b = 0; b < 4; ++b) {
+            const uint8_t* four = pixels + 4 * b;
+            bytes[b] = BlockRows[four[0]] | BlockRows[four[1]] >> 2 | BlockRows[four[2]] >> 4 |
+                       BlockRows[four[3]] >> 6;
+        }
+#if defined(__SSE2__)
+        if constexpr (Gather == PixelGather::Sse2) {
+            // Byte k of the four words side by side: row k's four bytes.
+            const __m128i first =
+                _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(bytes[0])),
+                                  _mm_cvtsi64_si128(static_cast<int64_t>(bytes[1])));
+            const __m128i second =
+                _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(bytes[2])),
+                                  _mm_cvtsi64_si128(static_cast<int64_t>(bytes[3])));
+            uint32_t rows[8];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), _mm_unpacklo_epi16(first, second));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + 4),
+                             _mm_unpackhi_epi16(first, second));
+            for (uint32_t k = 0; k < 8; ++k)
+                storeRowWord(at, k, &rows[k], 4);
+            return;
+        }
+#endif
+        for (uint32_t b = 0; b < 4; ++b)
+            storeWholeByte<BlockLayout>(at + b, bytes[b]);
+    }
+};
 
 // Pixels of slots first-last (inclusive) of a byte.
 constexpr uint8_t coveredSlots(uint32_t first, uint32_t last, uint32_t slotBits) {
@@ -86,14 +202,27 @@ template <typename Layout> inline uint8_t maskOfSlot(uint32_t slot) {
     return static_cast<uint8_t>(LeftPixel >> (Layout::SlotBits * slot));
 }
 
+// The bits of one whole byte's pixels.
+template <typename Layout> inline typename Layout::Bits gatherByte(const uint8_t* pixels) {
+    if constexpr (Layout::Slots == 8) {
+        return gatherEight(pixels);
+    } else {
+        typename Layout::Bits bits = 0;
+        for (uint32_t j = 0; j < Layout::Slots; ++j)
+            bits |= Layout::bitsOf(pixels[j]) >> (Layout::SlotBits * j);
+        return bits;
+    }
+}
+
 // Stores count pixels of one line, all inside the logical width, the first
 // at slot (0 = leftmost) of the byte at address.
-template <typename Layout, bool Replace>
+template <typename Layout, bool Replace, PixelGather Gather>
 [[gnu::always_inline]] inline void storeSpan(const uint8_t* pixels, uint32_t count, uint32_t slot,
                                              uint32_t address) {
     using Bits = typename Layout::Bits;
     constexpr uint32_t slots = Layout::Slots;
     constexpr uint32_t slotBits = Layout::SlotBits;
+    constexpr uint32_t bytesOfSixteen = 16 / slots;
     uint8_t* at = PlanarImageBuffer + address;
     uint32_t i = 0;
     if (slot != 0) {
@@ -106,12 +235,10 @@ template <typename Layout, bool Replace>
             return;
         ++at;
     }
-    for (; i + slots <= count; i += slots, ++at) {
-        Bits bits = 0;
-        for (uint32_t j = 0; j < slots; ++j)
-            bits |= Layout::bitsOf(pixels[i + j]) >> (slotBits * j);
-        storeByte<Layout, Replace>(at, bits, WholeByte);
-    }
+    for (; i + 16 <= count; i += 16, at += bytesOfSixteen)
+        Sixteen<Layout, Gather>::store(at, pixels + i);
+    for (; i + slots <= count; i += slots, ++at)
+        storeWholeByte<Layout>(at, gatherByte<Layout>(pixels + i));
     if (i < count) {
         Bits bits = 0;
         for (slot = 0; i < count; ++i, ++slot)
@@ -124,7 +251,7 @@ template <typename Layout, bool Replace>
 // are stored at once; those beyond it only move the column on. The mask and
 // address move as they would pixel by pixel. The state is held in locals
 // between line ends, as the buffer stores could otherwise alias it.
-template <typename Layout, bool Replace>
+template <typename Layout, bool Replace, PixelGather Gather>
 [[gnu::noinline]] void splitRun(const uint8_t* pixels, uint16_t count) {
     RunWriterState& s = writerState;
     const uint32_t width = outputGeometry.logicalWidth;
@@ -136,7 +263,8 @@ template <typename Layout, bool Replace>
         uint32_t slot = slotOfMask<Layout>(s.pixelMask);
         const uint32_t take = std::min<uint32_t>(count, pixelsLeft);
         if (column < width)
-            storeSpan<Layout, Replace>(pixels, std::min(take, width - column), slot, address);
+            storeSpan<Layout, Replace, Gather>(pixels, std::min(take, width - column), slot,
+                                               address);
         const uint32_t end = slot + take;
         address += end / slots;
         slot = end % slots;
@@ -159,17 +287,18 @@ template <typename Layout, bool Replace>
 
 // Most runs (one LZW string) lie inside one line and the logical width: they
 // take this short path, the rest are split by line.
-template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels, uint16_t count) {
+template <typename Layout, bool Replace, PixelGather Gather>
+void bufferWriter(const uint8_t* pixels, uint16_t count) {
     RunWriterState& s = writerState;
     constexpr uint32_t slots = Layout::Slots;
     const uint32_t column = s.column;
     if (count >= s.pixelsLeft || column + count > outputGeometry.logicalWidth) {
-        splitRun<Layout, Replace>(pixels, count);
+        splitRun<Layout, Replace, Gather>(pixels, count);
         return;
     }
     const uint32_t address = s.bufferAddress;
     const uint32_t slot = slotOfMask<Layout>(s.pixelMask);
-    storeSpan<Layout, Replace>(pixels, count, slot, address);
+    storeSpan<Layout, Replace, Gather>(pixels, count, slot, address);
     const uint32_t end = slot + count;
     s.bufferAddress = address + end / slots;
     s.pixelMask = maskOfSlot<Layout>(end % slots);
@@ -177,10 +306,22 @@ template <typename Layout, bool Replace> void bufferWriter(const uint8_t* pixels
     s.pixelsLeft = static_cast<uint16_t>(s.pixelsLeft - count);
 }
 
+template <PixelGather Gather> RunWriter bufferWriterFor(bool blockMode, bool laterImage) {
+    if (blockMode)
+        return laterImage ? bufferWriter<BlockLayout, true, Gather>
+                          : bufferWriter<BlockLayout, false, Gather>;
+    return laterImage ? bufferWriter<PlaneLayout, true, Gather>
+                      : bufferWriter<PlaneLayout, false, Gather>;
+}
+
 } // namespace
 
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage) {
+RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather) {
     if (blockMode)
-        return laterImage ? bufferWriter<BlockLayout, true> : bufferWriter<BlockLayout, false>;
-    return laterImage ? bufferWriter<PlaneLayout, true> : bufferWriter<PlaneLayout, false>;
+        spreadPatterns();
+#if defined(__SSE2__)
+    if (gather == PixelGather::Sse2)
+        return bufferWriterFor<PixelGather::Sse2>(blockMode, laterImage);
+#endif
+    return bufferWriterFor<PixelGather::Portable>(blockMode, laterImage);
 }

@@ -1,7 +1,7 @@
 // The byte-gathering buffer writers against a pixel-by-pixel placement of the
 // same images: random placements, sizes, run splits and excess data, for the
 // first image (on a buffer cleared of earlier pictures) and a later one (on
-// leftover bytes).
+// leftover bytes), with every way of gathering pixels.
 #include <algorithm>
 #include <random>
 #include <sstream>
@@ -15,6 +15,14 @@
 namespace {
 
 using BufferWriters = RasterTest;
+
+// Every way of gathering pixels this machine has.
+#if defined(__SSE2__)
+constexpr PixelGather Gathers[] = {PixelGather::Portable, PixelGather::Sse2};
+#else
+constexpr PixelGather Gathers[] = {PixelGather::Portable};
+#endif
+constexpr const char* GatherNames[] = {"portable", "SSE2"};
 
 struct Placement {
     uint16_t screenWidth, screenHeight, left, top, width, height;
@@ -113,30 +121,42 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
         // A later image lands on whatever earlier ones left; a first image on
         // a buffer cleared of the images before it.
         std::vector<uint8_t> before(PlanarImageBufferBytes, 0);
-        if (p.later) {
-            for (size_t i = 0; i < PlanarImageBufferBytes; ++i)
-                testImageBuffer[i] = static_cast<uint8_t>(random());
+        if (p.later)
+            for (auto& b : before)
+                b = static_cast<uint8_t>(random());
+        std::vector<size_t> runs;
+        for (size_t at = 0; at < pixels.size();) {
+            runs.push_back(
+                std::min<size_t>(pixels.size() - at, 1 + upTo(upTo(7) == 0 ? 3000 : 20)));
+            at += runs.back();
+        }
+        std::vector<uint8_t> expected;
+        for (const PixelGather gather : Gathers) {
+            std::copy(before.begin(), before.end(), testImageBuffer);
             // Written behind the writers' back: the next clear must be whole.
             writerState.clearedBuffer = nullptr;
-            before.assign(testImageBuffer, testImageBuffer + PlanarImageBufferBytes);
+            prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
+                               p.interlaced, p.later ? ToBuffer | LaterImage : ToBuffer);
+            if (expected.empty())
+                expected = placeByPixel(p, pixels, before);
+            currentRunWriter = chooseBufferWriter(outputGeometry.blockMode, p.later, gather);
+            // Each run in a vector of its own, so a read beyond it is caught.
+            size_t at = 0;
+            for (const size_t run : runs) {
+                const std::vector<uint8_t> piece(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                                                 pixels.begin() +
+                                                     static_cast<std::ptrdiff_t>(at + run));
+                currentRunWriter(piece.data(), static_cast<uint16_t>(run));
+                at += run;
+            }
+            const auto differs = std::mismatch(expected.begin(), expected.end(), testImageBuffer);
+            const auto i = static_cast<size_t>(differs.first - expected.begin());
+            ASSERT_EQ(i, PlanarImageBufferBytes)
+                << describe(p, pixelCount) << " " << GatherNames[static_cast<int>(gather)]
+                << ": buffer line " << i / 320 << " plane " << i % 320 / 80 << " byte " << i % 80
+                << " is " << int{*differs.second} << ", expected " << int{*differs.first};
+            ASSERT_TRUE(guardIntact()) << describe(p, pixelCount);
         }
-        prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
-                           p.interlaced, p.later ? ToBuffer | LaterImage : ToBuffer);
-        const std::vector<uint8_t> expected = placeByPixel(p, pixels, before);
-
-        for (size_t at = 0; at < pixels.size();) {
-            const size_t run =
-                std::min<size_t>(pixels.size() - at, 1 + upTo(upTo(7) == 0 ? 3000 : 20));
-            currentRunWriter(pixels.data() + at, static_cast<uint16_t>(run));
-            at += run;
-        }
-        const auto differs = std::mismatch(expected.begin(), expected.end(), testImageBuffer);
-        const auto i = static_cast<size_t>(differs.first - expected.begin());
-        ASSERT_EQ(i, PlanarImageBufferBytes)
-            << describe(p, pixelCount) << ": buffer line " << i / 320 << " plane " << i % 320 / 80
-            << " byte " << i % 80 << " is " << int{*differs.second} << ", expected "
-            << int{*differs.first};
-        ASSERT_TRUE(guardIntact()) << describe(p, pixelCount);
     }
 }
 
