@@ -3,6 +3,8 @@
 // compiled once per switch set, so the pixel loop tests no per-image switch.
 #include "raster/run_writers.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "platform/display_adapter.h"
@@ -65,33 +67,42 @@ inline void advanceMask(uint8_t& mask, uint16_t& address) {
     }
 }
 
-// Loads the state once per call, walks the run over the screen, saves it
-// once. Store is called only for pixels inside the logical frame.
+// Loads the state once per line piece, walks the run over the screen and
+// saves it. Store is called only for pixels inside the logical frame; the
+// pixels beyond the logical width, and every pixel of a dropped line, only
+// move the column, mask and address on, by their count.
 template <uint32_t Step, uint8_t Restart, typename Store>
 inline void walkRun(const uint8_t* pixels, uint16_t count, Store store) {
     RunWriterState& s = writerState;
     const uint32_t width = outputGeometry.logicalWidth;
-    uint32_t column = s.column;
-    uint16_t pixelsLeft = s.pixelsLeft;
-    uint8_t mask = s.pixelMask;
-    uint16_t address = s.screenAddress;
-    for (uint16_t n = 0; n < count; ++n) {
-        if (column < width)
-            store(pixels[n], mask, address);
-        ++column;
-        advanceMask<Step, Restart>(mask, address);
-        if (--pixelsLeft == 0) {
-            advanceLine();
-            column = s.column;
-            pixelsLeft = s.pixelsLeft;
-            mask = s.pixelMask;
-            address = s.screenAddress;
+    constexpr uint32_t slots = 8 / Step;
+    uint32_t n = 0;
+    while (n < count) {
+        uint32_t column = s.column;
+        uint32_t pixelsLeft = s.pixelsLeft;
+        uint8_t mask = s.pixelMask;
+        uint16_t address = s.screenAddress;
+        const uint32_t take = std::min<uint32_t>(count - n, pixelsLeft);
+        const uint32_t stored = column < width ? std::min(take, width - column) : 0;
+        const uint8_t* piece = pixels + n;
+        for (uint32_t i = 0; i < stored; ++i) {
+            store(piece[i], mask, address);
+            advanceMask<Step, Restart>(mask, address);
         }
+        if (const uint32_t skipped = take - stored; skipped != 0) {
+            const uint32_t end =
+                (7 - static_cast<uint32_t>(std::countr_zero(mask))) / Step + skipped;
+            address = static_cast<uint16_t>(address + end / slots);
+            mask = static_cast<uint8_t>(Restart >> (Step * (end % slots)));
+        }
+        n += take;
+        s.column = column + take;
+        s.pixelsLeft = static_cast<uint16_t>(pixelsLeft - take);
+        s.pixelMask = mask;
+        s.screenAddress = address;
+        if (s.pixelsLeft == 0)
+            advanceLine();
     }
-    s.column = column;
-    s.pixelsLeft = pixelsLeft;
-    s.pixelMask = mask;
-    s.screenAddress = address;
 }
 
 inline void storeScreenByte(uint16_t address) {

@@ -1,0 +1,144 @@
+// The screen writers against a pixel-by-pixel placement of the same images in
+// video memory: random placements (far beyond the frame too), sizes, run
+// splits and excess data, every switch set (first image skipping colour 0,
+// doubled lines, doubled pixels) and later images over what was drawn.
+#include <algorithm>
+#include <array>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "platform/display_adapter.h"
+#include "raster/run_writers.h"
+#include "raster_fixture.h"
+#include "shell/settings.h"
+
+namespace {
+
+using ScreenWriters = RasterTest;
+
+using Planes = std::array<std::vector<uint8_t>, 4>;
+
+Planes videoPlanes() {
+    Planes planes;
+    for (size_t p = 0; p < 4; ++p)
+        planes[p].assign(emulatedPc.video.planes[p].begin(), emulatedPc.video.planes[p].end());
+    return planes;
+}
+
+void setScreenPixel(Planes& planes, uint32_t line, uint32_t x, int colour) {
+    for (size_t p = 0; p < 4; ++p) {
+        uint8_t& b = planes[p][line * 80 + x / 8];
+        const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
+        b = static_cast<uint8_t>((colour >> p) & 1 ? b | bit : b & ~bit);
+    }
+}
+
+struct Placement {
+    uint16_t screenWidth, screenHeight, left, top, width, height;
+    bool interlaced, later;
+};
+
+std::string describe(const Placement& p, size_t pixelCount) {
+    std::ostringstream out;
+    out << "screen " << p.screenWidth << "x" << p.screenHeight << " image " << p.width << "x"
+        << p.height << " at " << p.left << "," << p.top << (p.interlaced ? " interlaced" : "")
+        << (p.later ? " later" : " first") << " pixels " << pixelCount;
+    return out.str();
+}
+
+// Image rows in the order the data brings them (-1: dropped after the passes).
+std::vector<int64_t> rowOrder(const Placement& p, size_t rowsOfData) {
+    std::vector<int64_t> rows;
+    if (!p.interlaced) {
+        for (size_t n = 0; n < rowsOfData; ++n)
+            rows.push_back(p.top + static_cast<int64_t>(n));
+        return rows;
+    }
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int r = starts[pass]; r < p.height; r += steps[pass])
+            rows.push_back(p.top + r);
+    while (rows.size() < rowsOfData)
+        rows.push_back(-1);
+    return rows;
+}
+
+// The video memory the image should leave, drawn one pixel at a time.
+Planes drawByPixel(const Placement& p, const std::vector<uint8_t>& pixels, Planes planes) {
+    const OutputGeometry& g = outputGeometry;
+    const auto rows = rowOrder(p, pixels.size() / p.width + 1);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int64_t line = rows[i / p.width];
+        const int64_t column = p.left + static_cast<int64_t>(i % p.width);
+        const int colour = pixels[i] & 0x0F;
+        if (line < 0 || line >= g.logicalLines || column >= g.logicalWidth)
+            continue;
+        if (!p.later && colour == 0)
+            continue;
+        const auto y = static_cast<uint32_t>(line), x = static_cast<uint32_t>(column);
+        const uint32_t across = g.doublePixels ? 2 : 1, down = g.doubleLines ? 2 : 1;
+        for (uint32_t dy = 0; dy < down; ++dy)
+            for (uint32_t dx = 0; dx < across; ++dx)
+                setScreenPixel(planes, down * y + dy, across * x + dx, colour);
+    }
+    return planes;
+}
+
+TEST_F(ScreenWriters, MatchPixelByPixelDrawingOverRandomImagesAndRunSplits) {
+    const uint16_t screens[][2] = {{640, 480}, {640, 350}, {1024, 768}, {4000, 3000},
+                                   {640, 200}, {320, 200}, {160, 120}};
+    std::mt19937 random(20261221);
+    auto upTo = [&random](uint32_t n) {
+        return static_cast<uint32_t>(std::uniform_int_distribution<uint32_t>(0, n)(random));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const auto* screen = screens[upTo(6)];
+        Placement p{screen[0],
+                    screen[1],
+                    static_cast<uint16_t>(upTo(3) == 0 ? upTo(700) : upTo(40)),
+                    static_cast<uint16_t>(upTo(3) == 0 ? upTo(500) : upTo(20)),
+                    static_cast<uint16_t>(1 + (upTo(3) == 0 ? upTo(4000) : upTo(30))),
+                    static_cast<uint16_t>(1 + upTo(16)),
+                    upTo(1) == 1,
+                    upTo(2) == 0};
+        // Up to two lines of data too many, some images a line short.
+        const size_t pixelCount =
+            static_cast<size_t>(p.width) * (p.height - (upTo(4) == 0 ? 1u : 0u)) +
+            upTo(2u * p.width);
+        std::vector<uint8_t> pixels(pixelCount);
+        for (auto& v : pixels)
+            v = static_cast<uint8_t>(upTo(255));
+
+        // A first image sets its mode (clearing the screen) and skips colour 0;
+        // a later one draws over what is there, colour 0 included.
+        powerOnPc();
+        if (p.later) {
+            prepareImageOutput(p.screenWidth, p.screenHeight, 0, 1, 0, 1, false, 0);
+            for (auto& plane : emulatedPc.video.planes)
+                for (auto& b : plane)
+                    b = static_cast<uint8_t>(random());
+        }
+        prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
+                           p.interlaced, p.later ? LaterImage : 0);
+        enableSetReset();
+        const Planes expected = drawByPixel(p, pixels, videoPlanes());
+        for (size_t at = 0; at < pixels.size();) {
+            const size_t run =
+                std::min<size_t>(pixels.size() - at, 1 + upTo(upTo(7) == 0 ? 3000 : 20));
+            currentRunWriter(pixels.data() + at, static_cast<uint16_t>(run));
+            at += run;
+        }
+        const Planes drawn = videoPlanes();
+        for (size_t plane = 0; plane < 4; ++plane) {
+            const auto differs =
+                std::mismatch(expected[plane].begin(), expected[plane].end(), drawn[plane].begin());
+            const auto i = static_cast<size_t>(differs.first - expected[plane].begin());
+            ASSERT_EQ(i, expected[plane].size())
+                << describe(p, pixelCount) << ": plane " << plane << " line " << i / 80 << " byte "
+                << i % 80 << " is " << int{*differs.second} << ", expected " << int{*differs.first};
+        }
+    }
+}
+
+} // namespace
