@@ -86,10 +86,23 @@ void setModeIfChanged() {
         setVideoMode(g.videoMode);
 }
 
+namespace {
+
+// The lines the screen really shows. The VEGA mode starts as mode 16 and
+// only the VEGA ROM's entry makes it 480 lines: on any other card (the mode
+// chosen with option m) the screen stays at 350 lines, and a tall picture
+// must scroll as far as in mode 16.
+int visibleLines() {
+    const uint8_t mode = outputGeometry.currentVideoMode;
+    if (mode == EgaMode || (mode == VegaMode480 && detectVega() == 0))
+        return EgaVisibleLines;
+    return VgaVisibleLines;
+}
+
+} // namespace
+
 void computeScrollLimit() {
-    const int visible =
-        outputGeometry.currentVideoMode == EgaMode ? EgaVisibleLines : VgaVisibleLines;
-    const int beyond = outputGeometry.screenLinesUsed - visible;
+    const int beyond = outputGeometry.screenLinesUsed - visibleLines();
     scrollLimit = static_cast<uint16_t>(beyond > 0 ? beyond : 0);
 }
 

@@ -162,9 +162,17 @@ TEST_F(Presentation, ScrollLimitByModeAndHeight) {
         uint16_t limit;
     };
     const Row rows[] = {
-        {16, 320, 200, 16, 50},         {18, 320, 200, 18, 0},   {18, 640, 350, 16, 0},
-        {16, 640, 480, 16, 130},        {16, 640, 600, 16, 130}, {NoExpansion, 640, 200, 16, 0},
-        {NoExpansion, 640, 480, 16, 0}, {16, 640, 351, 16, 1},
+        {16, 320, 200, 16, 50},
+        {18, 320, 200, 18, 0},
+        {18, 640, 350, 16, 0},
+        {16, 640, 480, 16, 130},
+        {16, 640, 600, 16, 130},
+        {NoExpansion, 640, 200, 16, 0},
+        {NoExpansion, 640, 480, 16, 0},
+        {16, 640, 351, 16, 1},
+        // The VEGA mode asked for on a card without its ROM: mode 16's 350 lines.
+        {VegaMode480, 640, 480, 16, 130},
+        {VegaMode480, 320, 200, 16, 50},
     };
     for (const Row& r : rows) {
         setRasterDisplayMode(r.mode);

@@ -56,4 +56,33 @@ TEST(ScrollProgram, ShiftKeysMoveATallPictureTwoLinesATick) {
     EXPECT_LE(up.startAddress, (128 - 18) * 80);
 }
 
+TEST(ScrollProgram, VegaModeWithoutItsRomScrollsToTheBottomOfA480LinePicture) {
+    // Option m255 (or m-1) on cards without the VEGA ROM: the screen stays in
+    // mode 16 with 350 lines, and the shift key reaches the picture's bottom.
+    // With the ROM the 480 lines fit and nothing scrolls.
+    struct Row {
+        const char* adapter;
+        const char* option;
+        int mode;
+        uint16_t bottom;
+    };
+    const Row rows[] = {
+        {"vga", "-m255", 16, 128 * 80}, {"ega", "-m-1", 16, 128 * 80}, {"vega", "-m255", 255, 0}};
+    const std::filesystem::path dir = makeScratchDirectory("raster_scroll_vega");
+    writeFileBytes(dir / "TALL.GIF", tallPicture());
+    for (const Row& row : rows) {
+        const HeadlessResult result = runHeadless(dir, {row.option, "TALL.GIF"},
+                                                  "idle\n"
+                                                  "hold lshift 150\n"
+                                                  "capture bottom.json\n"
+                                                  "key SPACE\n",
+                                                  {{"VISTREL_ADAPTER", row.adapter}});
+        EXPECT_EQ(result.exitCode, 0) << row.adapter << ": " << result.standardError;
+        const TextCapture bottom = readJsonCapture(dir / "bottom.json");
+        EXPECT_EQ(bottom.mode, row.mode) << row.adapter << " " << row.option;
+        EXPECT_EQ(bottom.startAddress, row.bottom) << row.adapter << " " << row.option;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
