@@ -71,6 +71,10 @@ void screenWriter640x480(benchmark::State& state) {
 void screenWriter320x200(benchmark::State& state) {
     drawPicture(state, 320, 200, 0);
 }
+// Far wider and taller than the frame: most pixels are dropped.
+void screenWriter4000x3000(benchmark::State& state) {
+    drawPicture(state, 4000, 3000, 0, LongRunLength);
+}
 void orWriter640x480(benchmark::State& state) {
     drawPicture(state, 640, 480, ToBuffer);
 }
@@ -122,6 +126,7 @@ void present320x200(benchmark::State& state) {
 
 BENCHMARK(screenWriter640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(screenWriter320x200)->Unit(benchmark::kMillisecond);
+BENCHMARK(screenWriter4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(orWriter640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(orWriterLongRuns640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(replaceWriter640x480)->Unit(benchmark::kMillisecond);
