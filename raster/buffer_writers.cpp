@@ -65,6 +65,8 @@ constexpr uint64_t LowBitOfEachByte = 0x0101010101010101;
 // else in the top byte: eight pixels' bits of one plane, pixel 0 leftmost.
 constexpr uint64_t GatherToTopByte = 0x8040201008040201;
 constexpr uint32_t TopByteShift = 56;
+// A byte repeated in each of the four plane bytes of a gathered word.
+constexpr uint32_t EachPlane = 0x01010101;
 
 inline uint64_t loadEight(const uint8_t* pixels) {
     uint64_t eight = 0;
@@ -228,6 +230,14 @@ template <typename Layout, bool Replace, PixelGather Gather>
     if (slot != 0) {
         const uint32_t first = slot;
         Bits bits = 0;
+        if constexpr (Layout::Slots == 8) {
+            if (count >= 8) {
+                // Eight pixels gathered, those beyond the byte shifted out.
+                bits = (gatherEight(pixels) >> slot) & (WholeByte >> slot) * EachPlane;
+                i = slots - slot;
+                slot = slots;
+            }
+        }
         for (; i < count && slot < slots; ++i, ++slot)
             bits |= Layout::bitsOf(pixels[i]) >> (slotBits * slot);
         storeByte<Layout, Replace>(at, bits, coveredSlots(first, slot - 1, slotBits));
@@ -240,10 +250,21 @@ template <typename Layout, bool Replace, PixelGather Gather>
     for (; i + slots <= count; i += slots, ++at)
         storeWholeByte<Layout>(at, gatherByte<Layout>(pixels + i));
     if (i < count) {
+        const uint32_t left = count - i;
         Bits bits = 0;
+        if constexpr (Layout::Slots == 8) {
+            if (count >= 8) {
+                // The last eight pixels of the run gathered, those before
+                // the byte shifted out.
+                const uint32_t before = slots - left;
+                bits = (gatherEight(pixels + count - 8) << before) &
+                       static_cast<uint8_t>(WholeByte << before) * EachPlane;
+                i = count;
+            }
+        }
         for (slot = 0; i < count; ++i, ++slot)
             bits |= Layout::bitsOf(pixels[i]) >> (slotBits * slot);
-        storeByte<Layout, Replace>(at, bits, coveredSlots(0, slot - 1, slotBits));
+        storeByte<Layout, Replace>(at, bits, coveredSlots(0, left - 1, slotBits));
     }
 }
 
