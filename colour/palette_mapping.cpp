@@ -2,9 +2,7 @@
 #include "colour/palette_mapping.h"
 
 #include "colour/dither.h"
-#include "gif/decoder.h"
 #include "platform/display_adapter.h"
-#include "raster/image_output.h"
 
 uint8_t PaletteRegisters[17] = {};
 uint8_t ColourIndexMap[256] = {};
@@ -85,14 +83,8 @@ uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue) {
     return best;
 }
 
-bool usesDither() {
-    // The same test that gives the buffer its 2 x 2 blocks.
-    return (currentDecodeFlags & ToBuffer) != 0 &&
-           doublesPixels(screenDescriptor.screenWidth, screenDescriptor.screenHeight);
-}
-
-void mapColourTable(const uint8_t* table, uint16_t count) {
-    if (usesDither()) {
+void mapColourTable(const uint8_t* table, uint16_t count, bool dithered) {
+    if (dithered) {
         fillDitherPatterns(table, count);
         return;
     }
@@ -109,10 +101,9 @@ void setPaletteRegisters() {
     setPaletteBlock(PaletteRegisters);
 }
 
-void placeBackgroundColour() {
+void placeBackgroundColour(uint8_t background, bool dithered) {
     PaletteRegisters[BorderEntry] = 0;
-    const uint8_t background = screenDescriptor.backgroundIndex;
-    if (background == 0 || usesDither())
+    if (background == 0 || dithered)
         return;
     const uint8_t r = ColourIndexMap[background];
     // A background index beyond the file's table names no register of this

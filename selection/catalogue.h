@@ -4,7 +4,6 @@
 #include <cstdint>
 
 enum EntryState : uint8_t { Unselected = 0, AheadDecoding = 1, Selected = 2, AheadReady = 3 };
-enum SortOrder : uint8_t { BySize, ByDateTime, ByName, ByExtension };
 // FileEntry::order of an entry that is not selected.
 constexpr uint8_t NotSelected = 255;
 
@@ -32,8 +31,6 @@ extern FileEntry catalogueEntries[CatalogueCapacity];
 
 // Fills the catalogue from a directory search for the pattern; 0-880 entries.
 int16_t buildCatalogue(const char* pattern);
-// Selected entries first by selection number, then the order's own key.
-void sortEntries(SortOrder order);
 // Room for entryPath's text: a prefix of at most 79 characters, a name of at
 // most 12, the NUL.
 constexpr int EntryPathCapacity = 80 + 13;

@@ -1,16 +1,17 @@
 // One step of the selection screen: at most one key, and its command.
 #include "selection/commands.h"
 
+#include "gif/decode_poll.h"
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "selection/help_info.h"
+#include "selection/delay_prompt.h"
+#include "selection/help_pages.h"
 #include "selection/list_screen.h"
-#include "shell/error_report.h"
-#include "shell/keys.h"
-
-int16_t selectionStarted;
-uint16_t selectionCounter;
-int16_t showRequested;
+#include "selection/picture_info.h"
+#include "selection/selecting.h"
+#include "viewer/error_report.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 namespace {
 
@@ -243,4 +244,8 @@ StepResult selectionStep() {
         break;
     }
     return Continue;
+}
+
+void pollDuringDecode() {
+    (void)selectionStep();
 }

@@ -1,11 +1,17 @@
 // Selecting files in the order they are to be shown, the decode ahead of the
 // first selection, and viewing.
+#include "selection/selecting.h"
 
 #include "gif/decoder.h"
 #include "platform/system_services.h"
-#include "selection/commands.h"
+#include "selection/catalogue.h"
 #include "selection/list_screen.h"
-#include "shell/error_report.h"
+#include "viewer/error_report.h"
+#include "viewer/settings.h"
+
+int16_t selectionStarted;
+uint16_t selectionCounter;
+int16_t showRequested;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // (slide file, one named picture, the selection screen's passes).
 #include "shell/entry.h"
 
+#include "colour/dither.h"
 #include "gif/decoder.h"
 #include "gif/input_reader.h"
 #include "platform/system_services.h"
@@ -10,11 +11,14 @@
 #include "selection/catalogue.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
-#include "shell/error_report.h"
-#include "shell/file_spec.h"
+#include "selection/selecting.h"
+#include "selection/sort.h"
 #include "shell/options.h"
 #include "slides/sequence.h"
 #include "slides/slide_file.h"
+#include "viewer/error_report.h"
+#include "viewer/file_spec.h"
+#include "viewer/settings.h"
 
 namespace {
 

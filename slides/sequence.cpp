@@ -8,9 +8,10 @@
 #include "raster/presentation.h"
 #include "raster/scrolling.h"
 #include "selection/catalogue.h"
-#include "shell/error_report.h"
-#include "shell/keys.h"
-#include "shell/settings.h"
+#include "selection/sort.h"
+#include "viewer/error_report.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 uint16_t waitStart = 0;
 

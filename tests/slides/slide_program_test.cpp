@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string>
 
-#include "colour/dither.h"
+#include "colour/dither_table.h"
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
 #include "show_run.h"

@@ -1,7 +1,7 @@
 // Decode messages on the text screen, the return to text mode, and the exit notice.
 #pragma once
 
-#include "shell/settings.h"
+#include "gif/decoder.h"
 
 // 0 nothing shown; -1 shown and a key other than ESC pressed; ESC ends the program.
 int reportDecodeError(DecodeResult result, const char* name, int force);

@@ -1,10 +1,11 @@
 // Decode messages on the text screen, the return to text mode, and the exit
 // notice: the one normal way out of the program.
-#include "shell/error_report.h"
+#include "viewer/error_report.h"
 
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "shell/keys.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 namespace {
 
