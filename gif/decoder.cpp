@@ -28,8 +28,10 @@ enum DecodeMessage : uint8_t {
 // the picture has been drawn yet; it is dropped once an image has reached the
 // decompressor. (An expansion fails only after that, so its '+' never shows.)
 constexpr const char* DecodeMessages[] = {
-    "+Not a GIF File",           "+Early End of File",
-    "+Error Reading Image Head", "+Error Reading Extension Block",
+    NotAGifFileText,
+    "+Early End of File",
+    "+Error Reading Image Head",
+    "+Error Reading Extension Block",
     "+Error Expanding Data",
 };
 

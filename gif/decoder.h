@@ -15,6 +15,10 @@ constexpr uint8_t LaterImage = OutputLaterImage; // set by the decoder after the
 // the picture was drawn yet.
 using DecodeResult = const char*;
 
+// The result of a file whose first read fails or that does not start as a GIF
+// file: also what a caller reports for a file it cannot open at all.
+inline constexpr char NotAGifFileText[] = "+Not a GIF File";
+
 // false at the start of each decode, true once an image reached the decompressor
 extern bool pictureStarted;
 // the DecodeFlags byte of the decode in progress

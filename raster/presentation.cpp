@@ -113,14 +113,14 @@ void showBufferedPicture() {
     setPaletteRegisters();
 }
 
-int detectVega() {
+bool detectVega() {
     if (egaInformation() != 0)
-        return 0;
+        return false;
     for (uint16_t i = 0; i < VegaTextLength; ++i)
         if (readRomByte(static_cast<uint16_t>(VegaIdentification + i)) !=
             static_cast<uint8_t>(VegaText[i]))
-            return 0;
-    return (readRomByte(VegaCapabilities) & VegaHas480Lines) ? 1 : 0;
+            return false;
+    return (readRomByte(VegaCapabilities) & VegaHas480Lines) != 0;
 }
 
 void vegaMode480() {

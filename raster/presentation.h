@@ -26,6 +26,7 @@ void setRasterDisplayMode(DisplayMode mode);
 void showBufferedPicture();
 void setModeIfChanged();
 void computeScrollLimit();
-int detectVega();
+// A VEGA adapter with its 480-line mode is present.
+bool detectVega();
 void vegaMode480();
 void enableVideoOutput();

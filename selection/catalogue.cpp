@@ -48,7 +48,7 @@ int16_t buildCatalogue(const char* pattern) {
         entry.date = record.date;
         entry.time = record.time;
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
         ++filled;
         found = findNext(&record);
     }

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 enum EntryState : uint8_t { Unselected = 0, AheadDecoding = 1, Selected = 2, AheadReady = 3 };
-// FileEntry::order of an entry that is not selected.
-constexpr uint8_t NotSelected = 255;
+// FileEntry::order of an entry that holds no selection number (its state is
+// then Unselected).
+constexpr uint8_t NoSelectionNumber = 255;
 
 struct FileEntry {
     // the name as the directory search returns it: 8.3, NUL-ended, no directory part
@@ -23,7 +24,7 @@ struct FileEntry {
     // selection mark, which also picks the entry's colour on the list
     EntryState state = Unselected;
     // selection number 1-254 in the order of selection, 255 not selected
-    uint8_t order = NotSelected;
+    uint8_t order = NoSelectionNumber;
 };
 
 constexpr int CatalogueCapacity = 880;

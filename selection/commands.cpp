@@ -20,18 +20,6 @@ namespace {
 constexpr uint16_t EnterCharacter = 0x000D;
 constexpr uint16_t EscapeCharacter = 0x001B;
 constexpr uint16_t SpaceCharacter = 0x0020;
-constexpr uint16_t FunctionKeyStep = 0x0100;
-constexpr uint16_t KeyF2 = KeyF1 + 1 * FunctionKeyStep;
-constexpr uint16_t KeyF3 = KeyF1 + 2 * FunctionKeyStep;
-constexpr uint16_t KeyF4 = KeyF1 + 3 * FunctionKeyStep;
-constexpr uint16_t KeyF5 = KeyF1 + 4 * FunctionKeyStep;
-constexpr uint16_t KeyF6 = KeyF1 + 5 * FunctionKeyStep;
-constexpr uint16_t KeyF7 = KeyF1 + 6 * FunctionKeyStep;
-constexpr uint16_t KeyF8 = KeyF1 + 7 * FunctionKeyStep;
-constexpr uint16_t KeyF9 = KeyF1 + 8 * FunctionKeyStep;
-static_assert(KeyF1 + 9 * FunctionKeyStep == KeyF10);
-
-constexpr int OneShiftCheck = 1;
 
 int pageSize() {
     return RowsPerColumn * layoutColumns;
@@ -174,7 +162,7 @@ void cursorLeft() {
 
 StepResult selectionStep() {
     if (!selectionActive) {
-        scrollStep(OneShiftCheck);
+        scrollStep(ScrollOnce);
         return Continue;
     }
     if (keyReady() == 0)

@@ -6,12 +6,12 @@
 
 #include "selection/commands.h"
 
-// 1 once a first file was selected in this visit, or while the cursor file is viewed
-extern int16_t selectionStarted;
+// set once a first file was selected in this visit, or while the cursor file is viewed
+extern bool selectionStarted;
 // selections made in this visit; its low byte is the next selection number
 extern uint16_t selectionCounter;
-// 1 when ENTER or F10 came while a selection existed
-extern int16_t showRequested;
+// set when ENTER or F10 came while a selection existed
+extern bool showRequested;
 
 // SPACE on entry cursorIndex; the first selection of a visit decodes ahead
 // and returns only when that decode has finished.

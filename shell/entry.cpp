@@ -48,18 +48,18 @@ char commandPath[PathBytes];
         cursorRow = 1;
         cursorColumn = 0;
         cursorIndex = 0;
-        selectionStarted = 0;
+        selectionStarted = false;
         selectionCounter = 0;
-        selectionActive = 0;
-        showRequested = 0;
+        selectionActive = false;
+        showRequested = false;
         layoutColumns = listColumns;
         sortCatalogue(ByName);
-        selectionActive = 1;
+        selectionActive = true;
         StepResult step = Continue;
         do {
             step = selectionStep();
         } while (step == Continue);
-        selectionActive = 0;
+        selectionActive = false;
         if (step == ShowSelection)
             showSelectedPictures();
         enterTextMode();

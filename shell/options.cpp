@@ -39,7 +39,7 @@ char upperCase(char c) {
 }
 
 void detectVegaWhenNoOption(bool optionSeen) {
-    if (!optionSeen && detectVega() != 0)
+    if (!optionSeen && detectVega())
         settings.displayMode = VegaMode480;
 }
 

@@ -23,11 +23,6 @@ constexpr uint32_t TicksPerDelaySecond = 19;
 // Decode flags of every decode into the buffer after the first.
 constexpr uint16_t BufferedDecodeFlags = ToBuffer;
 
-// scrollStep modes.
-constexpr int ForgetScroll = 0;
-constexpr int ScrollOnce = 1;
-constexpr int ScrollUntilKey = 2;
-
 // The picture's time began at waitStart; count every tick since then, not
 // just the low 16 bits of the difference, so a delay of 3,450 seconds or more
 // (19 x 3,450 > 65,535) still waits what was asked, up to the 622,573 ticks of
@@ -57,26 +52,26 @@ void unselectFrom(int index) {
             break;
         }
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
     }
 }
 
 } // namespace
 
-int waitBetweenPictures(int start) {
-    if (start == 0) {
+bool waitBetweenPictures(bool start) {
+    if (!start) {
         if (settings.delaySeconds < 0) {
             scrollStep(ScrollUntilKey);
             if (isEscapeKey(readKey())) {
-                return 1;
+                return true;
             }
         } else if (waitTimed(TicksPerDelaySecond * static_cast<uint32_t>(settings.delaySeconds))) {
-            return 1;
+            return true;
         }
     }
     waitStart = tickCount();
     scrollStep(ForgetScroll);
-    return 0;
+    return false;
 }
 
 void showSelectedPictures() {
@@ -85,7 +80,7 @@ void showSelectedPictures() {
     char path[EntryPathCapacity];
 
     sortEntries(ByName);
-    waitBetweenPictures(1);
+    waitBetweenPictures(true);
     for (int i = 0; i < catalogueCount && i < CatalogueCapacity; ++i) {
         FileEntry& entry = catalogueEntries[i];
         if (entry.state == Unselected) {
@@ -97,16 +92,16 @@ void showSelectedPictures() {
             lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags));
             settings.decodeFlags = BufferedDecodeFlags;
             closeFile(handle);
-            if (waitBetweenPictures(0) == 1) {
+            if (waitBetweenPictures(false)) {
                 unselectFrom(i);
                 return;
             }
         }
-        if (reportDecodeError(lastDecodeResult, path, 0) == 0) {
+        if (reportDecodeError(lastDecodeResult, path, NotForced) == 0) {
             showBufferedPicture();
         }
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
     }
     scrollStep(ScrollUntilKey);
     readKey();

@@ -6,4 +6,4 @@ char directoryPrefix[80] = {};
 int16_t catalogueCount = 0;
 int16_t listColumns = 0;
 DecodeResult lastDecodeResult = nullptr;
-int16_t selectionActive = 0;
+bool selectionActive = false;

@@ -29,5 +29,5 @@ extern int16_t catalogueCount;
 extern int16_t listColumns;
 // result of the latest decode into the PlanarImageBuffer
 extern DecodeResult lastDecodeResult;
-// 1 only while the entry flow calls selectionStep
-extern int16_t selectionActive;
+// set only while the entry flow calls selectionStep
+extern bool selectionActive;
