@@ -101,15 +101,15 @@ void setPaletteRegisters() {
     setPaletteBlock(PaletteRegisters);
 }
 
-void placeBackgroundColour(uint8_t background, bool dithered) {
+void placeBackgroundColour(uint8_t background, uint16_t colourCount, bool dithered) {
     PaletteRegisters[BorderEntry] = 0;
-    if (background == 0 || dithered)
+    // A background index beyond the table names no colour of this picture:
+    // its map entry is whatever an earlier picture left there, so the screen
+    // would depend on that picture. Nothing is exchanged.
+    if (background == 0 || background >= colourCount || dithered)
         return;
     const uint8_t r = ColourIndexMap[background];
-    // A background index beyond the file's table names no register of this
-    // picture: its map entry is left over from an earlier (possibly dithered)
-    // one and may hold any byte, so there is nothing to exchange.
-    if (r == 0 || r >= BorderEntry)
+    if (r == 0)
         return;
     // Register 0 is what a cleared screen or buffer shows, so the background
     // colour moves there; every index keeps its own colour.

@@ -19,5 +19,6 @@ void assignRegister(uint16_t index, uint8_t colour);
 uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue);
 uint16_t egaDistance(uint8_t red, uint8_t green, uint8_t blue, uint8_t colour);
 // Moves the background colour into register 0 (once per file, after the
-// global table); a dithered picture keeps every register where it is.
-void placeBackgroundColour(uint8_t background, bool dithered);
+// global table of colourCount entries); a dithered picture, or a background
+// index the table does not hold, keeps every register where it is.
+void placeBackgroundColour(uint8_t background, uint16_t colourCount, bool dithered);

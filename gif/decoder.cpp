@@ -70,7 +70,7 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
     const bool dithered = (flags & ToBuffer) != 0 && doublesPixels(screenDescriptor.screenWidth,
                                                                    screenDescriptor.screenHeight);
     mapColourTable(GlobalColourTable, globalCount, dithered);
-    placeBackgroundColour(screenDescriptor.backgroundIndex, dithered);
+    placeBackgroundColour(screenDescriptor.backgroundIndex, globalCount, dithered);
     // Set while the ColourIndexMap holds a local table's mapping, so that a
     // later image without a local table gets the global colours back.
     bool localTableMapped = false;

@@ -222,7 +222,7 @@ TEST_F(PaletteMapping, BackgroundMovesIntoRegisterZero) {
     ASSERT_EQ(ColourIndexMap[2], 2);
     ASSERT_EQ(ColourIndexMap[3], 0);
     PaletteRegisters[16] = 5;
-    placeBackgroundColour(2, false);
+    placeBackgroundColour(2, 4, false);
     EXPECT_EQ(PaletteRegisters[0], 9);
     EXPECT_EQ(PaletteRegisters[2], 0);
     EXPECT_EQ(PaletteRegisters[16], 0);
@@ -237,15 +237,30 @@ TEST_F(PaletteMapping, BackgroundMovesIntoRegisterZero) {
 TEST_F(PaletteMapping, BackgroundLeftAloneForIndexZeroAndDither) {
     map({0, 0, 0, 255, 255, 255});
     PaletteRegisters[16] = 7;
-    placeBackgroundColour(0, false);
+    placeBackgroundColour(0, 2, false);
     EXPECT_EQ(PaletteRegisters[16], 0);
     EXPECT_EQ(PaletteRegisters[0], 0);
 
     ColourIndexMap[1] = 1;
     const uint8_t before = PaletteRegisters[1];
-    placeBackgroundColour(1, true);
+    placeBackgroundColour(1, 2, true);
     EXPECT_EQ(ColourIndexMap[1], 1);
     EXPECT_EQ(PaletteRegisters[1], before);
+}
+
+TEST_F(PaletteMapping, BackgroundBeyondTheTableMovesNothing) {
+    // An earlier picture left index 9 on register 5; this one has two colours.
+    map({0, 0, 0, 255, 255, 255});
+    ColourIndexMap[9] = 5;
+    PaletteRegisters[5] = 36;
+    std::array<uint8_t, 17> before;
+    std::memcpy(before.data(), PaletteRegisters, sizeof PaletteRegisters);
+    placeBackgroundColour(9, 2, false);
+    EXPECT_EQ(PaletteRegisters[0], 0);
+    EXPECT_EQ(PaletteRegisters[5], 36);
+    EXPECT_EQ(ColourIndexMap[0], 0);
+    EXPECT_EQ(ColourIndexMap[9], 5);
+    EXPECT_EQ(std::memcmp(before.data(), PaletteRegisters, 16), 0);
 }
 
 } // namespace
