@@ -3,6 +3,8 @@
 // sixteen pixels at a time where the run is long enough; bytes the run
 // covers whole are stored outright, the rest merged. The part of a line
 // beyond the logical width is passed over by its count.
+#include "raster/buffer_writers.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>

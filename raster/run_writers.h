@@ -55,15 +55,5 @@ void advanceLine();
 
 // The writer for the image just prepared, specialised for its switches.
 RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels);
-// How the buffer writers gather sixteen pixels into the planes: SSE2 where
-// the machine has it (every x86-64), else portable word arithmetic. The
-// pictures are the same either way; tests run both.
-enum class PixelGather : uint8_t { Portable, Sse2 };
-#if defined(__SSE2__)
-constexpr PixelGather FastestGather = PixelGather::Sse2;
-#else
-constexpr PixelGather FastestGather = PixelGather::Portable;
-#endif
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather = FastestGather);
 // Stores nothing: an image of no columns.
 void dropRun(const uint8_t* pixels, uint16_t count);

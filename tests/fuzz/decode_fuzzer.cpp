@@ -11,8 +11,8 @@
 #include "platform/emulated_pc.h"
 #include "raster/presentation.h"
 #include "shell/entry.h"
-#include "shell/settings.h"
 #include "support/fixed_results.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
 #include "shell/entry.h"
-#include "shell/file_spec.h"
-#include "shell/settings.h"
 #include "slides/slide_file.h"
+#include "viewer/file_spec.h"
+#include "viewer/settings.h"
 
 namespace {
 

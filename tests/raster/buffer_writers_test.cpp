@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "colour/dither.h"
+#include "raster/buffer_writers.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
-#include "shell/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

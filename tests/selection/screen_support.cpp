@@ -11,8 +11,9 @@
 #include "platform/system_services.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
-#include "shell/settings.h"
+#include "selection/selecting.h"
 #include "support/gif_fixtures.h"
+#include "viewer/settings.h"
 
 std::deque<uint16_t> scriptedKeys;
 

@@ -13,9 +13,10 @@
 #include "screen_support.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
+#include "selection/selecting.h"
 #include "shell/entry.h"
-#include "shell/settings.h"
 #include "support/gif_fixtures.h"
+#include "viewer/settings.h"
 
 namespace {
 

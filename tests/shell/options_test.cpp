@@ -8,7 +8,7 @@
 
 #include "platform/emulated_pc.h"
 #include "shell/options.h"
-#include "shell/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

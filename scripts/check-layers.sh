@@ -1,0 +1,36 @@
+#!/bin/sh
+# Fails when a source folder includes a header of a folder it must not see.
+# The folders depend one way: each may include only the folders listed for it.
+set -eu
+cd "$(dirname "$0")/.."
+
+allowed() {
+    case $1 in
+    platform) echo "" ;;
+    colour) echo "platform" ;;
+    raster) echo "platform colour" ;;
+    gif) echo "platform colour raster" ;;
+    viewer) echo "platform colour raster gif" ;;
+    selection) echo "platform colour raster gif viewer" ;;
+    slides) echo "platform colour raster gif viewer selection" ;;
+    shell) echo "platform colour raster gif viewer selection slides" ;;
+    host) echo "platform shell" ;;
+    esac
+}
+
+status=0
+for folder in platform colour raster gif viewer selection slides shell host; do
+    permitted="$folder $(allowed "$folder")"
+    for file in $(ls "$folder"/*.cpp "$folder"/*.h 2>/dev/null); do
+        for used in $(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file" | sort -u); do
+            case " $permitted " in
+            *" $used "*) ;;
+            *)
+                echo "$file includes $used/, which $folder/ must not see" >&2
+                status=1
+                ;;
+            esac
+        done
+    done
+done
+exit $status
