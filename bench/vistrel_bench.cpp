@@ -2,8 +2,8 @@
 // decoded by decodePicture into the PlanarImageBuffer (as a decode-ahead
 // does, through the real writers), by decodePicture onto the screen through
 // the emulated adapter, and by giflib's DGifSlurp, interleaved round by
-// round. Prints medians in microseconds, the speedups, and memory held
-// against picture size. A file that fails to decode is marked with the
+// round. Prints medians in microseconds, the median speedups of the rounds,
+// and memory held against picture size. A file that fails to decode is marked with the
 // result text and kept out of the geometric means.
 #include <gif_lib.h>
 #include <malloc.h>
@@ -234,6 +234,9 @@ int main(int argc, char** argv) {
         Run runs[4];
         size_t heaps[4] = {};
         std::string failure;
+        // Speedups paired within each round, whose samples follow each other
+        // closely: the load of a shared machine drifts less within a round.
+        std::vector<double> bufferRatios, screenRatios;
         for (int round = 0; round < rounds; ++round) {
             for (size_t k = 0; k < roads.size(); ++k) {
                 const size_t r = round % 2 == 0 ? k : roads.size() - 1 - k;
@@ -243,12 +246,14 @@ int main(int argc, char** argv) {
                 if (failure.empty() && r != 3 && runs[r].failure != nullptr)
                     failure = std::string(r == 2 ? "giflib: " : "ours: ") + runs[r].failure;
             }
+            bufferRatios.push_back(runs[2].us / runs[0].us);
+            screenRatios.push_back(runs[2].us / runs[1].us);
         }
         const double bufferUs = median(times[0]);
         const double screenUs = median(times[1]);
         const double giflibUs = median(times[2]);
-        const double speedup = giflibUs / bufferUs;
-        const double screenSpeedup = giflibUs / screenUs;
+        const double speedup = median(bufferRatios);
+        const double screenSpeedup = median(screenRatios);
         std::printf("%s %u %.1f %.1f %.1f %.2f %.2f %.1f %.1f %.1f %d %s\n", file.c_str(),
                     runs[2].pixels, bufferUs, screenUs, giflibUs, speedup, screenSpeedup,
                     median(times[3]), double(OurFixedBytes + std::max(heaps[0], heaps[1])) / 1024,
