@@ -11,7 +11,7 @@
 #include "raster/buffer_writers.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
-#include "viewer/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/display_adapter.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
-#include "viewer/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 
