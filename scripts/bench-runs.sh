@@ -2,7 +2,8 @@
 # Times whole runs of the program under the headless host against a process
 # that only decodes the same file with giflib, and reports the peak memory of
 # runs on pictures of growing size. Run after a release build (vistrel,
-# giflib-decode) and make-bench-pictures.sh; ROUNDS runs of each are averaged.
+# giflib-decode); ROUNDS runs of each are averaged. VISTREL names another
+# build of the program to time in its place.
 set -eu
 cd "$(dirname "$0")/.."
 rounds=${ROUNDS:-40}
@@ -13,7 +14,7 @@ script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 # The picture is shown, the key already waiting ends the run.
 echo 'key SPACE' >"$script"
-vistrel=$(pwd)/build/vistrel
+vistrel=${VISTREL:-$(pwd)/build/vistrel}
 giflib=$(pwd)/build/giflib-decode
 
 # Milliseconds a command takes on average over the rounds.
