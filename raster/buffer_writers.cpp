@@ -339,12 +339,13 @@ template <PixelGather Gather> RunWriter bufferWriterFor(bool blockMode, bool lat
 
 } // namespace
 
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather) {
+RunWriter chooseBufferWriter(bool blockMode, bool laterImage, [[maybe_unused]] PixelGather gather) {
     if (blockMode)
         spreadPatterns();
 #if defined(__SSE2__)
     if (gather == PixelGather::Sse2)
         return bufferWriterFor<PixelGather::Sse2>(blockMode, laterImage);
 #endif
+    // Without SSE2 every gather is the portable one.
     return bufferWriterFor<PixelGather::Portable>(blockMode, laterImage);
 }
