@@ -11,7 +11,7 @@
 #include "platform/emulated_pc.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
-#include "viewer/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Fails when a source folder includes a header of a folder it must not see.
 # The folders depend one way: each may include only the folders listed for it.
+# shell/common holds what the entry shares with the screens below it (settings,
+# decode messages, file specifications), so it sits under selection and slides.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -10,19 +12,19 @@ allowed() {
     colour) echo "platform" ;;
     raster) echo "platform colour" ;;
     gif) echo "platform colour raster" ;;
-    viewer) echo "platform colour raster gif" ;;
-    selection) echo "platform colour raster gif viewer" ;;
-    slides) echo "platform colour raster gif viewer selection" ;;
-    shell) echo "platform colour raster gif viewer selection slides" ;;
+    shell/common) echo "platform colour raster gif" ;;
+    selection) echo "platform colour raster gif shell/common" ;;
+    slides) echo "platform colour raster gif shell/common selection" ;;
+    shell) echo "platform colour raster gif shell/common selection slides" ;;
     host) echo "platform shell" ;;
     esac
 }
 
 status=0
-for folder in platform colour raster gif viewer selection slides shell host; do
+for folder in platform colour raster gif shell/common selection slides shell host; do
     permitted="$folder $(allowed "$folder")"
     for file in $(ls "$folder"/*.cpp "$folder"/*.h 2>/dev/null); do
-        for used in $(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file" | sort -u); do
+        for used in $(sed -n 's|^#include "\(.*\)/[^/]*"|\1|p' "$file" | sort -u); do
             case " $permitted " in
             *" $used "*) ;;
             *)

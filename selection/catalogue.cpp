@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/system_services.h"
-#include "viewer/settings.h"
+#include "shell/common/settings.h"
 
 FileEntry catalogueEntries[CatalogueCapacity];
 

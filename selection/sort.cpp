@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "selection/catalogue.h"
-#include "viewer/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

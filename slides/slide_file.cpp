@@ -8,11 +8,11 @@
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "raster/presentation.h"
+#include "shell/common/error_report.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 #include "slides/sequence.h"
-#include "viewer/error_report.h"
-#include "viewer/file_spec.h"
-#include "viewer/keys.h"
-#include "viewer/settings.h"
 
 uint16_t slideCounter = 0;
 uint16_t slideFlags = ForceMode;

@@ -10,9 +10,9 @@
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "raster/presentation.h"
+#include "shell/common/settings.h"
 #include "shell/entry.h"
 #include "support/fixed_results.h"
-#include "viewer/settings.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/settings.h"
 #include "shell/entry.h"
 #include "slides/slide_file.h"
-#include "viewer/file_spec.h"
-#include "viewer/settings.h"
 
 namespace {
 

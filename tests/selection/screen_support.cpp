@@ -12,8 +12,8 @@
 #include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "selection/selecting.h"
+#include "shell/common/settings.h"
 #include "support/gif_fixtures.h"
-#include "viewer/settings.h"
 
 std::deque<uint16_t> scriptedKeys;
 

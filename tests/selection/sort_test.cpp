@@ -10,7 +10,7 @@
 
 #include "selection/catalogue.h"
 #include "selection/sort.h"
-#include "viewer/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
-#include "viewer/error_report.h"
-#include "viewer/settings.h"
+#include "shell/common/error_report.h"
+#include "shell/common/settings.h"
 
 namespace {
 
