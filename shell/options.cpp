@@ -4,8 +4,8 @@
 
 #include "platform/system_services.h"
 #include "raster/presentation.h"
-#include "shell/decimal.h"
-#include "shell/settings.h"
+#include "shell/common/decimal.h"
+#include "shell/common/settings.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ char upperCase(char c) {
 }
 
 void detectVegaWhenNoOption(bool optionSeen) {
-    if (!optionSeen && detectVega() != 0)
+    if (!optionSeen && detectVega())
         settings.displayMode = VegaMode480;
 }
 

@@ -1,20 +1,16 @@
 // Decode messages on the text screen, the return to text mode, and the exit
 // notice: the one normal way out of the program.
-#include "shell/error_report.h"
+#include "shell/common/error_report.h"
 
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "shell/keys.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 
 namespace {
 
 // a message starting with this was produced before anything was drawn
 constexpr char NothingDrawnMark = '+';
-// reportDecodeError's force argument
-constexpr int NotForced = 0;
-constexpr int Forced = 1;
-// scrollStep: step until a key waits
-constexpr int ScrollUntilKey = 2;
 
 struct NoticeLine {
     // text row 0-9
@@ -41,12 +37,12 @@ constexpr int PromptRow = 11;
 
 } // namespace
 
-int reportDecodeError(DecodeResult result, const char* name, int force) {
+int reportDecodeError(DecodeResult result, const char* name, bool force) {
     if (result == nullptr)
         return 0;
     // Without the mark the picture is at least partly on screen: the caller
-    // lets the user look at it first and asks again with force 1.
-    if (result[0] != NothingDrawnMark && force == 0)
+    // lets the user look at it first and asks again, forced.
+    if (result[0] != NothingDrawnMark && !force)
         return 0;
     if (result[0] == NothingDrawnMark)
         ++result;
