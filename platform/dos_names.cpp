@@ -144,6 +144,7 @@ bool direntKind(const std::string& hostDirectory, const dirent& item, bool& dire
 // leaves the entries sorted by host name.
 bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
     entries.clear();
+    ++emulatedPc.drive.directoryReads;
     DIR* directory = opendir(hostDirectory.c_str());
     if (directory == nullptr) {
         return false;

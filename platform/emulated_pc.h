@@ -142,6 +142,8 @@ struct DriveC {
     std::string root;
     // the names of every directory read so far, by host path
     std::unordered_map<std::string, DirectoryNames> directories;
+    // host directory reads so far (benchmarks and tests count them)
+    uint64_t directoryReads = 0;
 };
 
 // One match of a directory search as the find record will show it.

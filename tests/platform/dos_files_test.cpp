@@ -322,6 +322,15 @@ TEST_F(DriveC, ListedAliasesKeepTheirFilesWhileFilesComeAndGo) {
         }
         closeFile(handle);
     }
+    // Names known cost no reading of the directory; one not known yet does.
+    closeFile(openFile("SUBDIR~1\\DEEPPI~1.GIF"));
+    const uint64_t reads = emulatedPc.drive.directoryReads;
+    for (const char* known : {"MYHOLI~3.GIF", "SUBDIR~1\\DEEPPI~1.GIF", "ROSE.GIF", "LOGO~1.GIF"}) {
+        closeFile(openFile(known));
+    }
+    EXPECT_EQ(emulatedPc.drive.directoryReads, reads);
+    closeFile(openFile("MYHOLI~9.GIF"));
+    EXPECT_EQ(emulatedPc.drive.directoryReads, reads + 1);
     // A file put back under its old host name gets its old name back.
     write("My Holiday 2.gif", "back");
     DosHandle handle = openFile("MYHOLI~2.GIF");
