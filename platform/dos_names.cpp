@@ -231,26 +231,27 @@ DirectoryNames& namesOf(const std::string& hostDirectory) {
 }
 
 // Whether the directory's names know the typed name, and which host name it
-// stands for: a DOS name, or for a name that is no 8.3 name and holds no
-// blank, the host name exactly (a slide-file line may name sunset-beach.GIF so).
+// stands for. A name that is no 8.3 name and holds no blank is first taken
+// for a host name exactly (a slide-file line may name sunset-beach.GIF so,
+// and SUNSET-B.GIF, what DOS would read of it, is another file); every name
+// is then taken as DOS reads it.
 bool knownName(const DirectoryNames& names, const std::string& typed, DosDirectoryEntry& entry) {
-    auto byDosName = names.hostNameOf.find(dosFormOf(typed));
-    if (byDosName != names.hostNameOf.end()) {
-        entry.hostName = byDosName->second;
-        entry.dosName = byDosName->first;
-        return true;
-    }
     // DOS takes a blank for the end of a name, so a name with blanks is
     // reached through its alias only.
-    if (isShortName(typed) || typed.find(' ') != std::string::npos) {
+    if (!isShortName(typed) && typed.find(' ') == std::string::npos) {
+        auto byHostName = names.dosNameOf.find(typed);
+        if (byHostName != names.dosNameOf.end()) {
+            entry.hostName = typed;
+            entry.dosName = byHostName->second;
+            return true;
+        }
+    }
+    auto byDosName = names.hostNameOf.find(dosFormOf(typed));
+    if (byDosName == names.hostNameOf.end()) {
         return false;
     }
-    auto byHostName = names.dosNameOf.find(typed);
-    if (byHostName == names.dosNameOf.end()) {
-        return false;
-    }
-    entry.hostName = typed;
-    entry.dosName = byHostName->second;
+    entry.hostName = byDosName->second;
+    entry.dosName = byDosName->first;
     return true;
 }
 

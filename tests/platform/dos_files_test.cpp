@@ -368,6 +368,10 @@ TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
     EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
     EXPECT_EQ(names(search("verylongname.gif", 0)), (std::vector<std::string>{"VERYLO~1.GIF"}));
     EXPECT_EQ(names(search("ROSEBUSH1.GIF", 0)).size(), 0U);
+    // With a file under what DOS reads of the long name, each name keeps its file.
+    write("SUNSET-B.GIF", "cut");
+    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
+    EXPECT_EQ(names(search("sunset-beachy.GIF", 0)), (std::vector<std::string>{"SUNSET-B.GIF"}));
     write("ROSEBUSH.GIF", "bush");
     EXPECT_EQ(names(search("rosebush1.gif", 0)), (std::vector<std::string>{"ROSEBUSH.GIF"}))
         << "DOS reads eight characters of a name";
