@@ -11,7 +11,12 @@ constexpr DisplayMode VegaMode480 = 255;
 constexpr DisplayMode NoExpansion = 0;
 
 // BIOS mode 16: 640 x 350 in sixteen colours, the mode every EGA has
-constexpr uint8_t EgaMode = 16;
+constexpr DisplayMode EgaMode = 16;
+// The 640 x 480 sixteen-colour modes of the VGA and of three other cards.
+constexpr DisplayMode VgaMode18 = 18;
+constexpr DisplayMode TsengMode37 = 37;
+constexpr DisplayMode AheadMode38 = 38;
+constexpr DisplayMode GenoaMode115 = 115;
 
 // the raster output's own copy of the display mode, handed over at start-up
 extern DisplayMode rasterDisplayMode;

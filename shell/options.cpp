@@ -16,15 +16,8 @@ struct OptionEntry {
     DisplayMode mode;
 };
 
-// BIOS modes of the 640 x 480 cards and the EGA.
-constexpr DisplayMode EgaMode16 = 16;
-constexpr DisplayMode VgaMode18 = 18;
-constexpr DisplayMode TsengMode37 = 37;
-constexpr DisplayMode AheadMode38 = 38;
-constexpr DisplayMode GenoaMode115 = 115;
-
 constexpr OptionEntry OptionTable[] = {
-    {'A', AheadMode38},  {'E', EgaMode16},   {'F', NoExpansion},
+    {'A', AheadMode38},  {'E', EgaMode},     {'F', NoExpansion},
     {'G', GenoaMode115}, {'T', TsengMode37}, {'V', VgaMode18},
 };
 // the option whose digits give the mode
