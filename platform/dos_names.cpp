@@ -246,8 +246,9 @@ bool knownName(const DirectoryNames& names, const std::string& typed, DosDirecto
             return true;
         }
     }
+    // The fields must agree too: ROSE.GIF. is no name of ROSE.GIF to DOS.
     auto byDosName = names.hostNameOf.find(dosFormOf(typed));
-    if (byDosName == names.hostNameOf.end()) {
+    if (byDosName == names.hostNameOf.end() || !matchesDosPattern(typed, byDosName->first)) {
         return false;
     }
     entry.hostName = byDosName->second;

@@ -260,6 +260,7 @@ TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
         {"\\SUBDIR~1\\INNER\\..\\DEEPPI~1.GIF", "deep"},
         {".\\SUBDIR~1\\.\\INNER\\A.GIF", "inner"},
         {"My Holiday.gif", nullptr},
+        {"ROSE.GIF.", nullptr},
         {"MISSING.GIF", nullptr},
         {"SUBDIR~1", nullptr},
         {"D:\\ROSE.GIF", nullptr},
