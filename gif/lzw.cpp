@@ -13,8 +13,6 @@
 #include "raster/image_output.h"
 #include "selection/commands.h"
 
-uint16_t PrefixTable[LzwTableEntries];
-uint8_t SuffixTable[LzwTableEntries];
 uint8_t PixelStack[PixelStackBytes + 8];
 uint8_t CodeBuffer[CodeBufferBytes];
 uint64_t StringBlocks[LzwTableEntries];
@@ -23,6 +21,7 @@ uint16_t StringLength[LzwTableEntries];
 uint8_t FirstPixelTable[LzwTableEntries];
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
+uint32_t imagePixels = UINT32_MAX;
 
 // A string block's first pixel is its low byte, which is the first byte in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -44,27 +43,31 @@ void resetCodeTable(LzwState& s) {
     s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
 }
 
-// Moves the 0-3 unread bytes to the front and tops the buffer up to 64 bytes
-// of image data. The next sub-block's size byte is read only when its bytes
-// are wanted, and nothing after the terminator is ever taken: that byte
-// belongs to the next block of the file.
-[[gnu::noinline]] void refillCodeBuffer(LzwState& s) {
-    // The poll keeps the selection screen (or the scroll keys) alive during a
-    // decode; it must leave the reader, these tables and the writer alone.
-    (void)selectionStep();
+// Moves the 0-3 unread bytes to the front and tops the buffer up with image
+// data. Nothing after the terminator is ever taken: that byte belongs to the
+// next block of the file.
+void refillCodeBuffer(LzwState& s) {
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
     uint16_t kept =
         s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
     std::memmove(CodeBuffer, CodeBuffer + firstUnread, kept);
     s.bitPosition = static_cast<uint16_t>(s.bitPosition & 7);
+    // A poll not yet due moves to the front with the bytes it lies in.
+    const uint16_t droppedBits = static_cast<uint16_t>(8 * firstUnread);
+    s.pollBit = static_cast<uint16_t>(s.pollBit > droppedBits ? s.pollBit - droppedBits : 0);
     s.bytesHeld = kept;
     while (!s.dataEnded && s.bytesHeld < CodeBufferBytes) {
         uint16_t value = 0;
         if (s.blockLeft == 0) {
             // A size of 0 is the terminator; a failed read ends the data the
             // same way, keeping the bytes taken before it.
-            if (!takeByte(value) || value == 0) {
+            if (!takeByte(value)) {
                 s.dataEnded = true;
+                break;
+            }
+            if (value == 0) {
+                s.dataEnded = true;
+                s.terminatorRead = true;
                 break;
             }
             s.blockLeft = value;
@@ -81,59 +84,105 @@ void resetCodeTable(LzwState& s) {
     }
 }
 
+// Called when the next code starts at s.stopBit or later: the poll when its
+// bytes are consumed, the refill when the buffer runs low, either or both.
+[[gnu::noinline]] void serviceCodeBuffer(LzwState& s) {
+    const bool pollDue = s.bitPosition >= s.pollBit;
+    if (pollDue) {
+        // The poll keeps the selection screen (or the scroll keys) alive
+        // during a decode; it must leave the reader, these tables and the
+        // writer alone.
+        (void)selectionStep();
+    }
+    if (s.bitPosition >= RefillBit) {
+        refillCodeBuffer(s);
+    }
+    if (pollDue) {
+        s.pollBit = static_cast<uint16_t>(((s.bitPosition >> 3) + PollSpanBytes) * 8);
+    }
+    s.stopBit = std::min(s.pollBit, RefillBit);
+}
+
 // The three bytes at the code's first byte as one little-endian number (the
 // fourth byte loaded with them is never reached by a 12-bit code).
-inline uint32_t codeWindow(uint16_t bitPosition) {
+inline uint32_t codeWindow(uint32_t bitPosition) {
     const uint8_t* at = CodeBuffer + (bitPosition >> 3);
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-// The next code of the data kept in s; false once the data have ended
-// before it.
-inline bool fetchCode(LzwState& s, uint16_t& code) {
-    if (s.bitPosition >= RefillBit) {
-        refillCodeBuffer(s);
-    }
-    if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
-        return false;
-    }
-    code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
-    s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
-    return true;
-}
+// How far an expansion had come when nothing more could be stored.
+struct ReadThroughStart {
+    // the next code follows a clear code (or starts the data)
+    bool afterClear = true;
+    // length of the previous code's string, 1-4,093
+    uint32_t previousLength = 1;
+    // pixels the image still lacks, 0 once it has them all
+    uint32_t pixelsMissing = 0;
+};
 
-// Codes grow one bit wider once the next table code no longer fits them.
-inline void growCodeWidth(LzwState& s) {
-    if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
-        ++s.codeSize;
-        s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
-        s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
-    }
-}
-
-// Data past the point where anything can be stored: only the code widths
-// are followed (clear codes, table growth) so that the end code is found
-// and the input left where a full expansion would leave it.
-bool readThroughImageData(LzwState& s, bool afterClear) {
+// Data past the point where anything can be stored: codes are followed for
+// their widths and their strings' lengths only, so that the end code is found,
+// the input left where a full expansion would leave it, and data without an
+// end code judged by the pixels they gave, as a full expansion would.
+bool readThroughImageData(LzwState& s, ReadThroughStart start) {
+    const uint32_t clearCode = s.clearCode;
+    uint32_t bitPosition = s.bitPosition;
+    uint32_t stopBit = s.stopBit;
+    uint32_t bitsHeld = s.bytesHeld * 8u;
+    uint32_t codeSize = s.codeSize;
+    uint32_t codeMask = s.codeMask;
+    uint32_t nextCode = s.nextCode;
+    bool afterClear = start.afterClear;
+    uint32_t previousLength = start.previousLength;
+    uint32_t pixelsMissing = start.pixelsMissing;
+    auto save = [&] {
+        s.bitPosition = static_cast<uint16_t>(bitPosition);
+        s.codeSize = static_cast<uint8_t>(codeSize);
+        s.codeMask = static_cast<uint16_t>(codeMask);
+        s.codeLimit = static_cast<uint16_t>(codeMask + 1);
+        s.nextCode = static_cast<uint16_t>(nextCode);
+    };
     for (;;) {
-        uint16_t code = 0;
-        if (!fetchCode(s, code)) {
-            return false;
+        if (bitPosition >= stopBit) {
+            s.bitPosition = static_cast<uint16_t>(bitPosition);
+            serviceCodeBuffer(s);
+            bitPosition = s.bitPosition;
+            bitsHeld = s.bytesHeld * 8u;
+            stopBit = s.stopBit;
         }
-        if (code == s.endCode) {
-            return true;
+        if (bitPosition + codeSize > bitsHeld) {
+            save();
+            return s.terminatorRead && pixelsMissing == 0;
         }
-        if (code == s.clearCode) {
-            resetCodeTable(s);
+        const uint32_t code = (codeWindow(bitPosition) >> (bitPosition & 7)) & codeMask;
+        bitPosition += codeSize;
+        if (code - clearCode < 2) {
+            if (code != clearCode) {
+                save();
+                return true;
+            }
+            codeSize = s.minCodeSize + 1u;
+            codeMask = 2 * clearCode - 1;
+            nextCode = clearCode + 2;
             afterClear = true;
             continue;
         }
-        if (!afterClear && s.nextCode < LzwTableEntries) {
-            ++s.nextCode;
+        uint32_t length = 1;
+        if (!afterClear) {
+            length = code >= nextCode ? previousLength + 1 : StringLength[code];
+            if (nextCode < LzwTableEntries) {
+                StringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+                ++nextCode;
+            }
         }
-        growCodeWidth(s);
         afterClear = false;
+        if (nextCode > codeMask && codeSize < LzwMaxCodeBits) {
+            ++codeSize;
+            codeMask = 2 * codeMask + 1;
+        }
+        previousLength = length;
+        pixelsMissing = pixelsMissing > length ? pixelsMissing - length : 0;
     }
 }
 
@@ -164,70 +213,17 @@ inline void copyString(uint8_t* at, uint16_t code, uint16_t length) {
     }
 }
 
-enum class WalkEnd : uint8_t { ClearCode, EndCode, Failed, NothingStorable };
-
-// After a literal that named a table code (corrupt data) the table may hold
-// strings never made in this image: until the next clear code every string
-// is walked from its last character to its first, as it stands, and handed
-// to the writer on its own. s holds the position and the table state.
-[[gnu::noinline]] WalkEnd walkStrings(LzwState& s, uint32_t& pixelsLeft, RunWriter writer) {
-    uint8_t* const stackTop = PixelStack + PixelStackBytes;
-    for (;;) {
-        uint16_t code = 0;
-        if (!fetchCode(s, code)) {
-            return WalkEnd::Failed;
-        }
-        if (code == s.endCode) {
-            return WalkEnd::EndCode;
-        }
-        if (code == s.clearCode) {
-            return WalkEnd::ClearCode;
-        }
-        uint8_t* top = stackTop;
-        uint16_t incoming = code;
-        if (code >= s.nextCode) {
-            incoming = s.nextCode;
-            *--top = ColourIndexMap[s.firstChar];
-            code = s.previousCode;
-        }
-        // Such chains can be longer than the stack or go round in a loop:
-        // the stack's 4,096 values bound the walk.
-        while (code >= s.firstFreeCode) {
-            if (top == PixelStack) {
-                return WalkEnd::Failed;
-            }
-            *--top = ColourIndexMap[SuffixTable[code]];
-            code = PrefixTable[code];
-        }
-        if (top == PixelStack) {
-            return WalkEnd::Failed;
-        }
-        s.firstChar = static_cast<uint8_t>(code);
-        *--top = ColourIndexMap[s.firstChar];
-        if (s.nextCode < LzwTableEntries) {
-            SuffixTable[s.nextCode] = s.firstChar;
-            PrefixTable[s.nextCode] = s.previousCode;
-            ++s.nextCode;
-            growCodeWidth(s);
-        }
-        s.previousCode = incoming;
-        uint16_t count = static_cast<uint16_t>(stackTop - top);
-        writer(top, count);
-        if (count >= pixelsLeft) {
-            return WalkEnd::NothingStorable;
-        }
-        pixelsLeft -= count;
-    }
-}
-
 } // namespace
 
 bool expandImageData() {
     LzwState& s = lzwState;
     s.bitPosition = EmptyBufferBit;
+    s.pollBit = 0;
+    s.stopBit = 0;
     s.blockLeft = 0;
     s.bytesHeld = 0;
     s.dataEnded = false;
+    s.terminatorRead = false;
     uint16_t value = 0;
     if (!takeByte(value)) {
         return false;
@@ -239,10 +235,6 @@ bool expandImageData() {
         return false;
     }
     resetCodeTable(s);
-    uint32_t pixelsLeft = storablePixels;
-    if (pixelsLeft == 0) {
-        return readThroughImageData(s, true);
-    }
 
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
@@ -254,11 +246,16 @@ bool expandImageData() {
         StringLength[code] = 1;
         FirstPixelTable[code] = pixel;
     }
+    const uint32_t storable = storablePixels;
+    if (storable == 0) {
+        return readThroughImageData(s, {true, 1, imagePixels});
+    }
 
     // The hot fields live in locals (the pixel stores are byte stores, which
     // could alias anything) and go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
     uint32_t bitPosition = s.bitPosition;
+    uint32_t stopBit = s.stopBit;
     uint32_t bitsHeld = 0;
     uint32_t codeSize = s.codeSize;
     uint32_t codeMask = s.codeMask;
@@ -270,6 +267,8 @@ bool expandImageData() {
     uint8_t previousFirstPixel = 0;
     // pixels waiting at the bottom of PixelStack for the writer
     uint32_t waiting = 0;
+    // pixels handed to the writer so far
+    uint64_t handed = 0;
 
     auto save = [&] {
         s.bitPosition = static_cast<uint16_t>(bitPosition);
@@ -286,10 +285,28 @@ bool expandImageData() {
             return false;
         }
         writer(PixelStack, static_cast<uint16_t>(waiting));
-        bool full = waiting >= pixelsLeft;
-        pixelsLeft -= full ? pixelsLeft : waiting;
+        handed += waiting;
         waiting = 0;
-        return full;
+        return handed >= storable;
+    };
+    // The pixels decoded so far, and those of a string not yet on the stack.
+    auto missingAfter = [&](uint32_t notStacked) {
+        const uint64_t decoded = handed + waiting + notStacked;
+        return decoded < imagePixels ? static_cast<uint32_t>(imagePixels - decoded) : 0u;
+    };
+    // Nothing more can be stored: the rest of the data is only read.
+    auto readRest = [&](bool afterClear, uint32_t notStacked) {
+        save();
+        return readThroughImageData(s, {afterClear, previousLength, missingAfter(notStacked)});
+    };
+    // The data ended before an end code: a whole image if they ended with
+    // their terminator after the image's last pixel, as every GIF reader
+    // takes them; otherwise a failure, the pixels before it kept.
+    auto dataEnded = [&] {
+        const bool whole = s.terminatorRead && missingAfter(0) == 0;
+        flush();
+        save();
+        return whole;
     };
     // A clear code empties the table and narrows the codes again.
     auto clearTable = [&] {
@@ -305,33 +322,25 @@ bool expandImageData() {
     };
     enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
     auto fetch = [&](uint32_t& code) {
-        if (bitPosition >= RefillBit) {
+        if (bitPosition >= stopBit) {
             // What is decoded goes to the writer before the poll, so the
             // screen is as far as the data whenever the user is served.
-            if (flush()) {
+            if (bitPosition >= s.pollBit && flush()) {
                 return NothingStorable;
             }
             s.bitPosition = static_cast<uint16_t>(bitPosition);
-            refillCodeBuffer(s);
+            serviceCodeBuffer(s);
             bitPosition = s.bitPosition;
             bitsHeld = s.bytesHeld * 8u;
+            stopBit = s.stopBit;
         }
         // Only once the data have ended can a code reach past the bytes held.
         if (bitPosition + codeSize > bitsHeld) {
             return DataEnded;
         }
-        code = (codeWindow(static_cast<uint16_t>(bitPosition)) >> (bitPosition & 7)) & codeMask;
+        code = (codeWindow(bitPosition) >> (bitPosition & 7)) & codeMask;
         bitPosition += codeSize;
         return Code;
-    };
-    // The end of the expansion for a fetch that found no code.
-    auto stop = [&](Fetched fetched, bool afterClear) {
-        save();
-        if (fetched == NothingStorable) {
-            return readThroughImageData(s, afterClear);
-        }
-        flush();
-        return false;
     };
 
     // The data should start with a clear code; if they don't, the first code
@@ -342,8 +351,11 @@ bool expandImageData() {
         // an end code ends an image without pixels.
         for (;;) {
             Fetched fetched = fetch(code);
-            if (fetched != Code) {
-                return stop(fetched, true);
+            if (fetched == DataEnded) {
+                return dataEnded();
+            }
+            if (fetched == NothingStorable) {
+                return readRest(true, 0);
             }
             if (code - clearCode >= 2) {
                 break;
@@ -356,46 +368,37 @@ bool expandImageData() {
             clearTable();
         }
         // Taken as a literal whatever its value; no table entry follows it.
-        uint8_t literal = static_cast<uint8_t>(code);
+        const uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
+        if (code >= firstFreeCode) {
+            // Corrupt data: a code that names an entry not made since the
+            // clear. Taken as the literal of its low byte, it stands for that
+            // one-pixel string until its entry is made, so what the next
+            // entries build on it is this image's alone, never what an
+            // earlier image left in the table.
+            StringBlocks[code] = pixel;
+            StringLength[code] = 1;
+            FirstPixelTable[code] = pixel;
+        }
         previousCode = code;
         previousLength = 1;
-        previousFirstPixel = ColourIndexMap[literal];
+        previousFirstPixel = pixel;
         if (waiting == PixelStackBytes && flush()) {
-            return stop(NothingStorable, false);
+            return readRest(false, 1);
         }
-        PixelStack[waiting++] = previousFirstPixel;
+        PixelStack[waiting++] = pixel;
         // With a minimum code size of 1 the first table code (4) is already
         // past the 2-bit codes: the code after this one may name it, so the
         // width grows now, as GIF encoders and decoders have it.
         growWhenFull();
 
-        if (code >= firstFreeCode) {
-            if (flush()) {
-                return stop(NothingStorable, false);
-            }
-            save();
-            s.firstChar = literal;
-            WalkEnd end = walkStrings(s, pixelsLeft, writer);
-            if (end == WalkEnd::EndCode) {
-                return true;
-            }
-            if (end == WalkEnd::Failed) {
-                return false;
-            }
-            if (end == WalkEnd::NothingStorable) {
-                return readThroughImageData(s, false);
-            }
-            bitPosition = s.bitPosition;
-            bitsHeld = s.bytesHeld * 8u;
-            clearTable();
-            continue;
-        }
-
         // Every string in the table was made in this image: copy it.
         for (;;) {
             Fetched fetched = fetch(code);
-            if (fetched != Code) {
-                return stop(fetched, false);
+            if (fetched == DataEnded) {
+                return dataEnded();
+            }
+            if (fetched == NothingStorable) {
+                return readRest(false, 0);
             }
             if (code - clearCode < 2) {
                 if (code != clearCode) {
@@ -425,7 +428,7 @@ bool expandImageData() {
             previousLength = length;
             previousFirstPixel = firstPixel;
             if (waiting + length > PixelStackBytes && flush()) {
-                return stop(NothingStorable, false);
+                return readRest(false, length);
             }
             copyString(PixelStack + waiting, static_cast<uint16_t>(code),
                        static_cast<uint16_t>(length));

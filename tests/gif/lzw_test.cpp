@@ -3,7 +3,6 @@
 // and of the 64-byte code buffer.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "colour/palette_mapping.h"
@@ -285,25 +284,71 @@ TEST_F(LzwTest, EveryRefillOfTheCodeBufferPolls) {
     EXPECT_GE(pollsSeen, int(data.size() / 64));
 }
 
-TEST_F(LzwTest, PrefixLoopEndsTheExpansion) {
-    // Corrupt data can make two entries each other's prefix: a literal code
-    // right after the clear code that names an entry not yet made (300)
-    // becomes the prefix of entry 258; entry 300 is then made with prefix
-    // 258. Decoding 258 again would walk round for ever.
-    std::memset(PrefixTable, 0, sizeof PrefixTable);
+// Streams whose first code after the clear code (minimum code size 2: clear
+// 4, end 5, first table code 6) names an entry not made yet. The stale one
+// makes entry 6 on top of its code 7 and then asks for 6: read as the table
+// stands, its pixels would come from whatever an earlier image left in entry
+// 7. The filler is such a stream that makes entry 7 (the string 2 3).
+std::vector<Code> staleEntryCodes() {
+    return {{4, 3}, {7, 3}, {1, 3}, {6, 3}, {5, 4}};
+}
+std::vector<Code> entrySevenCodes() {
+    return {{4, 3}, {6, 3}, {2, 3}, {3, 3}, {5, 4}};
+}
+
+TEST_F(LzwTest, ACodeNamingNoEntryDecodesTheSameAfterAnyStream) {
+    // 7 is the literal of its low byte, and entry 6 is that pixel and 1.
+    const std::vector<uint8_t> sound = {7, 1, 7, 1};
+    struct Before {
+        const char* name;
+        std::vector<std::vector<uint8_t>> streams;
+    };
+    const Before befores[] = {
+        {"first in the process", {}},
+        {"after the stream that fills entry 7", {packCodes(2, entrySevenCodes())}},
+        {"after a well-formed image", {lzwImageData({3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 0}, 2)}},
+        {"after both, twice",
+         {packCodes(2, entrySevenCodes()), lzwImageData({0, 1, 2, 3, 3, 2, 1}, 2),
+          packCodes(2, entrySevenCodes())}},
+        {"after itself", {packCodes(2, staleEntryCodes())}},
+    };
+    for (const Before& before : befores) {
+        SCOPED_TRACE(before.name);
+        for (const std::vector<uint8_t>& stream : before.streams) {
+            expandAlone(stream);
+        }
+        clearRecording();
+        Expansion expansion = expandAlone(packCodes(2, staleEntryCodes()));
+        EXPECT_TRUE(expansion.ok);
+        EXPECT_TRUE(expansion.sentinelNext);
+        EXPECT_EQ(recording.pixels, sound);
+    }
+    clearRecording();
+    EXPECT_TRUE(expandAlone(packCodes(2, entrySevenCodes())).ok);
+    EXPECT_EQ(recording.pixels, (std::vector<uint8_t>{6, 2, 3})) << "the filler itself";
+}
+
+TEST_F(LzwTest, EntriesBuiltOnACodeNamingNoEntryNeverLoop) {
+    // A literal after the clear code that names an entry not yet made (300)
+    // becomes the prefix of entry 258; entry 300 is later made on top of
+    // 258. Walked as prefix chains this would go round for ever; here 258 is
+    // and stays 44 1, and 300 is 258's string and a 1.
     std::vector<Code> codes{{256, 9}, {300, 9}, {1, 9}};
     for (int entry = 259; entry < 299; ++entry) {
         codes.push_back({1, 9});
     }
-    // 258 makes entry 299; the 1 after it makes entry 300 with prefix 258
+    // 258 makes entry 299; the 1 after it makes entry 300 = 258 + 1
     codes.push_back({258, 9});
     codes.push_back({1, 9});
-    codes.push_back({258, 9});
+    codes.push_back({300, 9});
     codes.push_back({257, 9});
     clearRecording();
     Expansion expansion = expandAlone(packCodes(8, codes));
-    EXPECT_FALSE(expansion.ok);
-    EXPECT_LT(recording.pixels.size(), 1000u);
+    EXPECT_TRUE(expansion.ok);
+    std::vector<uint8_t> expected = {44};
+    expected.insert(expected.end(), 41, 1);
+    expected.insert(expected.end(), {44, 1, 1, 44, 1, 1});
+    EXPECT_EQ(recording.pixels, expected);
 }
 
 TEST_F(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
