@@ -13,12 +13,7 @@
 #include "raster/image_output.h"
 #include "selection/commands.h"
 
-uint8_t PixelStack[PixelStackBytes + 8];
-uint8_t CodeBuffer[CodeBufferBytes];
-uint64_t StringBlocks[LzwTableEntries];
-uint16_t BlockPrefix[LzwTableEntries];
-uint16_t StringLength[LzwTableEntries];
-uint8_t FirstPixelTable[LzwTableEntries];
+LzwTables lzwTables;
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
 uint32_t imagePixels = UINT32_MAX;
@@ -32,6 +27,9 @@ namespace {
 constexpr uint8_t LargestMinCodeSize = LzwMaxCodeBits - 1;
 constexpr uint16_t RefillBit = CodeBufferRefillByte * 8;
 constexpr uint16_t EmptyBufferBit = CodeBufferBytes * 8;
+// A code starting this many bits or more before the end of the data held
+// lies inside them, whatever its width.
+constexpr uint16_t WidestCodeBits = LzwMaxCodeBits;
 
 void resetCodeTable(LzwState& s) {
     s.codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
@@ -47,10 +45,11 @@ void resetCodeTable(LzwState& s) {
 // data. Nothing after the terminator is ever taken: that byte belongs to the
 // next block of the file.
 void refillCodeBuffer(LzwState& s) {
+    uint8_t* const buffer = lzwTables.codeBuffer;
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
     uint16_t kept =
         s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
-    std::memmove(CodeBuffer, CodeBuffer + firstUnread, kept);
+    std::memmove(buffer, buffer + firstUnread, kept);
     s.bitPosition = static_cast<uint16_t>(s.bitPosition & 7);
     // A poll not yet due moves to the front with the bytes it lies in.
     const uint16_t droppedBits = static_cast<uint16_t>(8 * firstUnread);
@@ -74,7 +73,7 @@ void refillCodeBuffer(LzwState& s) {
         }
         uint16_t wanted =
             std::min<uint16_t>(static_cast<uint16_t>(CodeBufferBytes - s.bytesHeld), s.blockLeft);
-        uint16_t taken = takeSomeBytes(CodeBuffer + s.bytesHeld, wanted);
+        uint16_t taken = takeSomeBytes(buffer + s.bytesHeld, wanted);
         if (taken == 0) {
             s.dataEnded = true;
             break;
@@ -86,6 +85,8 @@ void refillCodeBuffer(LzwState& s) {
 
 // Called when the next code starts at s.stopBit or later: the poll when its
 // bytes are consumed, the refill when the buffer runs low, either or both.
+// Once the data have ended, the stop also comes where a code could reach past
+// the bytes held, so that only a fetch that stopped needs to look.
 [[gnu::noinline]] void serviceCodeBuffer(LzwState& s) {
     const bool pollDue = s.bitPosition >= s.pollBit;
     if (pollDue) {
@@ -100,15 +101,22 @@ void refillCodeBuffer(LzwState& s) {
     if (pollDue) {
         s.pollBit = static_cast<uint16_t>(((s.bitPosition >> 3) + PollSpanBytes) * 8);
     }
-    s.stopBit = std::min(s.pollBit, RefillBit);
+    uint16_t stop = std::min(s.pollBit, RefillBit);
+    if (s.dataEnded) {
+        const uint16_t bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
+        stop = std::min<uint16_t>(
+            stop, bitsHeld > WidestCodeBits ? static_cast<uint16_t>(bitsHeld - WidestCodeBits) : 0);
+    }
+    s.stopBit = stop;
 }
 
-// The three bytes at the code's first byte as one little-endian number (the
-// fourth byte loaded with them is never reached by a 12-bit code).
-inline uint32_t codeWindow(uint32_t bitPosition) {
-    const uint8_t* at = CodeBuffer + (bitPosition >> 3);
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+// The code at bitPosition: the three bytes at its first byte as one
+// little-endian number (the fourth byte loaded with them is never reached by
+// a 12-bit code), shifted down to its first bit.
+inline uint32_t codeAt(uint32_t bitPosition, uint32_t codeMask) {
+    uint32_t window = 0;
+    std::memcpy(&window, lzwTables.codeBuffer + (bitPosition >> 3), sizeof window);
+    return (window >> (bitPosition & 7)) & codeMask;
 }
 
 // How far an expansion had come when nothing more could be stored.
@@ -126,10 +134,10 @@ struct ReadThroughStart {
 // the input left where a full expansion would leave it, and data without an
 // end code judged by the pixels they gave, as a full expansion would.
 bool readThroughImageData(LzwState& s, ReadThroughStart start) {
+    uint16_t* const stringLength = lzwTables.stringLength;
     const uint32_t clearCode = s.clearCode;
     uint32_t bitPosition = s.bitPosition;
     uint32_t stopBit = s.stopBit;
-    uint32_t bitsHeld = s.bytesHeld * 8u;
     uint32_t codeSize = s.codeSize;
     uint32_t codeMask = s.codeMask;
     uint32_t nextCode = s.nextCode;
@@ -148,14 +156,13 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
             s.bitPosition = static_cast<uint16_t>(bitPosition);
             serviceCodeBuffer(s);
             bitPosition = s.bitPosition;
-            bitsHeld = s.bytesHeld * 8u;
             stopBit = s.stopBit;
+            if (bitPosition + codeSize > s.bytesHeld * 8u) {
+                save();
+                return s.terminatorRead && pixelsMissing == 0;
+            }
         }
-        if (bitPosition + codeSize > bitsHeld) {
-            save();
-            return s.terminatorRead && pixelsMissing == 0;
-        }
-        const uint32_t code = (codeWindow(bitPosition) >> (bitPosition & 7)) & codeMask;
+        const uint32_t code = codeAt(bitPosition, codeMask);
         bitPosition += codeSize;
         if (code - clearCode < 2) {
             if (code != clearCode) {
@@ -170,9 +177,9 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         }
         uint32_t length = 1;
         if (!afterClear) {
-            length = code >= nextCode ? previousLength + 1 : StringLength[code];
+            length = code >= nextCode ? previousLength + 1 : stringLength[code];
             if (nextCode < LzwTableEntries) {
-                StringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+                stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
                 ++nextCode;
             }
         }
@@ -186,29 +193,21 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
     }
 }
 
-// The next table entry: the previous code's string (of the length given)
-// and one more pixel.
-inline void addEntry(uint32_t entry, uint32_t previous, uint32_t length, uint8_t pixel) {
-    // The previous string's last block takes the pixel, or when it is full
-    // the pixel starts a block of its own after it.
-    uint32_t slot = length & 7u;
-    uint64_t kept = slot != 0 ? StringBlocks[previous] : 0;
-    StringBlocks[entry] = kept | uint64_t{pixel} << (8 * slot);
-    BlockPrefix[entry] = static_cast<uint16_t>(slot != 0 ? BlockPrefix[previous] : previous);
-    StringLength[entry] = static_cast<uint16_t>(length + 1);
-    FirstPixelTable[entry] = FirstPixelTable[previous];
-}
-
 // Copies a code's string to at, last block first; every store is eight
 // bytes, the first one reaching up to 7 bytes past the string's end.
-inline void copyString(uint8_t* at, uint16_t code, uint16_t length) {
-    uint8_t* block = at + length - ((length - 1u) & 7u) - 1;
+inline void copyString(uint8_t* at, uint32_t code, uint32_t length) {
+    LzwTables& t = lzwTables;
+    if (length <= 8) {
+        std::memcpy(at, &t.stringBlocks[code], 8);
+        return;
+    }
+    uint8_t* block = at + ((length - 1) & ~7u);
     for (;;) {
-        std::memcpy(block, &StringBlocks[code], 8);
+        std::memcpy(block, &t.stringBlocks[code], 8);
         if (block == at) {
             return;
         }
-        code = BlockPrefix[code];
+        code = t.blockPrefix[code];
         block -= 8;
     }
 }
@@ -217,6 +216,7 @@ inline void copyString(uint8_t* at, uint16_t code, uint16_t length) {
 
 bool expandImageData() {
     LzwState& s = lzwState;
+    LzwTables& t = lzwTables;
     s.bitPosition = EmptyBufferBit;
     s.pollBit = 0;
     s.stopBit = 0;
@@ -242,10 +242,12 @@ bool expandImageData() {
     // than a byte (minimum code size 9-11) keep their low 8 bits.
     for (uint32_t code = 0; code < clearCode; ++code) {
         uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
-        StringBlocks[code] = pixel;
-        StringLength[code] = 1;
-        FirstPixelTable[code] = pixel;
+        t.stringBlocks[code] = pixel;
+        t.stringLength[code] = 1;
+        t.firstPixel[code] = pixel;
     }
+    // The control codes and every table code name no string yet.
+    std::fill(t.stringLength + clearCode, t.stringLength + LzwTableEntries + 1, uint16_t{0});
     const uint32_t storable = storablePixels;
     if (storable == 0) {
         return readThroughImageData(s, {true, 1, imagePixels});
@@ -256,16 +258,18 @@ bool expandImageData() {
     const RunWriter writer = currentRunWriter;
     uint32_t bitPosition = s.bitPosition;
     uint32_t stopBit = s.stopBit;
-    uint32_t bitsHeld = 0;
     uint32_t codeSize = s.codeSize;
     uint32_t codeMask = s.codeMask;
     uint32_t nextCode = s.nextCode;
+    // nextCode at which the next slow step comes: the width grows, or the
+    // table is full
+    uint32_t growCode = codeMask + 1;
     uint32_t previousCode = 0;
     // the previous string's length and first pixel, for the entry that
     // follows it
     uint32_t previousLength = 1;
-    uint8_t previousFirstPixel = 0;
-    // pixels waiting at the bottom of PixelStack for the writer
+    uint32_t previousFirstPixel = 0;
+    // pixels waiting at the bottom of the pixel stack for the writer
     uint32_t waiting = 0;
     // pixels handed to the writer so far
     uint64_t handed = 0;
@@ -275,7 +279,7 @@ bool expandImageData() {
         s.codeSize = static_cast<uint8_t>(codeSize);
         s.codeMask = static_cast<uint16_t>(codeMask);
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
-        s.nextCode = static_cast<uint16_t>(nextCode);
+        s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
         s.previousCode = static_cast<uint16_t>(previousCode);
     };
     // Hands the waiting pixels to the writer; true once nothing more of the
@@ -284,7 +288,7 @@ bool expandImageData() {
         if (waiting == 0) {
             return false;
         }
-        writer(PixelStack, static_cast<uint16_t>(waiting));
+        writer(t.pixelStack, static_cast<uint16_t>(waiting));
         handed += waiting;
         waiting = 0;
         return handed >= storable;
@@ -310,37 +314,41 @@ bool expandImageData() {
     };
     // A clear code empties the table and narrows the codes again.
     auto clearTable = [&] {
+        std::fill(t.stringLength + firstFreeCode,
+                  t.stringLength + std::min<uint32_t>(nextCode, LzwTableEntries), uint16_t{0});
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
+        growCode = codeMask + 1;
     };
-    auto growWhenFull = [&] {
-        if (nextCode > codeMask && codeSize < LzwMaxCodeBits) {
+    // nextCode has reached growCode: the codes grow one bit wider, or at 12
+    // bits the table is full and takes no entry until the next clear code,
+    // as the GIF format intends for encoders that go on without one.
+    auto growOrHold = [&] {
+        if (nextCode > LzwTableEntries) {
+            nextCode = LzwTableEntries;
+            return;
+        }
+        if (codeSize < LzwMaxCodeBits) {
             ++codeSize;
             codeMask = 2 * codeMask + 1;
         }
+        growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
     };
     enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
-    auto fetch = [&](uint32_t& code) {
-        if (bitPosition >= stopBit) {
-            // What is decoded goes to the writer before the poll, so the
-            // screen is as far as the data whenever the user is served.
-            if (bitPosition >= s.pollBit && flush()) {
-                return NothingStorable;
-            }
-            s.bitPosition = static_cast<uint16_t>(bitPosition);
-            serviceCodeBuffer(s);
-            bitPosition = s.bitPosition;
-            bitsHeld = s.bytesHeld * 8u;
-            stopBit = s.stopBit;
+    // The slow part of a fetch, once the code starts at stopBit or later.
+    auto service = [&] {
+        // What is decoded goes to the writer before the poll, so the screen
+        // is as far as the data whenever the user is served.
+        if (bitPosition >= s.pollBit && flush()) {
+            return NothingStorable;
         }
+        s.bitPosition = static_cast<uint16_t>(bitPosition);
+        serviceCodeBuffer(s);
+        bitPosition = s.bitPosition;
+        stopBit = s.stopBit;
         // Only once the data have ended can a code reach past the bytes held.
-        if (bitPosition + codeSize > bitsHeld) {
-            return DataEnded;
-        }
-        code = (codeWindow(bitPosition) >> (bitPosition & 7)) & codeMask;
-        bitPosition += codeSize;
-        return Code;
+        return bitPosition + codeSize > s.bytesHeld * 8u ? DataEnded : Code;
     };
 
     // The data should start with a clear code; if they don't, the first code
@@ -350,13 +358,17 @@ bool expandImageData() {
         // After a clear code: a further clear code just clears again, and
         // an end code ends an image without pixels.
         for (;;) {
-            Fetched fetched = fetch(code);
-            if (fetched == DataEnded) {
-                return dataEnded();
+            if (bitPosition >= stopBit) {
+                Fetched fetched = service();
+                if (fetched == DataEnded) {
+                    return dataEnded();
+                }
+                if (fetched == NothingStorable) {
+                    return readRest(true, 0);
+                }
             }
-            if (fetched == NothingStorable) {
-                return readRest(true, 0);
-            }
+            code = codeAt(bitPosition, codeMask);
+            bitPosition += codeSize;
             if (code - clearCode >= 2) {
                 break;
             }
@@ -371,67 +383,81 @@ bool expandImageData() {
         const uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
         if (code >= firstFreeCode) {
             // Corrupt data: a code that names an entry not made since the
-            // clear. Taken as the literal of its low byte, it stands for that
-            // one-pixel string until its entry is made, so what the next
-            // entries build on it is this image's alone, never what an
-            // earlier image left in the table.
-            StringBlocks[code] = pixel;
-            StringLength[code] = 1;
-            FirstPixelTable[code] = pixel;
+            // clear. Taken as the literal of its low byte, it is that
+            // one-pixel string to the entry built on it next, so what the
+            // table holds is this image's alone, never what an earlier image
+            // left there. Its own length stays 0: named again before its
+            // entry is made, it is a code beyond the table like any other.
+            t.stringBlocks[code] = pixel;
         }
         previousCode = code;
         previousLength = 1;
         previousFirstPixel = pixel;
-        if (waiting == PixelStackBytes && flush()) {
-            return readRest(false, 1);
-        }
-        PixelStack[waiting++] = pixel;
+        t.pixelStack[waiting++] = pixel;
         // With a minimum code size of 1 the first table code (4) is already
         // past the 2-bit codes: the code after this one may name it, so the
         // width grows now, as GIF encoders and decoders have it.
-        growWhenFull();
+        if (nextCode >= growCode) {
+            growOrHold();
+        }
 
         // Every string in the table was made in this image: copy it.
         for (;;) {
-            Fetched fetched = fetch(code);
-            if (fetched == DataEnded) {
-                return dataEnded();
-            }
-            if (fetched == NothingStorable) {
+            if (waiting >= PixelStackBytes && flush()) {
                 return readRest(false, 0);
             }
-            if (code - clearCode < 2) {
-                if (code != clearCode) {
-                    flush();
-                    save();
-                    return true;
+            if (bitPosition >= stopBit) {
+                Fetched fetched = service();
+                if (fetched == DataEnded) {
+                    return dataEnded();
                 }
-                clearTable();
-                break;
+                if (fetched == NothingStorable) {
+                    return readRest(false, 0);
+                }
             }
-            // A code at or beyond nextCode (in well-formed data only nextCode
-            // itself) is the previous string and its own first character:
-            // that entry is made first and then copied like any other. A
-            // larger code is decoded as though it were nextCode.
-            bool repeat = code >= nextCode;
-            uint8_t firstPixel = repeat ? previousFirstPixel : FirstPixelTable[code];
-            uint32_t length = repeat ? previousLength + 1 : StringLength[code];
-            code = repeat ? nextCode : code;
-            // A full table takes no entry until the next clear code, as the
-            // GIF format intends for encoders that go on without one.
-            if (nextCode < LzwTableEntries) {
-                addEntry(nextCode, previousCode, previousLength, firstPixel);
-                ++nextCode;
-                growWhenFull();
+            code = codeAt(bitPosition, codeMask);
+            bitPosition += codeSize;
+            uint32_t length = t.stringLength[code];
+            uint32_t firstPixel;
+            if (length != 0) {
+                firstPixel = t.firstPixel[code];
+            } else {
+                if (code - clearCode < 2) {
+                    if (code != clearCode) {
+                        flush();
+                        save();
+                        return true;
+                    }
+                    clearTable();
+                    break;
+                }
+                // A code at or beyond nextCode (in well-formed data only
+                // nextCode itself) is the previous string and its own first
+                // pixel: that entry is made first and then copied like any
+                // other. A larger code is decoded as though it were nextCode.
+                // With the table full no entry is made and none is named.
+                length = previousLength + 1;
+                firstPixel = previousFirstPixel;
+                code = nextCode;
+            }
+            // The next entry: the previous string and this one's first
+            // pixel. The previous string's last block takes the pixel, or
+            // when it is full the pixel starts a block of its own after it.
+            // A full table writes its unread spare entry.
+            const uint32_t slot = previousLength & 7u;
+            const uint64_t kept = slot != 0 ? t.stringBlocks[previousCode] : 0;
+            t.stringBlocks[nextCode] = kept | uint64_t{firstPixel} << (8 * slot);
+            t.blockPrefix[nextCode] =
+                static_cast<uint16_t>(slot != 0 ? t.blockPrefix[previousCode] : previousCode);
+            t.stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+            t.firstPixel[nextCode] = static_cast<uint8_t>(previousFirstPixel);
+            if (++nextCode >= growCode) {
+                growOrHold();
             }
             previousCode = code;
             previousLength = length;
             previousFirstPixel = firstPixel;
-            if (waiting + length > PixelStackBytes && flush()) {
-                return readRest(false, length);
-            }
-            copyString(PixelStack + waiting, static_cast<uint16_t>(code),
-                       static_cast<uint16_t>(length));
+            copyString(t.pixelStack + waiting, code, length);
             waiting += length;
         }
     }

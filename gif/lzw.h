@@ -16,32 +16,41 @@ constexpr uint16_t CodeBufferRefillByte = CodeBufferBytes - 3;
 // once three or fewer bytes remain, which the program's timing is built on.
 constexpr uint16_t PollSpanBytes = 61;
 
-// decoded pixels on their way to the writer, several strings in display
-// order; 8 bytes beyond for the last eight-pixel store of a string
+// Pixels waiting for the writer are handed on once they reach this many; a
+// string of up to 4,093 more may join them first.
 constexpr uint16_t PixelStackBytes = LzwTableEntries;
-extern uint8_t PixelStack[PixelStackBytes + 8];
-// image data bytes with the sub-block size bytes removed
-extern uint8_t CodeBuffer[CodeBufferBytes];
 
-// Every string of the table, kept so that it is copied eight pixels at a time.
-// A string is a chain of blocks: its last block holds 1-8 pixels
-// (length - 1) mod 8 + 1, every block before it 8. Every entry a code of the
-// image can name is written in the image before it is read, so nothing an
-// earlier image left in these tables is ever seen.
-// for each code: the pixels (through the ColourIndexMap) of its string's last block, first in the
-// low byte
-extern uint64_t StringBlocks[LzwTableEntries];
-// for each table code: the code whose string is this one without its last block
-extern uint16_t BlockPrefix[LzwTableEntries];
-// for each code: the length of its string, 1-4,093
-extern uint16_t StringLength[LzwTableEntries];
-// for each code: the first pixel of its string (through the ColourIndexMap)
-extern uint8_t FirstPixelTable[LzwTableEntries];
+// The decompressor's tables and buffers in one record, so that the inner loop
+// reaches every one of them from a single address.
+struct LzwTables {
+    // Every string of the table, kept so that it is copied eight pixels at a
+    // time. A string is a chain of blocks: its last block holds 1-8 pixels
+    // (length - 1) mod 8 + 1, every block before it 8. Each has one entry
+    // more than the codes, which takes the entry a full table would add and
+    // is never read.
+    // for each code: the pixels (through the ColourIndexMap) of its string's last block, first in
+    // the low byte
+    uint64_t stringBlocks[LzwTableEntries + 1];
+    // for each table code: the code whose string is this one without its last block
+    uint16_t blockPrefix[LzwTableEntries + 1];
+    // for each code: the length of its string, 1-4,093; 0 for the clear and
+    // end codes and every code from nextCode on, which name no string yet.
+    // Every entry a code can name is written in the image before it is read,
+    // so nothing an earlier image left here is ever seen.
+    uint16_t stringLength[LzwTableEntries + 1];
+    // for each code: the first pixel of its string (through the ColourIndexMap)
+    uint8_t firstPixel[LzwTableEntries + 1];
+    // decoded pixels on their way to the writer, several strings in display
+    // order; 8 bytes beyond for the last eight-pixel store of a string
+    uint8_t pixelStack[PixelStackBytes + LzwTableEntries + 8];
+    // image data bytes with the sub-block size bytes removed
+    uint8_t codeBuffer[CodeBufferBytes];
+};
+
+extern LzwTables lzwTables;
 
 // The decompressor's tables and buffers together, for the memory it holds.
-constexpr uint32_t LzwTableBytes = sizeof PixelStack + sizeof CodeBuffer + sizeof StringBlocks +
-                                   sizeof BlockPrefix + sizeof StringLength +
-                                   sizeof FirstPixelTable;
+constexpr uint32_t LzwTableBytes = sizeof(LzwTables);
 
 struct LzwState {
     // first byte of the image data, 1-11 accepted

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "colour/palette_mapping.h"
 #include "decoding.h"
@@ -86,23 +87,31 @@ std::vector<Code> zeroRamp() {
 }
 
 TEST_F(LzwTest, StringsReachTheWriterWholeAndInOrder) {
-    // Several strings may share one call, but a string is never split: 4,091
-    // zeros leave room for no second such string in the 4,096-byte stack.
+    // Several strings may share one call, but a string is never split: every
+    // call ends where a string ends. The strings are zeros of 1, 2, ...,
+    // 4,091 pixels, then thirty of 4,091.
     std::vector<Code> codes = zeroRamp();
     for (int i = 0; i < 30; ++i) {
         codes.push_back({4095, 12});
     }
     codes.push_back({5, 12});
+    std::set<size_t> stringEnds;
+    size_t end = 0;
+    for (size_t length = 1; length <= 4091; ++length) {
+        stringEnds.insert(end += length);
+    }
+    for (int i = 0; i < 30; ++i) {
+        stringEnds.insert(end += 4091);
+    }
     clearRecording();
     EXPECT_TRUE(expandAlone(packCodes(2, codes)).ok);
-    size_t ramp = 4091u * 4092u / 2;
-    EXPECT_EQ(recording.pixels, std::vector<uint8_t>(ramp + 30 * 4091, 0));
-    ASSERT_GE(recording.runs.size(), 30u);
-    for (size_t i = recording.runs.size() - 30; i < recording.runs.size(); ++i) {
-        EXPECT_EQ(recording.runs[i], 4091) << "call " << i;
-    }
-    for (uint16_t run : recording.runs) {
-        EXPECT_LE(run, 4096);
+    EXPECT_EQ(recording.pixels, std::vector<uint8_t>(end, 0));
+    size_t handed = 0;
+    for (size_t i = 0; i < recording.runs.size(); ++i) {
+        handed += recording.runs[i];
+        ASSERT_TRUE(stringEnds.count(handed)) << "call " << i << " ends inside a string";
+        // a call holds what gathered up to the stack's size, and one string more
+        EXPECT_LT(recording.runs[i], PixelStackBytes + 4091) << "call " << i;
     }
 }
 
