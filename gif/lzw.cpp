@@ -125,31 +125,34 @@ struct ReadThroughStart {
     bool afterClear = true;
     // length of the previous code's string, 1-4,093
     uint32_t previousLength = 1;
-    // pixels the image still lacks, 0 once it has them all
-    uint32_t pixelsMissing = 0;
+    // pixels the data have given so far
+    uint64_t decoded = 0;
 };
 
 // Data past the point where anything can be stored: codes are followed for
 // their widths and their strings' lengths only, so that the end code is found,
 // the input left where a full expansion would leave it, and data without an
-// end code judged by the pixels they gave, as a full expansion would.
+// end code judged by the pixels they gave, as a full expansion would. The
+// table's lengths keep the expansion's rule: 0 names no string.
 bool readThroughImageData(LzwState& s, ReadThroughStart start) {
     uint16_t* const stringLength = lzwTables.stringLength;
     const uint32_t clearCode = s.clearCode;
+    const uint32_t firstFreeCode = s.firstFreeCode;
     uint32_t bitPosition = s.bitPosition;
     uint32_t stopBit = s.stopBit;
     uint32_t codeSize = s.codeSize;
     uint32_t codeMask = s.codeMask;
     uint32_t nextCode = s.nextCode;
+    uint32_t growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
     bool afterClear = start.afterClear;
     uint32_t previousLength = start.previousLength;
-    uint32_t pixelsMissing = start.pixelsMissing;
+    uint64_t decoded = start.decoded;
     auto save = [&] {
         s.bitPosition = static_cast<uint16_t>(bitPosition);
         s.codeSize = static_cast<uint8_t>(codeSize);
         s.codeMask = static_cast<uint16_t>(codeMask);
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
-        s.nextCode = static_cast<uint16_t>(nextCode);
+        s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
     };
     for (;;) {
         if (bitPosition >= stopBit) {
@@ -159,37 +162,55 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
             stopBit = s.stopBit;
             if (bitPosition + codeSize > s.bytesHeld * 8u) {
                 save();
-                return s.terminatorRead && pixelsMissing == 0;
+                return s.terminatorRead && decoded >= imagePixels;
             }
         }
         const uint32_t code = codeAt(bitPosition, codeMask);
         bitPosition += codeSize;
-        if (code - clearCode < 2) {
-            if (code != clearCode) {
-                save();
-                return true;
+        uint32_t length = stringLength[code];
+        if (length == 0 || afterClear) {
+            if (code - clearCode < 2) {
+                if (code != clearCode) {
+                    save();
+                    return true;
+                }
+                std::fill(stringLength + firstFreeCode,
+                          stringLength + std::min<uint32_t>(nextCode, LzwTableEntries),
+                          uint16_t{0});
+                codeSize = s.minCodeSize + 1u;
+                codeMask = 2 * clearCode - 1;
+                nextCode = firstFreeCode;
+                growCode = codeMask + 1;
+                afterClear = true;
+                continue;
             }
-            codeSize = s.minCodeSize + 1u;
-            codeMask = 2 * clearCode - 1;
-            nextCode = clearCode + 2;
-            afterClear = true;
-            continue;
-        }
-        uint32_t length = 1;
-        if (!afterClear) {
-            length = code >= nextCode ? previousLength + 1 : stringLength[code];
-            if (nextCode < LzwTableEntries) {
-                stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
-                ++nextCode;
+            if (afterClear) {
+                // a literal, whatever its value, and no entry
+                afterClear = false;
+                previousLength = 1;
+                ++decoded;
+                if (nextCode >= growCode) {
+                    growCode = ++codeSize < LzwMaxCodeBits ? 2 * growCode : LzwTableEntries + 1u;
+                    codeMask = 2 * codeMask + 1;
+                }
+                continue;
             }
+            length = previousLength + 1;
         }
-        afterClear = false;
-        if (nextCode > codeMask && codeSize < LzwMaxCodeBits) {
-            ++codeSize;
-            codeMask = 2 * codeMask + 1;
+        stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+        if (++nextCode >= growCode) {
+            if (nextCode > LzwTableEntries) {
+                nextCode = LzwTableEntries;
+            } else {
+                if (codeSize < LzwMaxCodeBits) {
+                    ++codeSize;
+                    codeMask = 2 * codeMask + 1;
+                }
+                growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+            }
         }
         previousLength = length;
-        pixelsMissing = pixelsMissing > length ? pixelsMissing - length : 0;
+        decoded += length;
     }
 }
 
@@ -250,7 +271,7 @@ bool expandImageData() {
     std::fill(t.stringLength + clearCode, t.stringLength + LzwTableEntries + 1, uint16_t{0});
     const uint32_t storable = storablePixels;
     if (storable == 0) {
-        return readThroughImageData(s, {true, 1, imagePixels});
+        return readThroughImageData(s, {true, 1, 0});
     }
 
     // The hot fields live in locals (the pixel stores are byte stores, which
@@ -293,21 +314,16 @@ bool expandImageData() {
         waiting = 0;
         return handed >= storable;
     };
-    // The pixels decoded so far, and those of a string not yet on the stack.
-    auto missingAfter = [&](uint32_t notStacked) {
-        const uint64_t decoded = handed + waiting + notStacked;
-        return decoded < imagePixels ? static_cast<uint32_t>(imagePixels - decoded) : 0u;
-    };
     // Nothing more can be stored: the rest of the data is only read.
-    auto readRest = [&](bool afterClear, uint32_t notStacked) {
+    auto readRest = [&](bool afterClear) {
         save();
-        return readThroughImageData(s, {afterClear, previousLength, missingAfter(notStacked)});
+        return readThroughImageData(s, {afterClear, previousLength, handed + waiting});
     };
     // The data ended before an end code: a whole image if they ended with
     // their terminator after the image's last pixel, as every GIF reader
     // takes them; otherwise a failure, the pixels before it kept.
     auto dataEnded = [&] {
-        const bool whole = s.terminatorRead && missingAfter(0) == 0;
+        const bool whole = s.terminatorRead && handed + waiting >= imagePixels;
         flush();
         save();
         return whole;
@@ -364,7 +380,7 @@ bool expandImageData() {
                     return dataEnded();
                 }
                 if (fetched == NothingStorable) {
-                    return readRest(true, 0);
+                    return readRest(true);
                 }
             }
             code = codeAt(bitPosition, codeMask);
@@ -404,7 +420,7 @@ bool expandImageData() {
         // Every string in the table was made in this image: copy it.
         for (;;) {
             if (waiting >= PixelStackBytes && flush()) {
-                return readRest(false, 0);
+                return readRest(false);
             }
             if (bitPosition >= stopBit) {
                 Fetched fetched = service();
@@ -412,7 +428,7 @@ bool expandImageData() {
                     return dataEnded();
                 }
                 if (fetched == NothingStorable) {
-                    return readRest(false, 0);
+                    return readRest(false);
                 }
             }
             code = codeAt(bitPosition, codeMask);
