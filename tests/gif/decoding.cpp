@@ -35,6 +35,7 @@ void prepareDecoder() {
     }
     currentRunWriter = recordRun;
     storablePixels = UINT32_MAX;
+    imagePixels = UINT32_MAX;
     clearRecording();
 }
 

@@ -211,11 +211,15 @@ TEST_F(LzwTest, MinimumCodeSizeOutsideOneToElevenFails) {
     EXPECT_FALSE(expandAlone({}).ok) << "no minimum code size byte";
 }
 
-// minCodeSize 7 makes every code of the first 126 a byte: clear, the
-// literals, the end code, each at the byte its position says.
+// minCodeSize 7 makes every code a byte while the table holds fewer than 128
+// entries: clear, the literals with a clear code before every hundredth, the
+// end code, each at the byte its position says.
 std::vector<Code> byteCodes(int literals, bool endCode) {
     std::vector<Code> codes{{128, 8}};
     for (int i = 0; i < literals; ++i) {
+        if (i > 0 && i % 100 == 0) {
+            codes.push_back({128, 8});
+        }
         codes.push_back({uint16_t(i % 100), 8});
     }
     if (endCode) {
@@ -239,7 +243,8 @@ struct BufferCase {
 };
 
 TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
-    // The end code sits at byte literals + 1 of the data.
+    // The end code sits at byte literals + 1 of the data, and a byte further
+    // for every clear code among the literals.
     const BufferCase cases[] = {
         {"end code at byte 60: fetched without a refill", 59, 255},
         {"end code at byte 61, terminator already read", 60, 255},
@@ -249,6 +254,15 @@ TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
         {"same, last sub-block of one byte", 62, 63},
         {"end code in the second buffer", 63, 255},
         {"one byte a sub-block", 61, 1},
+        // 1,024 bytes held at once: refilled once the next code starts at
+        // byte 1,021 or later
+        {"end code at byte 1,019", 1008, 255},
+        {"end code at byte 1,020", 1009, 255},
+        {"end code at byte 1,021, terminator already read", 1010, 255},
+        {"end code at byte 1,022", 1011, 255},
+        {"data fill the big buffer exactly, end code in its last byte", 1012, 255},
+        {"same, one byte a sub-block", 1012, 1},
+        {"end code in the second big buffer", 1013, 255},
     };
     for (const BufferCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +288,103 @@ TEST_F(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
         int literals = kept > 3 ? int(kept) - 3 : 0;
         EXPECT_EQ(recording.pixels, literalPixels(literals));
     }
+}
+
+struct EndlessCase {
+    const char* name;
+    // pixels the data code, with no end code after them
+    size_t coded;
+    // the image's pixels, and those a writer can store
+    uint32_t image;
+    uint32_t storable;
+    // the data end with their terminator, not with the file
+    bool terminator;
+    bool ok;
+};
+
+TEST_F(LzwTest, DataWithoutEndCodeAreWholeOnceEveryPixelCame) {
+    const EndlessCase cases[] = {
+        {"every pixel, then the terminator", 500, 500, UINT32_MAX, true, true},
+        {"more pixels than the image has", 500, 400, UINT32_MAX, true, true},
+        {"one pixel short", 500, 501, UINT32_MAX, true, false},
+        {"every pixel, then the end of the file", 500, 500, UINT32_MAX, false, false},
+        {"every pixel, the last ones only read through", 500, 500, 100, true, true},
+        {"one short, the last ones only read through", 500, 501, 100, true, false},
+        {"nothing storable, every pixel", 500, 500, 0, true, true},
+        {"the image's size not told", 500, UINT32_MAX, UINT32_MAX, true, false},
+    };
+    for (const EndlessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> pixels = mixedPixels(c.coded, 2, 5);
+        std::vector<uint8_t> data = lzwImageData(pixels, 2, 255, true, false);
+        clearRecording();
+        imagePixels = c.image;
+        storablePixels = c.storable;
+        if (c.terminator) {
+            Expansion expansion = expandAlone(data);
+            EXPECT_EQ(expansion.ok, c.ok);
+            EXPECT_TRUE(expansion.sentinelNext) << "the next block is read intact";
+        } else {
+            data.pop_back();
+            attachBytes(data);
+            EXPECT_EQ(expandImageData(), c.ok);
+        }
+        const size_t stored = std::min<size_t>(c.coded, c.storable);
+        ASSERT_GE(recording.pixels.size(), stored);
+        EXPECT_EQ(
+            std::vector<uint8_t>(recording.pixels.begin(), recording.pixels.begin() + long(stored)),
+            std::vector<uint8_t>(pixels.begin(), pixels.begin() + long(stored)));
+    }
+}
+
+std::vector<size_t> pixelsAtPolls;
+void notePoll() {
+    pixelsAtPolls.push_back(recording.pixels.size());
+}
+
+TEST_F(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
+    // The program's timing counts polls: one where a 64-byte window refilled
+    // once its next code started at byte 61 or later would have refilled,
+    // every pixel before it already handed to the writer. 3-bit codes
+    // (clear, literal, literal, again and again, so the width stays) start
+    // at every bit offset.
+    HostHooks saved = hostHooks;
+    hostHooks.poll = notePoll;
+    pixelsAtPolls.clear();
+    EXPECT_TRUE(expandAlone(packCodes(2, {{4, 3}, {5, 3}})).ok);
+    const size_t hostPollsPerPoll = pixelsAtPolls.size();
+    ASSERT_GE(hostPollsPerPoll, 1u);
+
+    std::vector<Code> codes;
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 3000; ++i) {
+        codes.insert(codes.end(), {{4, 3}, {uint16_t(i % 4), 3}, {uint16_t(i / 4 % 4), 3}});
+        pixels.insert(pixels.end(), {uint8_t(i % 4), uint8_t(i / 4 % 4)});
+    }
+    codes.push_back({5, 3});
+    std::vector<size_t> expected{0};
+    size_t windowStart = 0;
+    size_t bit = 0;
+    size_t pixelsBefore = 0;
+    for (const Code& code : codes) {
+        if (bit >= (windowStart + 61) * 8) {
+            windowStart = bit / 8;
+            expected.push_back(pixelsBefore);
+        }
+        bit += code.width;
+        pixelsBefore += code.value < 4 ? 1 : 0;
+    }
+    pixelsAtPolls.clear();
+    clearRecording();
+    EXPECT_TRUE(expandAlone(packCodes(2, codes)).ok);
+    hostHooks = saved;
+    EXPECT_EQ(recording.pixels, pixels);
+    std::vector<size_t> seen;
+    for (size_t i = 0; i < pixelsAtPolls.size(); i += hostPollsPerPoll) {
+        seen.push_back(pixelsAtPolls[i]);
+    }
+    EXPECT_EQ(pixelsAtPolls.size(), seen.size() * hostPollsPerPoll);
+    EXPECT_EQ(seen, expected);
 }
 
 int pollsSeen = 0;
