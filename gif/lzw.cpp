@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "colour/palette_mapping.h"
+#include "gif/decode_poll.h"
 #include "gif/input_reader.h"
 #include "raster/image_output.h"
-#include "selection/commands.h"
 
 LzwTables lzwTables;
 LzwState lzwState;
@@ -90,10 +90,9 @@ void refillCodeBuffer(LzwState& s) {
 [[gnu::noinline]] void serviceCodeBuffer(LzwState& s) {
     const bool pollDue = s.bitPosition >= s.pollBit;
     if (pollDue) {
-        // The poll keeps the selection screen (or the scroll keys) alive
-        // during a decode; it must leave the reader, these tables and the
-        // writer alone.
-        (void)selectionStep();
+        // The poll keeps the screen that started the decode alive; it must
+        // leave the reader, these tables and the writer alone.
+        pollDuringDecode();
     }
     if (s.bitPosition >= RefillBit) {
         refillCodeBuffer(s);

@@ -71,7 +71,7 @@ struct LzwState {
     uint16_t codeMask = 0;
     // code handled before the current one, 0-4095
     uint16_t previousCode = 0;
-    // bit in CodeBuffer where the next code starts: byte index x 8 + bit offset, 0-8192
+    // bit in the code buffer where the next code starts: byte index x 8 + bit offset, 0-8192
     uint16_t bitPosition = 0;
     // bit at or after which the next fetch polls, 0-8,664
     uint16_t pollBit = 0;
@@ -83,7 +83,7 @@ struct LzwState {
     bool dataEnded = false;
     // the data ended with their terminator, not with the file or a failed read
     bool terminatorRead = false;
-    // bytes of CodeBuffer that hold image data, 0-1024
+    // bytes of the code buffer that hold image data, 0-1024
     uint16_t bytesHeld = 0;
 };
 

@@ -24,9 +24,9 @@ struct NamedKey {
 };
 constexpr std::array<NamedKey, 24> NamedKeys = {{
     {"ESC", KeyEscape}, {"ENTER", KeyEnter}, {"SPACE", KeySpace},   {"BACKSPACE", KeyBackspace},
-    {"TAB", KeyTab},    {"F1", 0x3B00},      {"F2", 0x3C00},        {"F3", 0x3D00},
-    {"F4", 0x3E00},     {"F5", 0x3F00},      {"F6", 0x4000},        {"F7", 0x4100},
-    {"F8", 0x4200},     {"F9", 0x4300},      {"F10", KeyF10},       {"HOME", KeyHome},
+    {"TAB", KeyTab},    {"F1", KeyF1},       {"F2", KeyF2},         {"F3", KeyF3},
+    {"F4", KeyF4},      {"F5", KeyF5},       {"F6", KeyF6},         {"F7", KeyF7},
+    {"F8", KeyF8},      {"F9", KeyF9},       {"F10", KeyF10},       {"HOME", KeyHome},
     {"END", KeyEnd},    {"PGUP", KeyPageUp}, {"PGDN", KeyPageDown}, {"UP", KeyUp},
     {"DOWN", KeyDown},  {"LEFT", KeyLeft},   {"RIGHT", KeyRight},   {"ESCAPE", KeyEscape},
 }};

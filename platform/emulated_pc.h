@@ -74,6 +74,12 @@ struct VgaAttribute {
     static constexpr uint8_t ColourBits = 0x3F;
 };
 
+struct VgaInputStatus {
+    // Input Status 1 as the next read returns it: display enable (bit 0) and
+    // vertical retrace (bit 3) toggle on every read, from both clear at power-on
+    uint8_t status = 0;
+};
+
 struct VideoMemory {
     // the four planes of 64 KiB as at A000h
     std::array<std::array<uint8_t, 0x10000>, 4> planes = {};
@@ -103,6 +109,8 @@ struct DisplayState {
 struct MemoryPool {
     // conventional memory left for the program's allocations, in paragraphs
     uint32_t paragraphsFree = 0;
+    // first paragraph of conventional memory not yet given out, 0-40,960
+    uint32_t nextParagraph = 0;
 };
 
 struct ActivityCounters {
@@ -119,6 +127,7 @@ struct EmulatedPc {
     VgaGraphics graphics;
     VgaCrtc crtc;
     VgaAttribute attribute;
+    VgaInputStatus inputStatus;
     VideoMemory video;
     AdapterRom rom;
     BiosDataArea biosData;

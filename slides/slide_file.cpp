@@ -8,10 +8,10 @@
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "raster/presentation.h"
-#include "shell/error_report.h"
-#include "shell/file_spec.h"
-#include "shell/keys.h"
-#include "shell/settings.h"
+#include "shell/common/error_report.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 #include "slides/sequence.h"
 
 uint16_t slideCounter = 0;
@@ -105,16 +105,16 @@ void slideStep(const char* path) {
         break;
     case FirstPictureDrawn:
         slideCounter = ShowRunning;
-        waitBetweenPictures(1);
+        waitBetweenPictures(true);
         // The first picture was meant to be drawn straight onto the screen;
         // when nothing of it could be, say why now, without a name, as the
         // later steps do, before the next picture is decoded and presented.
-        if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
+        if (reportDecodeError(lastDecodeResult, nullptr, NotForced) != 0) {
             slideFlags = FlagsAfterTextMode;
         }
         break;
     default:
-        if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
+        if (reportDecodeError(lastDecodeResult, nullptr, NotForced) != 0) {
             slideFlags = FlagsAfterTextMode;
         } else {
             showBufferedPicture();
@@ -127,7 +127,7 @@ void slideStep(const char* path) {
         closeFile(handle);
     }
     slideFlags = ToBuffer;
-    if (slideCounter != FirstPictureDrawn && waitBetweenPictures(0) == 1) {
+    if (slideCounter != FirstPictureDrawn && waitBetweenPictures(false)) {
         exitWithNotice();
     }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/gif_fixtures.h"
 #include "support/headless_run.h"
 
 namespace fs = std::filesystem;
@@ -159,16 +160,35 @@ TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
 }
 
 TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {
-    // Twenty keys at once: the ring takes fifteen, the rest follow as the
-    // program reads. Each key but ESC dismisses a message and ESC at the
-    // message ends the program, so exit 0 proves that ESC arrived.
-    std::string script = "idle\n";
-    for (int i = 0; i < 20; ++i) {
-        script += "key SPACE\n";
-    }
-    script += "key ESC\n";
-    HeadlessResult result = runHeadless(work, {"junk.gif"}, script);
+    // Twelve pictures on the list, and 23 keys typed at once: SPACE, then
+    // DOWN SPACE for each further file. The ring holds fifteen; the rest must
+    // wait for room, or some files stay unselected.
+    constexpr int Files = 12;
+    GifSpec picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.globalTable = {0, 0, 0, 255, 255, 255};
+    picture.images = {{0, 0, 4, 2, false, {}, {0, 1, 0, 1, 1, 0, 1, 0}}};
+    const std::vector<uint8_t> bytes = encodeGif(picture);
+    fs::create_directory(work / "list");
+    for (int i = 0; i < Files; ++i)
+        writeFileBytes(work / "list" / ("PIC" + std::to_string(10 + i) + ".GIF"), bytes);
+    std::string script = "idle\nkey SPACE\n";
+    for (int i = 1; i < Files; ++i)
+        script += "key DOWN\nkey SPACE\n";
+    script += "idle\ncapture list.json\nkey ESC\n";
+    HeadlessResult result = runHeadless(work / "list", {}, script);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
+
+    // One column of entries, one a row: the first decoded ahead (green), every
+    // other one selected (yellow), the cursor bar on the last.
+    TextCapture list = readJsonCapture(work / "list" / "list.json");
+    constexpr int CursorBar = 0x10;
+    for (int row = 1; row <= Files; ++row) {
+        const int expected = (row == 1 ? 0x02 : 0x0E) | (row == Files ? CursorBar : 0);
+        EXPECT_EQ(list.attributeAt(0, row), expected)
+            << "row " << row << ": " << list.rowBytes(row);
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string>
 
-#include "colour/dither.h"
+#include "colour/dither_table.h"
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
 #include "show_run.h"
@@ -223,6 +223,70 @@ key ESC
         }
     }
     EXPECT_EQ(wrongBlocks, 0);
+}
+
+// A picture's screen does not depend on the picture before it: a background
+// index beyond a two-colour table names no colour of the picture, so it moves
+// no register, whether the sixteen-colour picture before it left that index
+// mapped or not.
+TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
+    ScratchDir dir("slides_background");
+    GifSpec sixteen;
+    sixteen.width = 400;
+    sixteen.height = 100;
+    GifImageSpec stripes;
+    stripes.width = sixteen.width;
+    stripes.height = sixteen.height;
+    for (int colour = 0; colour < 16; ++colour) {
+        // sixteen distinct EGA colours: every index takes a register of its own
+        for (int shift : {2, 1, 0}) {
+            const int ega = colour < 8 ? colour : 0x38 | (colour & 7);
+            const int level = ((ega >> shift) & 1) * 170 + ((ega >> (shift + 3)) & 1) * 85;
+            sixteen.globalTable.push_back(static_cast<uint8_t>(level));
+        }
+    }
+    for (int i = 0; i < sixteen.width * sixteen.height; ++i)
+        stripes.pixels.push_back(static_cast<uint8_t>(i / 25 % 16));
+    sixteen.images.push_back(stripes);
+    dir.write("SIXTEEN.GIF", encodeGif(sixteen));
+
+    GifSpec two;
+    two.width = 400;
+    two.height = 100;
+    two.globalTable = {255, 0, 0, 255, 255, 255};
+    two.backgroundIndex = 9;
+    GifImageSpec corner;
+    corner.width = 200;
+    corner.height = 50;
+    for (int i = 0; i < corner.width * corner.height; ++i)
+        corner.pixels.push_back(static_cast<uint8_t>(i / 7 % 2));
+    two.images.push_back(corner);
+    dir.write("TWO.GIF", encodeGif(two));
+
+    dir.writeText("ALONE.SLD", "-d-1\nTWO.GIF\n");
+    dir.writeText("AFTER.SLD", "-d-1\nSIXTEEN.GIF\nTWO.GIF\n");
+    const HeadlessResult alone = runHeadless(
+        dir.path, {"@alone"}, "wait 200\ncapture alone.json\ncapture alone.png\nkey ESC\n");
+    EXPECT_EQ(alone.exitCode, 0) << alone.standardError;
+    const HeadlessResult after = runHeadless(dir.path, {"@after"},
+                                             "wait 200\ncapture sixteen.json\nkey SPACE\nwait "
+                                             "3\ncapture after.json\ncapture after.png\nkey ESC\n");
+    EXPECT_EQ(after.exitCode, 0) << after.standardError;
+
+    const TextCapture aloneScreen = readJsonCapture(dir.path / "alone.json");
+    const TextCapture afterScreen = readJsonCapture(dir.path / "after.json");
+    ASSERT_EQ(readJsonCapture(dir.path / "sixteen.json").palette[9], 0x39)
+        << "the sixteen-colour picture came first";
+    EXPECT_EQ(aloneScreen.palette[0], EgaRed) << "index 0 keeps register 0";
+    // The registers the picture uses, and the border; those it leaves unused
+    // may hold what any earlier picture put there.
+    for (size_t r : {size_t{0}, size_t{1}, size_t{16}})
+        EXPECT_EQ(afterScreen.palette[r], aloneScreen.palette[r]) << "register " << r;
+    const PictureCapture alonePicture = readPngCapture(dir.path / "alone.png");
+    const PictureCapture afterPicture = readPngCapture(dir.path / "after.png");
+    EXPECT_EQ(alonePicture.pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(alonePicture.pixel(639, 349), 0xFF0000u) << "the area outside the image";
+    EXPECT_TRUE(afterPicture.rgb == alonePicture.rgb) << "the two screens differ";
 }
 
 TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {

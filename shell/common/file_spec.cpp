@@ -1,7 +1,7 @@
 // What the user typed as a file argument, made into a path or pattern: the typed drive, directory,
 // name and extension, the defaults for each, the directory test and the fallback directory \gif\ of
 // the same drive.
-#include "shell/file_spec.h"
+#include "shell/common/file_spec.h"
 
 #include <cstring>
 

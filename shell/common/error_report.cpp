@@ -1,10 +1,11 @@
 // Decode messages on the text screen, the return to text mode, and the exit
 // notice: the one normal way out of the program.
-#include "shell/error_report.h"
+#include "shell/common/error_report.h"
 
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "shell/keys.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ namespace {
 constexpr char NothingDrawnMark = '+';
 // light grey on black
 constexpr uint8_t NoticeAttribute = 7;
-// reportDecodeError's force argument
-constexpr int NotForced = 0;
-constexpr int Forced = 1;
-// scrollStep: step until a key waits
-constexpr int ScrollUntilKey = 2;
 
 struct NoticeLine {
     // text row 0-9
@@ -42,12 +38,12 @@ constexpr const char* PromptDrop = "\n\n\n\n\n\n\n\n\n\n";
 
 } // namespace
 
-int reportDecodeError(DecodeResult result, const char* name, int force) {
+int reportDecodeError(DecodeResult result, const char* name, bool force) {
     if (result == nullptr)
         return 0;
     // Without the mark the picture is at least partly on screen: the caller
-    // lets the user look at it first and asks again with force 1.
-    if (result[0] != NothingDrawnMark && force == 0)
+    // lets the user look at it first and asks again, forced.
+    if (result[0] != NothingDrawnMark && !force)
         return 0;
     if (result[0] == NothingDrawnMark)
         ++result;
