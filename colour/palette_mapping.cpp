@@ -86,15 +86,22 @@ uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue) {
 void mapColourTable(const uint8_t* table, uint16_t count, bool dithered) {
     if (dithered) {
         fillDitherPatterns(table, count);
-        return;
+    } else {
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint8_t* rgb = table + 3 * i;
+            if (registersUsed < RegisterCount)
+                assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
+            else
+                ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
+        }
     }
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t* rgb = table + 3 * i;
-        if (registersUsed < RegisterCount)
-            assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
-        else
-            ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
-    }
+    // An index beyond the table names no colour of this picture; left alone,
+    // its entry would show what an earlier picture mapped there. It shows as
+    // index 0 does (a dithered picture's map is the identity, so entry 0 there
+    // names index 0's pattern).
+    const uint8_t beyond = count > 0 ? ColourIndexMap[0] : 0;
+    for (int i = count; i < ColourIndexCount; ++i)
+        ColourIndexMap[i] = beyond;
 }
 
 void setPaletteRegisters() {

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "colour/dither_table.h"
 #include "platform/emulated_pc.h"
@@ -229,8 +231,9 @@ key ESC
 // index beyond a two-colour table names no colour of the picture, so it moves
 // no register, whether the sixteen-colour picture before it left that index
 // mapped or not.
-TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
-    ScratchDir dir("slides_background");
+// A 400 x 100 picture of sixteen distinct EGA colours in stripes: every index
+// takes a register of its own, so every map entry 0-15 is set when it is shown.
+std::vector<uint8_t> sixteenColourStripes() {
     GifSpec sixteen;
     sixteen.width = 400;
     sixteen.height = 100;
@@ -238,7 +241,6 @@ TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
     stripes.width = sixteen.width;
     stripes.height = sixteen.height;
     for (int colour = 0; colour < 16; ++colour) {
-        // sixteen distinct EGA colours: every index takes a register of its own
         for (int shift : {2, 1, 0}) {
             const int ega = colour < 8 ? colour : 0x38 | (colour & 7);
             const int level = ((ega >> shift) & 1) * 170 + ((ega >> (shift + 3)) & 1) * 85;
@@ -248,7 +250,12 @@ TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
     for (int i = 0; i < sixteen.width * sixteen.height; ++i)
         stripes.pixels.push_back(static_cast<uint8_t>(i / 25 % 16));
     sixteen.images.push_back(stripes);
-    dir.write("SIXTEEN.GIF", encodeGif(sixteen));
+    return encodeGif(sixteen);
+}
+
+TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
+    ScratchDir dir("slides_background");
+    dir.write("SIXTEEN.GIF", sixteenColourStripes());
 
     GifSpec two;
     two.width = 400;
@@ -286,6 +293,42 @@ TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
     const PictureCapture afterPicture = readPngCapture(dir.path / "after.png");
     EXPECT_EQ(alonePicture.pixel(0, 0), 0xFF0000u);
     EXPECT_EQ(alonePicture.pixel(639, 349), 0xFF0000u) << "the area outside the image";
+    EXPECT_TRUE(afterPicture.rgb == alonePicture.rgb) << "the two screens differ";
+}
+
+// Pixels whose index lies beyond the picture's table name no colour of it
+// either: they show as index 0 does, never as an earlier picture mapped them.
+TEST(SlideFile, PixelIndexesBeyondTheTableShowAsIndexZero) {
+    ScratchDir dir("slides_beyond_table");
+    dir.write("SIXTEEN.GIF", sixteenColourStripes());
+    GifSpec two;
+    two.width = 400;
+    two.height = 100;
+    two.globalTable = {255, 0, 0, 255, 255, 255};
+    GifImageSpec image;
+    image.width = two.width;
+    image.height = two.height;
+    // index 0, 1, then 9 and 5, which the two-colour table does not hold
+    for (int i = 0; i < image.width * image.height; ++i)
+        image.pixels.push_back(static_cast<uint8_t>(std::array{0, 1, 9, 5}[i / 100 % 4]));
+    two.images.push_back(image);
+    dir.write("TWO.GIF", encodeGif(two));
+
+    dir.writeText("ALONE.SLD", "-d-1\nTWO.GIF\n");
+    dir.writeText("AFTER.SLD", "-d-1\nSIXTEEN.GIF\nTWO.GIF\n");
+    const HeadlessResult alone =
+        runHeadless(dir.path, {"@alone"}, "wait 200\ncapture alone.png\nkey ESC\n");
+    EXPECT_EQ(alone.exitCode, 0) << alone.standardError;
+    const HeadlessResult after = runHeadless(
+        dir.path, {"@after"}, "wait 200\nkey SPACE\nwait 3\ncapture after.png\nkey ESC\n");
+    EXPECT_EQ(after.exitCode, 0) << after.standardError;
+
+    const PictureCapture alonePicture = readPngCapture(dir.path / "alone.png");
+    const PictureCapture afterPicture = readPngCapture(dir.path / "after.png");
+    EXPECT_EQ(alonePicture.pixel(0, 0), 0xFF0000u) << "index 0";
+    EXPECT_EQ(alonePicture.pixel(100, 0), 0xFFFFFFu) << "index 1";
+    EXPECT_EQ(alonePicture.pixel(200, 0), 0xFF0000u) << "index 9";
+    EXPECT_EQ(alonePicture.pixel(300, 0), 0xFF0000u) << "index 5";
     EXPECT_TRUE(afterPicture.rgb == alonePicture.rgb) << "the two screens differ";
 }
 
