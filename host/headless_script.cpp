@@ -6,8 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
@@ -169,4 +173,50 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands,
         commands.push_back(std::move(command));
     }
     return true;
+}
+
+bool readScriptFile(const char* path, std::string& text, std::string& error) {
+    text.clear();
+    // Opened without waiting, so that a FIFO with no writer is refused, not waited on.
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) {
+        error = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        error = "is a directory, not a script file";
+    } else if (!S_ISREG(info.st_mode)) {
+        error = "is not a regular file (a FIFO or a device), not a script file";
+    } else if (info.st_size > LargestScriptBytes) {
+        error = "is bigger than 16 MiB, too big for a script";
+    }
+    if (!error.empty()) {
+        close(descriptor);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = std::strerror(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        // A file that grows while it is read is held to the same limit.
+        if (static_cast<long long>(text.size()) > LargestScriptBytes) {
+            error = "is bigger than 16 MiB, too big for a script";
+            break;
+        }
+    }
+    close(descriptor);
+    return error.empty();
 }

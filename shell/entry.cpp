@@ -41,6 +41,12 @@ char commandPath[PathBytes];
 
 [[noreturn]] void runSelectionPasses() {
     catalogueCount = buildCatalogue(commandPath);
+    // The files may have gone between the resolution and the search: an
+    // empty list has no columns to lay out, so it ends as no match does.
+    if (catalogueCount == 0) {
+        writeLine("No matching files");
+        exitProgram(1);
+    }
     listColumns = listColumnsFor(catalogueCount);
     for (;;) {
         setCursor(0, HiddenCursorRow);

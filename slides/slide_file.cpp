@@ -74,6 +74,14 @@ void showPattern(const char* pattern) {
     }
 }
 
+// ESC ends the show; any other key waiting is thrown away, as at the end of
+// a pass.
+void answerEscape() {
+    if (keyReady() != 0 && isEscapeKey(readKey())) {
+        exitWithNotice();
+    }
+}
+
 } // namespace
 
 char* firstSlideToken(char* line) {
@@ -147,9 +155,7 @@ void runSlideFile(const char* argument) {
     }
     for (;;) {
         if (!readTextLine(stream, line, LineLimit)) {
-            if (keyReady() != 0 && isEscapeKey(readKey())) {
-                exitWithNotice();
-            }
+            answerEscape();
             rewindTextStream(stream);
             continue;
         }
@@ -170,7 +176,10 @@ void runSlideFile(const char* argument) {
             break;
         case ResolvedNothing:
         default:
-            // A line that matches nothing is skipped without a word.
+            // A line that matches nothing is skipped without a word; each
+            // cost a search (and one in \gif\), so a file of thousands of
+            // them answers ESC after the line, not at the end of its pass.
+            answerEscape();
             break;
         }
     }

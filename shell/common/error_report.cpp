@@ -11,8 +11,6 @@ namespace {
 
 // a message starting with this was produced before anything was drawn
 constexpr char NothingDrawnMark = '+';
-// light grey on black
-constexpr uint8_t NoticeAttribute = 7;
 
 struct NoticeLine {
     // text row 0-9
@@ -32,9 +30,10 @@ constexpr NoticeLine ExitNotice[] = {
     {9, "              Thank you for looking at your pictures with Vistrel."},
 };
 
-// Ten line feeds and writeLine's own line end take the cursor from row 0 to
-// row 11, so the DOS prompt comes back below the notice.
-constexpr const char* PromptDrop = "\n\n\n\n\n\n\n\n\n\n";
+// The notice ends on row 9; one more line end takes the cursor to row 11,
+// so the DOS prompt comes back below the notice.
+constexpr int LastNoticeRow = 9;
+constexpr int PromptRow = 11;
 
 } // namespace
 
@@ -73,8 +72,18 @@ void enterTextMode() {
 
 void exitWithNotice() {
     setVideoMode(TextMode);
-    for (const NoticeLine& line : ExitNotice)
-        putTextAt(line.text, NoticeAttribute, 0, line.row);
-    writeLine(PromptDrop);
+    // Written through standard output rather than straight into text memory:
+    // the cells and the cursor end as they would (a cleared screen is light
+    // grey already), and a Linux terminal gets the notice's lines instead of
+    // a run of empty ones.
+    int row = 0;
+    for (const NoticeLine& line : ExitNotice) {
+        for (; row < line.row; ++row)
+            writeLine("");
+        writeLine(line.text);
+        ++row;
+    }
+    for (row = LastNoticeRow + 1; row < PromptRow; ++row)
+        writeLine("");
     exitProgram(0);
 }

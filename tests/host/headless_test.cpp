@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/gif_fixtures.h"
 #include "support/headless_run.h"
@@ -113,6 +115,16 @@ TEST_F(Headless, CapturesLeftWhenTheProgramEndsShowItsLastScreen) {
 
 TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
     const std::vector<std::string> junk = {"junk.gif"};
+    // Scripts that are no script files: read whole, they would fill memory or wait for ever.
+    fs::path side = makeScratchDirectory("scripts");
+    const std::string fifo = (side / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = (side / "big.txt").string();
+    std::ofstream(big) << "idle\n";
+    ASSERT_EQ(truncate(big.c_str(), 16 * 1024 * 1024 + 1), 0);
+    const std::string atLimit = (side / "limit.txt").string();
+    std::ofstream(atLimit) << "idle\nkey ESC\n#";
+    ASSERT_EQ(truncate(atLimit.c_str(), 16 * 1024 * 1024), 0) << "a comment of NUL bytes";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -136,6 +148,20 @@ TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
          {{"VISTREL_SCRIPT", "/nonexistent/script"}},
          2,
          "/nonexistent/script"},
+        {"script is a directory",
+         junk,
+         "",
+         {{"VISTREL_SCRIPT", side.string()}},
+         2,
+         "is a directory"},
+        {"script is a FIFO", junk, "", {{"VISTREL_SCRIPT", fifo}}, 2, "not a regular file"},
+        {"script is a device",
+         junk,
+         "",
+         {{"VISTREL_SCRIPT", "/dev/zero"}},
+         2,
+         "not a regular file"},
+        {"script over 16 MiB", junk, "", {{"VISTREL_SCRIPT", big}}, 2, "bigger than 16 MiB"},
         {"bad font",
          junk,
          "capture a.png\n",
@@ -157,6 +183,9 @@ TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
         EXPECT_NE(result.standardError.find(c.said), std::string::npos)
             << c.what << ": " << result.standardError;
     }
+    HeadlessResult result = runHeadless(work, junk, "", {{"VISTREL_SCRIPT", atLimit}});
+    EXPECT_EQ(result.exitCode, 0) << "16 MiB itself is read: " << result.standardError;
+    fs::remove_all(side);
 }
 
 TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {

@@ -349,6 +349,21 @@ TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {
     }
 }
 
+TEST(SlideFile, EscapeIsAnsweredAfterALineThatMatchesNothing) {
+    // The virtual clock moves only when the program polls: decoding the big
+    // picture polls thousands of times and passes the one tick allowed, so
+    // exit 0 proves the ESC was taken before the next line was worked on.
+    ScratchDir dir("slides_escape");
+    dir.write("BIG.GIF", noisyPicture(Red, 480));
+    dir.writeText("SHOW.SLD", "NOFILE.GIF\nBIG.GIF\n");
+    HeadlessResult result =
+        runHeadless(dir.path, ShowArgs, "key ESC\n", {{"VISTREL_MAX_TICKS", "1"}});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // Without the ESC the same show does pass the limit.
+    result = runHeadless(dir.path, ShowArgs, "wait 2\n", {{"VISTREL_MAX_TICKS", "1"}});
+    EXPECT_EQ(result.exitCode, 4) << result.standardError;
+}
+
 TEST(SlideFile, EndOptionsPresentTheLastPictureWaitItsTimeAndEnd) {
     ScratchDir dir("slides_quit");
     dir.write("A.GIF", solidPicture(Red));
