@@ -3,8 +3,8 @@
 // does, through the real writers), by decodePicture onto the screen through
 // the emulated adapter, and by giflib's DGifSlurp, interleaved round by
 // round. Prints medians in microseconds, the median speedups of the rounds,
-// and memory held against picture size. A file that fails to decode is marked with the
-// result text and kept out of the geometric means.
+// and memory held against picture size. A file that fails to decode is
+// marked with the result text and kept out of the geometric means.
 #include <gif_lib.h>
 #include <malloc.h>
 
