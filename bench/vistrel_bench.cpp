@@ -95,7 +95,10 @@ Run decodeToScreen(const std::vector<uint8_t>& bytes) {
 void discardRun(const uint8_t*, uint16_t) {}
 
 // The decompressor alone: the file's blocks walked with the decoder's own
-// readers, every image expanded into a writer that keeps nothing.
+// readers, every image expanded into a writer that keeps nothing. Every
+// pixel is expanded, none only read through as a decode does below the last
+// line it can store, so for a picture taller than the frame this takes
+// longer than the whole decode.
 Run expandOnly(const std::vector<uint8_t>& bytes) {
     Run run;
     auto start = Clock::now();
