@@ -308,8 +308,9 @@ template <typename Layout, bool Replace, PixelGather Gather>
     }
 }
 
-// Most runs (one LZW string) lie inside one line and the logical width: they
-// take this short path, the rest are split by line.
+// A run inside one line and the logical width takes this short path; the
+// rest (most runs of a narrow picture, as the decompressor hands on many
+// strings at once) are split by line.
 template <typename Layout, bool Replace, PixelGather Gather>
 void bufferWriter(const uint8_t* pixels, uint16_t count) {
     RunWriterState& s = writerState;

@@ -1,9 +1,9 @@
 // The pixel-run writers into the planar image buffer.
 #pragma once
 
-#include "raster/image_output.h"
-
 #include <cstdint>
+
+#include "raster/image_output.h"
 
 // How the buffer writers gather sixteen pixels into the planes: SSE2 where
 // the machine has it (every x86-64), else portable word arithmetic. The
