@@ -2,9 +2,10 @@
 // when it next has work to do, and the pieces of the host that share it.
 #pragma once
 
-#include <SDL2/SDL.h>
+#include "host/sdl_library.h"
 
 #include <cstdint>
+#include <string>
 
 #include "platform/emulated_pc.h"
 
@@ -58,6 +59,18 @@ struct SdlHost {
     // emulatedPc.activity.work at the last service, and when it last changed
     uint64_t seenWork = 0;
     uint64_t workChangedNs = 0;
+
+    // full screen now, and whether the host made it itself (no window
+    // manager to ask) by covering the display with the window
+    bool fullScreen = false;
+    bool coveringDisplay = false;
+    // where the window was and how large before it went full screen
+    int windowedX = 0;
+    int windowedY = 0;
+    int windowedWidth = 0;
+    int windowedHeight = 0;
+    // the title last given to the window
+    std::string title;
 };
 
 extern SdlHost sdlHost;
@@ -74,5 +87,6 @@ void presentFrame(uint64_t nowNs);
 // Drops the magnified texture so that the next frame makes one of the new size.
 void forgetWindowSize();
 // F12: the emulated screen at its own size as vistrel-NNNN.png in the current
-// directory, never over an existing file. Says on standard error what it did.
-void saveScreenshot();
+// directory, never over an existing file; with windowView (Shift+F12) the
+// window's 4:3 view at its whole-number scale. Says on standard error what it did.
+void saveScreenshot(bool windowView);

@@ -11,6 +11,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
 #include "platform/system_services.h"
 
 namespace {
@@ -137,6 +138,9 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
     if (!resolveDosDirectory(pattern, resolved)) {
         return PathNotFound;
     }
+    if (hostHooks.directorySearched != nullptr) {
+        hostHooks.directorySearched(resolved.hostDirectory.c_str());
+    }
     std::vector<DosDirectoryEntry> entries;
     if (!listDosDirectory(resolved.hostDirectory, entries)) {
         return PathNotFound;
@@ -159,6 +163,11 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
         }
     }
     for (const DosDirectoryEntry& entry : entries) {
+        // a stat for each entry: thousands of them, or a slow file system,
+        // must not leave the window unanswered
+        if (hostHooks.answerWindow != nullptr) {
+            hostHooks.answerWindow();
+        }
         if (!matchesDosPattern(want, entry.dosName) ||
             !describe(hostChildPath(resolved.hostDirectory, entry.hostName), entry.dosName,
                       entry.hostName[0] == '.', found) ||
