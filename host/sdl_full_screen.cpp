@@ -51,6 +51,17 @@ bool windowManagerRuns() {
     return runs;
 }
 
+// The display the window is on, as the area to cover.
+bool displayArea(SDL_Rect& area) {
+    const int index = sdl.getWindowDisplayIndex(sdlHost.window);
+    return sdl.getDisplayBounds(index < 0 ? 0 : index, &area) == 0;
+}
+
+void coverDisplay(const SDL_Rect& area) {
+    sdl.setWindowPosition(sdlHost.window, area.x, area.y);
+    sdl.setWindowSize(sdlHost.window, area.w, area.h);
+}
+
 } // namespace
 
 void enterFullScreen() {
@@ -59,11 +70,9 @@ void enterFullScreen() {
     sdl.getWindowPosition(sdlHost.window, &sdlHost.windowedX, &sdlHost.windowedY);
     sdl.getWindowSize(sdlHost.window, &sdlHost.windowedWidth, &sdlHost.windowedHeight);
     SDL_Rect display{};
-    const int index = sdl.getWindowDisplayIndex(sdlHost.window);
-    if (!windowManagerRuns() && sdl.getDisplayBounds(index < 0 ? 0 : index, &display) == 0) {
+    if (!windowManagerRuns() && displayArea(display)) {
         sdl.setWindowBordered(sdlHost.window, SDL_FALSE);
-        sdl.setWindowPosition(sdlHost.window, display.x, display.y);
-        sdl.setWindowSize(sdlHost.window, display.w, display.h);
+        coverDisplay(display);
         sdl.raiseWindow(sdlHost.window);
         sdlHost.coveringDisplay = true;
     } else {
@@ -72,6 +81,12 @@ void enterFullScreen() {
     }
     sdlHost.fullScreen = true;
     forgetWindowSize();
+}
+
+void keepFullScreenPlace() {
+    SDL_Rect display{};
+    if (sdlHost.coveringDisplay && displayArea(display))
+        coverDisplay(display);
 }
 
 void leaveFullScreen() {

@@ -7,3 +7,6 @@
 void toggleFullScreen();
 void enterFullScreen();
 void leaveFullScreen();
+// Once the window is first shown: SDL places a new window where it was
+// created, so a window that covers the display is moved back over it.
+void keepFullScreenPlace();

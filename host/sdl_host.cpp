@@ -360,6 +360,10 @@ bool startSdlHost() {
                                       static_cast<int>(DefaultHeight * scale + 0.5), flags);
     if (sdlHost.window == nullptr)
         return failWithoutWindow();
+    // Before the renderer: one made for the window's first size would go on
+    // drawing at that size when the host itself resizes the window.
+    if (fullScreen)
+        enterFullScreen();
     // No vsync: a present must never hold the decoder up for a frame's time.
     sdlHost.renderer = sdl.createRenderer(sdlHost.window, -1, 0);
     if (sdlHost.renderer == nullptr)
@@ -370,8 +374,7 @@ bool startSdlHost() {
         return failWithoutWindow();
     sdl.setTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
     sdl.showWindow(sdlHost.window);
-    if (fullScreen)
-        enterFullScreen();
+    keepFullScreenPlace();
     // Printable characters come as the user's layout types them.
     sdl.startTextInput();
     prepareColours();

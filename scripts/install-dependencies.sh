@@ -5,7 +5,7 @@ set -eu
 
 packages="build-essential cmake pkg-config git libsdl2-dev libpng-dev zlib1g-dev
 libgtest-dev libgmock-dev libbenchmark-dev libgif-dev imagemagick console-data
-xvfb xdotool x11-apps clang-14 clang-format libclang-rt-14-dev desktop-file-utils man-db"
+xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data evilwm clang-14 clang-format libclang-rt-14-dev desktop-file-utils man-db"
 
 missing=""
 for package in $packages; do
