@@ -9,13 +9,11 @@
 #include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
 
+#include "host/sdl_clock.h"
 #include "host/sdl_host.h"
 
-namespace {
+namespace {} // namespace
 
-// Whether a window manager runs on the window's X display. Xlib is already
-// loaded (SDL's X11 driver uses it); anything but X11 has a compositor that
-// answers full-screen requests.
 bool windowManagerRuns() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -51,6 +49,8 @@ bool windowManagerRuns() {
     return runs;
 }
 
+namespace {
+
 // The display the window is on, as the area to cover.
 bool displayArea(SDL_Rect& area) {
     const int index = sdl.getWindowDisplayIndex(sdlHost.window);
@@ -80,6 +80,7 @@ void enterFullScreen() {
         sdlHost.coveringDisplay = false;
     }
     sdlHost.fullScreen = true;
+    sdlHost.settleUntilNs = monotonicNs() + FullScreenSettleNs;
     forgetWindowSize();
 }
 
@@ -101,6 +102,7 @@ void leaveFullScreen() {
     }
     sdlHost.fullScreen = false;
     sdlHost.coveringDisplay = false;
+    sdlHost.settleUntilNs = monotonicNs() + FullScreenSettleNs;
     forgetWindowSize();
 }
 

@@ -158,7 +158,8 @@ void takeEvents() {
 }
 
 bool screenChanged(uint64_t nowNs) {
-    if (sdlHost.redrawNeeded || emulatedPc.activity.work != sdlHost.presentedWork ||
+    if (sdlHost.redrawNeeded || nowNs < sdlHost.settleUntilNs ||
+        emulatedPc.activity.work != sdlHost.presentedWork ||
         emulatedPc.text.cursorColumn != sdlHost.presentedCursorColumn ||
         emulatedPc.text.cursorRow != sdlHost.presentedCursorRow)
         return true;
@@ -360,9 +361,11 @@ bool startSdlHost() {
                                       static_cast<int>(DefaultHeight * scale + 0.5), flags);
     if (sdlHost.window == nullptr)
         return failWithoutWindow();
-    // Before the renderer: one made for the window's first size would go on
-    // drawing at that size when the host itself resizes the window.
-    if (fullScreen)
+    // Without a window manager, before the renderer: one made for the
+    // window's first size would go on drawing at that size when the host
+    // itself resizes the window. A window manager is asked once the window
+    // shows, as for Alt+Enter, and SDL hears its answer as a resize.
+    if (fullScreen && !windowManagerRuns())
         enterFullScreen();
     // No vsync: a present must never hold the decoder up for a frame's time.
     sdlHost.renderer = sdl.createRenderer(sdlHost.window, -1, 0);
@@ -375,6 +378,8 @@ bool startSdlHost() {
     sdl.setTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
     sdl.showWindow(sdlHost.window);
     keepFullScreenPlace();
+    if (fullScreen)
+        enterFullScreen();
     // Printable characters come as the user's layout types them.
     sdl.startTextInput();
     prepareColours();

@@ -23,6 +23,10 @@ constexpr uint64_t CursorPhaseNs = 114'144'000;
 constexpr uint64_t IdleAfterNs = 50'000'000;
 // The longest sleep of an idle poll.
 constexpr uint64_t IdleSleepNs = 10'000'000;
+// How long frames go on after a full-screen change: a window manager resizes
+// the window when it gets to it, after SDL has already told the renderer the
+// new size, and a frame drawn before that is lost at the old size.
+constexpr uint64_t FullScreenSettleNs = 1'000'000'000;
 
 struct SdlHost {
     SDL_Window* window = nullptr;
@@ -64,6 +68,8 @@ struct SdlHost {
     // manager to ask) by covering the display with the window
     bool fullScreen = false;
     bool coveringDisplay = false;
+    // frames are drawn until this host time, changed or not (FullScreenSettleNs)
+    uint64_t settleUntilNs = 0;
     // where the window was and how large before it went full screen
     int windowedX = 0;
     int windowedY = 0;
