@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif/decoder.h"
+#include "gif/gif_blocks.h"
 #include "gif/input_reader.h"
 #include "gif/lzw.h"
 #include "platform/emulated_pc.h"

@@ -11,7 +11,7 @@
 #include "platform/emulated_pc.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ void mapFullColourTable(benchmark::State& state) {
         table[i] = static_cast<uint8_t>(i * 37);
     for (auto _ : state) {
         registersUsed = 0;
-        mapColourTable(table, 256);
+        mapColourTable(table, 256, false);
         benchmark::DoNotOptimize(ColourIndexMap);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "colour/dither_table.h"
 #include "colour/palette_mapping.h"
 
 uint16_t PixelPatternTable[256] = {};
@@ -27,4 +28,10 @@ void fillDitherPatterns(const uint8_t* table, uint16_t count) {
             ditherIndex(ditherLevel(rgb[0]), ditherLevel(rgb[1]), ditherLevel(rgb[2]));
         PixelPatternTable[i] = DitherTable[static_cast<size_t>(index)];
     }
+}
+
+void initPatternTable() {
+    // A 2 x 2 block of colour i for i below 16.
+    for (unsigned i = 0; i < 256; ++i)
+        PixelPatternTable[i] = static_cast<uint16_t>(i * 0x1111u);
 }

@@ -1,11 +1,11 @@
 // The fixed sixteen-colour palette of dithered pictures and the 2 x 2 pattern
 // of every 13 x 13 x 13 colour level, computed while compiling.
+#include "colour/dither_table.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-
-#include "colour/dither.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 #include "colour/palette_mapping.h"
 
 #include "colour/dither.h"
-#include "gif/decoder.h"
 #include "platform/display_adapter.h"
-#include "raster/image_output.h"
 
 uint8_t PaletteRegisters[17] = {};
 uint8_t ColourIndexMap[256] = {};
@@ -85,40 +83,40 @@ uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue) {
     return best;
 }
 
-bool usesDither() {
-    // The same test that gives the buffer its 2 x 2 blocks.
-    return (currentDecodeFlags & ToBuffer) != 0 &&
-           doublesPixels(screenDescriptor.screenWidth, screenDescriptor.screenHeight);
-}
-
-void mapColourTable(const uint8_t* table, uint16_t count) {
-    if (usesDither()) {
+void mapColourTable(const uint8_t* table, uint16_t count, bool dithered) {
+    if (dithered) {
         fillDitherPatterns(table, count);
-        return;
+    } else {
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint8_t* rgb = table + 3 * i;
+            if (registersUsed < RegisterCount)
+                assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
+            else
+                ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
+        }
     }
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t* rgb = table + 3 * i;
-        if (registersUsed < RegisterCount)
-            assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
-        else
-            ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
-    }
+    // An index beyond the table names no colour of this picture; left alone,
+    // its entry would show what an earlier picture mapped there. It shows as
+    // index 0 does (a dithered picture's map is the identity, so entry 0 there
+    // names index 0's pattern).
+    const uint8_t beyond = count > 0 ? ColourIndexMap[0] : 0;
+    for (int i = count; i < ColourIndexCount; ++i)
+        ColourIndexMap[i] = beyond;
 }
 
 void setPaletteRegisters() {
     setPaletteBlock(PaletteRegisters);
 }
 
-void placeBackgroundColour() {
+void placeBackgroundColour(uint8_t background, uint16_t colourCount, bool dithered) {
     PaletteRegisters[BorderEntry] = 0;
-    const uint8_t background = screenDescriptor.backgroundIndex;
-    if (background == 0 || usesDither())
+    // A background index beyond the table names no colour of this picture:
+    // its map entry is whatever an earlier picture left there, so the screen
+    // would depend on that picture. Nothing is exchanged.
+    if (background == 0 || background >= colourCount || dithered)
         return;
     const uint8_t r = ColourIndexMap[background];
-    // A background index beyond the file's table names no register of this
-    // picture: its map entry is left over from an earlier (possibly dithered)
-    // one and may hold any byte, so there is nothing to exchange.
-    if (r == 0 || r >= BorderEntry)
+    if (r == 0)
         return;
     // Register 0 is what a cleared screen or buffer shows, so the background
     // colour moves there; every index keeps its own colour.

@@ -10,12 +10,15 @@ extern uint8_t ColourIndexMap[256];
 // registers handed out in the current decode, 0-16
 extern uint16_t registersUsed;
 
-void mapColourTable(const uint8_t* table, uint16_t count);
-bool usesDither();
+// A dithered picture (a small screen decoded into the buffer, as the decoder
+// decides) gets the fixed palette and its patterns instead.
+void mapColourTable(const uint8_t* table, uint16_t count, bool dithered);
 void setPaletteRegisters();
 uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue);
 void assignRegister(uint16_t index, uint8_t colour);
 uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue);
 uint16_t egaDistance(uint8_t red, uint8_t green, uint8_t blue, uint8_t colour);
-// Moves the background colour into register 0 (once per file).
-void placeBackgroundColour();
+// Moves the background colour into register 0 (once per file, after the
+// global table of colourCount entries); a dithered picture, or a background
+// index the table does not hold, keeps every register where it is.
+void placeBackgroundColour(uint8_t background, uint16_t colourCount, bool dithered);

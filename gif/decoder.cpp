@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "colour/palette_mapping.h"
+#include "gif/gif_blocks.h"
 #include "gif/input_reader.h"
 #include "gif/lzw.h"
 #include "raster/image_output.h"
@@ -27,8 +28,10 @@ enum DecodeMessage : uint8_t {
 // the picture has been drawn yet; it is dropped once an image has reached the
 // decompressor. (An expansion fails only after that, so its '+' never shows.)
 constexpr const char* DecodeMessages[] = {
-    "+Not a GIF File",           "+Early End of File",
-    "+Error Reading Image Head", "+Error Reading Extension Block",
+    NotAGifFileText,
+    "+Early End of File",
+    "+Error Reading Image Head",
+    "+Error Reading Extension Block",
     "+Error Expanding Data",
 };
 
@@ -62,8 +65,12 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
     if (!readScreenHeader(globalCount)) {
         return failWith(NotAGifFile);
     }
-    mapColourTable(GlobalColourTable, globalCount);
-    placeBackgroundColour();
+    // A small screen decoded into the buffer is dithered: the same test that
+    // gives the buffer its 2 x 2 blocks, made once for every table of the file.
+    const bool dithered = (flags & ToBuffer) != 0 && doublesPixels(screenDescriptor.screenWidth,
+                                                                   screenDescriptor.screenHeight);
+    mapColourTable(GlobalColourTable, globalCount, dithered);
+    placeBackgroundColour(screenDescriptor.backgroundIndex, globalCount, dithered);
     // Set while the ColourIndexMap holds a local table's mapping, so that a
     // later image without a local table gets the global colours back.
     bool localTableMapped = false;
@@ -82,10 +89,10 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
                 return failWith(ErrorReadingImageHead);
             }
             if (localCount != 0) {
-                mapColourTable(LocalColourTable, localCount);
+                mapColourTable(LocalColourTable, localCount, dithered);
                 localTableMapped = true;
             } else if (localTableMapped) {
-                mapColourTable(GlobalColourTable, globalCount);
+                mapColourTable(GlobalColourTable, globalCount, dithered);
                 localTableMapped = false;
             }
             const ImageDescriptor& image = imageDescriptor;

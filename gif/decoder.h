@@ -1,60 +1,27 @@
-// The GIF block parser and decode driver: the one entry into the decoder.
+// The decode driver: the one entry into the decoder.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/system_services.h"
-#include "shell/settings.h"
+#include "raster/image_output.h"
 
-struct ScreenDescriptor {
-    // logical screen size in pixels, 0-65535 each
-    uint16_t screenWidth = 0;
-    uint16_t screenHeight = 0;
-    // packed byte: bit 7 global table, 6-4 colour resolution, 3 sort, 2-0 table size
-    uint8_t screenFlags = 0;
-    // colour index of the background, 0-255
-    uint8_t backgroundIndex = 0;
-    // pixel aspect ratio byte, read and never used
-    uint8_t aspectRatio = 0;
-};
+// Bits of the DecodeFlags byte, which prepareImageOutput reads as it stands.
+constexpr uint8_t ToBuffer = OutputToBuffer;     // into the PlanarImageBuffer, screen untouched
+constexpr uint8_t ForceMode = OutputForceMode;   // forget the remembered video mode
+constexpr uint8_t LaterImage = OutputLaterImage; // set by the decoder after the first image
 
-struct ImageDescriptor {
-    // position and size of the image on the logical screen, 0-65535 each
-    uint16_t imageLeft = 0;
-    uint16_t imageTop = 0;
-    uint16_t imageWidth = 0;
-    uint16_t imageHeight = 0;
-    // packed byte: bit 7 local table, 6 interlaced, 5 sort, 2-0 table size
-    uint8_t imageFlags = 0;
-};
+// null for success, else a fixed message text; a leading '+' means nothing of
+// the picture was drawn yet.
+using DecodeResult = const char*;
 
-// Bits of the packed bytes.
-constexpr uint8_t ColourTablePresent = 0x80; // a colour table follows the descriptor
-constexpr uint8_t InterlacedImage = 0x40;    // rows coded in the four interlace passes
-constexpr uint8_t TableSizeBits = 0x07;      // n: the table holds 2^(n+1) entries
+// The result of a file whose first read fails or that does not start as a GIF
+// file: also what a caller reports for a file it cannot open at all.
+inline constexpr char NotAGifFileText[] = "+Not a GIF File";
 
-// Block introducers.
-constexpr uint8_t ImageSeparator = 0x2C;      // ','
-constexpr uint8_t ExtensionIntroducer = 0x21; // '!'
-constexpr uint8_t GifTrailer = 0x3B;          // ';'
-
-extern ScreenDescriptor screenDescriptor;
-extern ImageDescriptor imageDescriptor;
-// 256 entries of red, green, blue; only the file's 2^(n+1) are read
-extern uint8_t GlobalColourTable[768];
-extern uint8_t LocalColourTable[768];
 // false at the start of each decode, true once an image reached the decompressor
 extern bool pictureStarted;
 // the DecodeFlags byte of the decode in progress
 extern uint8_t currentDecodeFlags;
 
 DecodeResult decodePicture(DosHandle handle, uint8_t flags);
-
-// The block readers of decodePicture, each over the input reader.
-// Header, screen descriptor and global table (or the default table); count is
-// the global colour count, 2-256.
-bool readScreenHeader(uint16_t& count);
-// Image descriptor and local table; count is 2-256, or 0 without a local table.
-bool readImageHeader(uint16_t& count);
-// The rest of an extension block after its 0x21: label and sub-blocks.
-bool skipExtension();

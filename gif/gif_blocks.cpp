@@ -1,8 +1,9 @@
 // The fixed-size blocks of a GIF file: header, screen descriptor, image
 // descriptor, colour tables, and extension blocks passed over unread.
+#include "gif/gif_blocks.h"
+
 #include <cstring>
 
-#include "gif/decoder.h"
 #include "gif/input_reader.h"
 
 ScreenDescriptor screenDescriptor;

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "colour/palette_mapping.h"
+#include "gif/decode_poll.h"
 #include "gif/input_reader.h"
 #include "raster/image_output.h"
-#include "selection/commands.h"
 
 uint16_t PrefixTable[LzwTableEntries];
 uint8_t SuffixTable[LzwTableEntries];
@@ -49,9 +49,7 @@ void resetCodeTable(LzwState& s) {
 // are wanted, and nothing after the terminator is ever taken: that byte
 // belongs to the next block of the file.
 [[gnu::noinline]] void refillCodeBuffer(LzwState& s) {
-    // The poll keeps the selection screen (or the scroll keys) alive during a
-    // decode; it must leave the reader, these tables and the writer alone.
-    (void)selectionStep();
+    pollDuringDecode();
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
     uint16_t kept =
         s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;

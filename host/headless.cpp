@@ -237,15 +237,11 @@ bool readScript(std::string& text) {
     if (path == nullptr || *path == '\0') {
         return true;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vistrel: cannot read VISTREL_SCRIPT %s: %s\n", path,
-                     std::strerror(errno));
+    std::string error;
+    if (!readScriptFile(path, text, error)) {
+        std::fprintf(stderr, "vistrel: cannot read VISTREL_SCRIPT %s: %s\n", path, error.c_str());
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
     return true;
 }
 

@@ -6,8 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
@@ -24,9 +28,9 @@ struct NamedKey {
 };
 constexpr std::array<NamedKey, 24> NamedKeys = {{
     {"ESC", KeyEscape}, {"ENTER", KeyEnter}, {"SPACE", KeySpace},   {"BACKSPACE", KeyBackspace},
-    {"TAB", KeyTab},    {"F1", 0x3B00},      {"F2", 0x3C00},        {"F3", 0x3D00},
-    {"F4", 0x3E00},     {"F5", 0x3F00},      {"F6", 0x4000},        {"F7", 0x4100},
-    {"F8", 0x4200},     {"F9", 0x4300},      {"F10", KeyF10},       {"HOME", KeyHome},
+    {"TAB", KeyTab},    {"F1", KeyF1},       {"F2", KeyF2},         {"F3", KeyF3},
+    {"F4", KeyF4},      {"F5", KeyF5},       {"F6", KeyF6},         {"F7", KeyF7},
+    {"F8", KeyF8},      {"F9", KeyF9},       {"F10", KeyF10},       {"HOME", KeyHome},
     {"END", KeyEnd},    {"PGUP", KeyPageUp}, {"PGDN", KeyPageDown}, {"UP", KeyUp},
     {"DOWN", KeyDown},  {"LEFT", KeyLeft},   {"RIGHT", KeyRight},   {"ESCAPE", KeyEscape},
 }};
@@ -169,4 +173,50 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands,
         commands.push_back(std::move(command));
     }
     return true;
+}
+
+bool readScriptFile(const char* path, std::string& text, std::string& error) {
+    text.clear();
+    // Opened without waiting, so that a FIFO with no writer is refused, not waited on.
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) {
+        error = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        error = "is a directory, not a script file";
+    } else if (!S_ISREG(info.st_mode)) {
+        error = "is not a regular file (a FIFO or a device), not a script file";
+    } else if (info.st_size > LargestScriptBytes) {
+        error = "is bigger than 16 MiB, too big for a script";
+    }
+    if (!error.empty()) {
+        close(descriptor);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = std::strerror(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        // A file that grows while it is read is held to the same limit.
+        if (static_cast<long long>(text.size()) > LargestScriptBytes) {
+            error = "is bigger than 16 MiB, too big for a script";
+            break;
+        }
+    }
+    close(descriptor);
+    return error.empty();
 }

@@ -28,3 +28,11 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
 // The BIOS code of a key name of the script (ESC, F1, PGUP, ... or one
 // printable character), or 0 when the name is unknown.
 uint16_t scriptKeyCode(const std::string& name);
+
+// The biggest script the host reads: far beyond any real one, and so little
+// that a mistaken VISTREL_SCRIPT (/dev/zero, a disk image) cannot fill memory.
+constexpr long long LargestScriptBytes = 16LL * 1024 * 1024;
+
+// Reads the script file whole; false with error saying why when it cannot be
+// read, or is a directory, a FIFO, a device or bigger than LargestScriptBytes.
+bool readScriptFile(const char* path, std::string& text, std::string& error);

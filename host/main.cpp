@@ -1,18 +1,60 @@
-// Process entry: power the emulated PC on, start the host VISTREL_HOST names,
-// hand the DOS program its argument vector.
+// Process entry: answer --help and --version, power the emulated PC on, turn
+// host paths into DOS paths, start the host VISTREL_HOST names, hand the DOS
+// program its argument vector.
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "host/arguments.h"
 #include "host/hosts.h"
+#include "host/usage.h"
 #include "platform/emulated_pc.h"
 #include "shell/entry.h"
 
+namespace {
+
+// Relative names are looked up from the working directory: without it they
+// would be looked up somewhere else and show another picture.
+bool workingDirectoryKnown() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) != nullptr) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "vistrel: the working directory cannot be found (%s); "
+                 "start from an existing directory\n",
+                 errno == ERANGE ? "longer than PATH_MAX" : std::strerror(errno));
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // A reader that closes the pipe early (vistrel --help | head -1) leaves
+    // the program's writes failing, not the program killed.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            return printUsage() ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            return printVersion() ? 0 : 1;
+        }
+    }
     powerOnPc();
+    if (!workingDirectoryKnown()) {
+        return 1;
+    }
+    std::vector<std::string> arguments;
+    if (!translateArguments(argc, argv, arguments)) {
+        return 1;
+    }
     const char* host = std::getenv("VISTREL_HOST");
     std::string choice = (host == nullptr || *host == '\0') ? "sdl" : host;
     if (choice == "headless") {
@@ -28,7 +70,6 @@ int main(int argc, char** argv) {
                      choice.c_str());
         return 2;
     }
-    std::vector<std::string> arguments = translateArguments(argc, argv);
     std::vector<char*> vector;
     for (std::string& argument : arguments) {
         vector.push_back(argument.data());

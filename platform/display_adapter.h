@@ -32,6 +32,13 @@ constexpr uint8_t PaletteAddressSource = 0x20;
 void outByte(uint16_t port, uint8_t value);
 uint8_t inByte(uint16_t port);
 
+// One register of an indexed block: its index to indexPort, the value to
+// the data port just above it.
+inline void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value) {
+    outByte(indexPort, index);
+    outByte(static_cast<uint16_t>(indexPort + 1), value);
+}
+
 // ---- Video memory at A000h (64 KiB window, four planes behind it) -------------
 
 constexpr uint32_t VideoWindowBytes = 0x10000;

@@ -15,40 +15,27 @@
 
 namespace {
 
-// DOS keeps handles 0-4 for its standard devices; FILES=20 leaves 15.
-constexpr DosHandle FirstFileHandle = 5;
-constexpr size_t HandleSlots = 15;
+constexpr DosHandle FirstFileHandle = FileHandles::FirstHandle;
+constexpr size_t HandleSlots = FileHandles::Slots;
 constexpr uint8_t CarriageReturn = 0x0D;
 constexpr uint8_t LineFeed = 0x0A;
 // In text mode the run-time takes Ctrl-Z as the end of the file.
 constexpr uint8_t EndOfFileMark = 0x1A;
 
-struct OpenFile {
-    // the handle is open
-    bool used = false;
-    // host descriptor, or -1 for a memory file
-    int descriptor = -1;
-    // memory file: its bytes, size and read position
-    const uint8_t* bytes = nullptr;
-    uint32_t size = 0;
-    uint32_t position = 0;
-};
-std::array<OpenFile, HandleSlots> openFiles;
-
 OpenFile* fileOf(DosHandle handle) {
     int slot = handle - FirstFileHandle;
     if (slot < 0 || slot >= static_cast<int>(HandleSlots) ||
-        !openFiles[static_cast<size_t>(slot)].used) {
+        !emulatedPc.handles.files[static_cast<size_t>(slot)].used) {
         return nullptr;
     }
-    return &openFiles[static_cast<size_t>(slot)];
+    return &emulatedPc.handles.files[static_cast<size_t>(slot)];
 }
 
 DosHandle takeSlot(const OpenFile& file) {
     for (size_t slot = 0; slot < HandleSlots; ++slot) {
-        if (!openFiles[slot].used) {
-            openFiles[slot] = file;
-            openFiles[slot].used = true;
+        if (!emulatedPc.handles.files[slot].used) {
+            emulatedPc.handles.files[slot] = file;
+            emulatedPc.handles.files[slot].used = true;
             return static_cast<DosHandle>(FirstFileHandle + static_cast<int>(slot));
         }
     }
@@ -64,28 +51,15 @@ bool rewindFile(DosHandle handle) {
     return file->descriptor < 0 || lseek(file->descriptor, 0, SEEK_SET) == 0;
 }
 
-constexpr size_t StreamSlots = 4;
-constexpr size_t StreamBufferBytes = 512;
-
-struct TextStreamState {
-    // the DOS handle read through, NoHandle while the slot is free
-    DosHandle handle = NoHandle;
-    // bytes read ahead of the caller
-    std::array<uint8_t, StreamBufferBytes> buffer = {};
-    // bytes in the buffer and the next one to take, 0-512
-    size_t length = 0;
-    size_t next = 0;
-    // the file (or its Ctrl-Z) has ended
-    bool ended = false;
-};
-std::array<TextStreamState, StreamSlots> streams;
+constexpr size_t StreamSlots = FileHandles::StreamSlots;
+constexpr size_t StreamBufferBytes = TextStreamState::BufferBytes;
 
 TextStreamState* streamOf(TextStream stream) {
     if (stream < 0 || stream >= static_cast<int>(StreamSlots) ||
-        streams[static_cast<size_t>(stream)].handle == NoHandle) {
+        emulatedPc.handles.streams[static_cast<size_t>(stream)].handle == NoHandle) {
         return nullptr;
     }
-    return &streams[static_cast<size_t>(stream)];
+    return &emulatedPc.handles.streams[static_cast<size_t>(stream)];
 }
 
 // The next byte of the stream, or -1 at its end.
@@ -115,7 +89,7 @@ void closeAllFiles() {
     for (size_t slot = 0; slot < HandleSlots; ++slot) {
         closeFile(static_cast<DosHandle>(FirstFileHandle + static_cast<int>(slot)));
     }
-    for (TextStreamState& state : streams) {
+    for (TextStreamState& state : emulatedPc.handles.streams) {
         state.handle = NoHandle;
     }
 }
@@ -196,13 +170,13 @@ void closeFile(DosHandle handle) {
 
 TextStream openTextStream(const char* path) {
     for (size_t slot = 0; slot < StreamSlots; ++slot) {
-        if (streams[slot].handle == NoHandle) {
+        if (emulatedPc.handles.streams[slot].handle == NoHandle) {
             DosHandle handle = openFile(path);
             if (handle == NoHandle) {
                 return NoStream;
             }
-            streams[slot] = TextStreamState{};
-            streams[slot].handle = handle;
+            emulatedPc.handles.streams[slot] = TextStreamState{};
+            emulatedPc.handles.streams[slot].handle = handle;
             return static_cast<TextStream>(slot);
         }
     }

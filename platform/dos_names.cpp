@@ -1,33 +1,34 @@
 // Drive C: over a host directory. DOS sees every host name as an 8.3 name:
 // names that already are one keep it in upper case, every other one gets an
-// alias of six characters, a tilde and a number, given in sorted host-name
-// order after the true 8.3 names have taken theirs, so that the same
-// directory contents give the same aliases on every run.
+// alias of six characters, a tilde and a number. A directory's names are
+// worked out when it is first read, in sorted host-name order after the true
+// 8.3 names have taken theirs, so that the same directory contents give the
+// same aliases on every run; they are kept for the whole run, and a file that
+// turns up later gets a name of its own, never one given out before.
 #include "platform/dos_names.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
 #include "platform/machine.h"
 
 namespace {
 
-struct DriveC {
-    // host directory the drive stands on, no trailing slash ("" for /)
-    std::string root;
-};
-DriveC drive;
-
 constexpr size_t NameRoom = 8;
 constexpr size_t ExtensionRoom = 3;
+constexpr size_t AliasStemRoom = 6;
 constexpr char DosSpecialCharacters[] = "!#$%&'()-@^_`{}~";
+// A scan of a huge directory lets the host take its events this often.
+constexpr size_t EntriesBetweenPolls = 4096;
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -54,6 +55,10 @@ bool allDosCharacters(const std::string& text) {
     return std::all_of(text.begin(), text.end(), isDosCharacter);
 }
 
+bool hasWildcards(const std::string& text) {
+    return text.find_first_of("*?") != std::string::npos;
+}
+
 // The characters an alias keeps: DOS characters upper-cased, blanks and dots
 // dropped, anything else (a UTF-8 sequence counts once) as an underscore.
 std::string aliasCharacters(const std::string& text) {
@@ -68,7 +73,11 @@ std::string aliasCharacters(const std::string& text) {
     return result;
 }
 
-std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken) {
+// The first alias not given out in the directory. Names with the same six
+// first characters and extension share one sequence of numbers, and the
+// sequence goes on where it stopped, so that a directory of thousands of
+// such names costs no more than one of true 8.3 names.
+std::string makeAlias(const std::string& hostName, DirectoryNames& names) {
     std::string stripped =
         hostName.substr(std::min(hostName.find_first_not_of('.'), hostName.size()));
     size_t dot = stripped.rfind('.');
@@ -81,7 +90,9 @@ std::string makeAlias(const std::string& hostName, const std::set<std::string>& 
     if (base.empty()) {
         base.assign(1, '_');
     }
-    for (unsigned number = 1;; ++number) {
+    std::string stem = base.substr(0, AliasStemRoom) + "." + extension;
+    unsigned& number = names.nextAliasNumber.try_emplace(stem, 1).first->second;
+    for (;; ++number) {
         std::string tail(1, '~');
         tail.append(std::to_string(number));
         std::string alias = base.substr(0, NameRoom - tail.size());
@@ -89,72 +100,93 @@ std::string makeAlias(const std::string& hostName, const std::set<std::string>& 
         if (!extension.empty()) {
             alias.append(1, '.').append(extension);
         }
-        if (taken.count(alias) == 0) {
+        if (names.hostNameOf.count(alias) == 0) {
+            ++number;
             return alias;
         }
     }
 }
 
-// The host path lies on drive C: (is its root or below it).
-bool onDriveC(const std::string& hostPath) {
-    const std::string& root = drive.root;
-    return hostPath.compare(0, root.size(), root) == 0 &&
-           (hostPath.size() == root.size() || hostPath[root.size()] == '/');
+void giveName(DirectoryNames& names, const std::string& hostName, const std::string& dosName) {
+    names.dosNameOf.emplace(hostName, dosName);
+    names.hostNameOf.emplace(dosName, hostName);
 }
 
-// The components of a path on drive C: after the root, as they stand between
-// its slashes (empty ones too: a doubled or trailing slash gives one).
-std::vector<std::string> componentsBelowRoot(const std::string& hostPath) {
-    std::vector<std::string> components;
-    size_t start = drive.root.size();
-    while (start < hostPath.size()) {
-        size_t end = hostPath.find('/', start + 1);
-        if (end == std::string::npos) {
-            end = hostPath.size();
+// What a host entry is: a regular file or a directory (symbolic links
+// followed); false for anything else and for an entry that is gone.
+bool entryKind(const std::string& hostPath, bool& directory) {
+    struct stat info;
+    if (stat(hostPath.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        return false;
+    }
+    directory = S_ISDIR(info.st_mode);
+    return true;
+}
+
+// readdir's type when it gives one; a stat for links and unknown types.
+bool direntKind(const std::string& hostDirectory, const dirent& item, bool& directory) {
+    switch (item.d_type) {
+    case DT_REG:
+        directory = false;
+        return true;
+    case DT_DIR:
+        directory = true;
+        return true;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        return entryKind(hostChildPath(hostDirectory, item.d_name), directory);
+    default:
+        return false;
+    }
+}
+
+// Reads the directory, gives every name not seen before its DOS name, and
+// leaves the entries sorted by host name.
+bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
+    entries.clear();
+    ++emulatedPc.drive.directoryReads;
+    DIR* directory = opendir(hostDirectory.c_str());
+    if (directory == nullptr) {
+        return false;
+    }
+    for (size_t read = 1; const dirent* item = readdir(directory); ++read) {
+        if (read % EntriesBetweenPolls == 0 && hostHooks.poll != nullptr) {
+            hostHooks.poll();
         }
-        components.push_back(hostPath.substr(start + 1, end - start - 1));
-        start = end;
-    }
-    return components;
-}
-
-std::string hostPathOf(const std::vector<std::string>& components) {
-    std::string path = drive.root;
-    for (const std::string& component : components) {
-        path += "/" + component;
-    }
-    return path.empty() ? "/" : path;
-}
-
-// The host working directory as components below the root; the root itself
-// when the working directory lies outside drive C:.
-std::vector<std::string> currentDirectory() {
-    std::vector<std::string> components;
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
-        return components;
-    }
-    std::string cwd = buffer;
-    if (!onDriveC(cwd)) {
-        return components;
-    }
-    for (std::string& component : componentsBelowRoot(cwd)) {
-        if (!component.empty()) {
-            components.push_back(std::move(component));
+        const char* name = item->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
         }
-    }
-    return components;
-}
-
-const DosDirectoryEntry* findByDosName(const std::vector<DosDirectoryEntry>& entries,
-                                       const std::string& component) {
-    std::string wanted = upperCase(component);
-    for (const DosDirectoryEntry& entry : entries) {
-        if (entry.dosName == wanted) {
-            return &entry;
+        bool isDirectory = false;
+        if (direntKind(hostDirectory, *item, isDirectory)) {
+            entries.push_back({name, "", isDirectory});
         }
     }
-    return nullptr;
+    closedir(directory);
+    std::sort(entries.begin(), entries.end(),
+              [](const DosDirectoryEntry& a, const DosDirectoryEntry& b) {
+                  return a.hostName < b.hostName;
+              });
+    DirectoryNames& names = emulatedPc.drive.directories[hostDirectory];
+    names.scanned = true;
+    // True 8.3 names first, so that no alias can take a name a real file has.
+    for (DosDirectoryEntry& entry : entries) {
+        auto known = names.dosNameOf.find(entry.hostName);
+        if (known != names.dosNameOf.end()) {
+            entry.dosName = known->second;
+        } else if (isShortName(entry.hostName) &&
+                   names.hostNameOf.count(upperCase(entry.hostName)) == 0) {
+            entry.dosName = upperCase(entry.hostName);
+            giveName(names, entry.hostName, entry.dosName);
+        }
+    }
+    for (DosDirectoryEntry& entry : entries) {
+        if (entry.dosName.empty()) {
+            entry.dosName = makeAlias(entry.hostName, names);
+            giveName(names, entry.hostName, entry.dosName);
+        }
+    }
+    return true;
 }
 
 // One 8.3 name or pattern as the 11 characters of a DOS directory entry:
@@ -183,6 +215,127 @@ std::array<char, 11> fcbForm(const std::string& text) {
     return form;
 }
 
+// A name as DOS reads it: cut to 8.3, upper case, without the padding
+// (rosebush1.gif and ROSEBUSH.GIF are one name to DOS).
+std::string dosFormOf(const std::string& typed) {
+    std::array<char, 11> form = fcbForm(typed);
+    std::string name(form.begin(), form.begin() + NameRoom);
+    std::string extension(form.begin() + NameRoom, form.end());
+    name.erase(name.find_last_not_of(' ') + 1);
+    extension.erase(extension.find_last_not_of(' ') + 1);
+    return extension.empty() ? name : name + "." + extension;
+}
+
+DirectoryNames& namesOf(const std::string& hostDirectory) {
+    return emulatedPc.drive.directories[hostDirectory];
+}
+
+// Whether the directory's names know the typed name, and which host name it
+// stands for. A name that is no 8.3 name and holds no blank is first taken
+// for a host name exactly (a slide-file line may name sunset-beach.GIF so,
+// and SUNSET-B.GIF, what DOS would read of it, is another file); every name
+// is then taken as DOS reads it.
+bool knownName(const DirectoryNames& names, const std::string& typed, DosDirectoryEntry& entry) {
+    // DOS takes a blank for the end of a name, so a name with blanks is
+    // reached through its alias only.
+    if (!isShortName(typed) && typed.find(' ') == std::string::npos) {
+        auto byHostName = names.dosNameOf.find(typed);
+        if (byHostName != names.dosNameOf.end()) {
+            entry.hostName = typed;
+            entry.dosName = byHostName->second;
+            return true;
+        }
+    }
+    // The fields must agree too: ROSE.GIF. is no name of ROSE.GIF to DOS.
+    auto byDosName = names.hostNameOf.find(dosFormOf(typed));
+    if (byDosName == names.hostNameOf.end() || !matchesDosPattern(typed, byDosName->first)) {
+        return false;
+    }
+    entry.hostName = byDosName->second;
+    entry.dosName = byDosName->first;
+    return true;
+}
+
+// The host path lies on drive C: (is its root or below it).
+bool onDriveC(const std::string& hostPath) {
+    const std::string& root = emulatedPc.drive.root;
+    return hostPath.compare(0, root.size(), root) == 0 &&
+           (hostPath.size() == root.size() || hostPath[root.size()] == '/');
+}
+
+// The components of a path on drive C: after the root, as they stand between
+// its slashes (empty ones too: a doubled or trailing slash gives one).
+std::vector<std::string> componentsBelowRoot(const std::string& hostPath) {
+    std::vector<std::string> components;
+    size_t start = emulatedPc.drive.root.size();
+    while (start < hostPath.size()) {
+        size_t end = hostPath.find('/', start + 1);
+        if (end == std::string::npos) {
+            end = hostPath.size();
+        }
+        components.push_back(hostPath.substr(start + 1, end - start - 1));
+        start = end;
+    }
+    return components;
+}
+
+std::string hostPathOf(const std::vector<std::string>& components) {
+    std::string path = emulatedPc.drive.root;
+    for (const std::string& component : components) {
+        path += "/" + component;
+    }
+    return path.empty() ? "/" : path;
+}
+
+// The host working directory as components below the root; the root itself
+// (and onDrive false) when the working directory lies outside drive C:.
+// False when the host cannot say what it is (deleted, or too long for PATH_MAX).
+bool currentDirectory(std::vector<std::string>& components, bool& onDrive) {
+    components.clear();
+    onDrive = false;
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) {
+        return false;
+    }
+    std::string cwd = buffer;
+    if (!onDriveC(cwd)) {
+        return true;
+    }
+    onDrive = true;
+    for (std::string& component : componentsBelowRoot(cwd)) {
+        if (!component.empty()) {
+            components.push_back(std::move(component));
+        }
+    }
+    return true;
+}
+
+// The entry of a host name, with the DOS name this run gave it.
+bool findHostEntry(const std::string& hostDirectory, const std::string& hostName,
+                   DosDirectoryEntry& entry) {
+    std::vector<DosDirectoryEntry> scanned;
+    for (int reading = 0; reading < 2; ++reading) {
+        DirectoryNames& names = namesOf(hostDirectory);
+        bool freshlyRead = false;
+        if (!names.scanned || reading == 1) {
+            if (!scanDirectory(hostDirectory, scanned)) {
+                return false;
+            }
+            freshlyRead = true;
+        }
+        auto known = names.dosNameOf.find(hostName);
+        if (known != names.dosNameOf.end()) {
+            entry.hostName = hostName;
+            entry.dosName = known->second;
+            return entryKind(hostChildPath(hostDirectory, hostName), entry.directory);
+        }
+        if (freshlyRead) {
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool mountDriveC(const char* root) {
@@ -192,9 +345,10 @@ bool mountDriveC(const char* root) {
         !S_ISDIR(info.st_mode)) {
         return false;
     }
-    drive.root = resolved;
-    if (drive.root == "/") {
-        drive.root.clear();
+    emulatedPc.drive = DriveC{};
+    emulatedPc.drive.root = resolved;
+    if (emulatedPc.drive.root == "/") {
+        emulatedPc.drive.root.clear();
     }
     return true;
 }
@@ -223,43 +377,31 @@ bool isShortName(const std::string& name) {
 }
 
 bool listDosDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
-    entries.clear();
-    DIR* directory = opendir(hostDirectory.c_str());
-    if (directory == nullptr) {
+    return scanDirectory(hostDirectory, entries);
+}
+
+bool findDosEntry(const std::string& hostDirectory, const std::string& name,
+                  DosDirectoryEntry& entry) {
+    if (name.empty() || name == "." || name == ".." || hasWildcards(name)) {
         return false;
     }
-    while (const dirent* item = readdir(directory)) {
-        std::string name = item->d_name;
-        if (name == "." || name == "..") {
-            continue;
+    std::vector<DosDirectoryEntry> scanned;
+    bool freshlyRead = false;
+    if (!namesOf(hostDirectory).scanned) {
+        if (!scanDirectory(hostDirectory, scanned)) {
+            return false;
         }
-        struct stat info;
-        if (stat(hostChildPath(hostDirectory, name).c_str(), &info) != 0) {
-            continue;
-        }
-        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-            entries.push_back({name, "", S_ISDIR(info.st_mode)});
+        freshlyRead = true;
+    }
+    if (!knownName(namesOf(hostDirectory), name, entry)) {
+        // A name this run has not seen may belong to a file made since.
+        if (freshlyRead || !scanDirectory(hostDirectory, scanned) ||
+            !knownName(namesOf(hostDirectory), name, entry)) {
+            return false;
         }
     }
-    closedir(directory);
-    std::sort(entries.begin(), entries.end(),
-              [](const DosDirectoryEntry& a, const DosDirectoryEntry& b) {
-                  return a.hostName < b.hostName;
-              });
-    // True 8.3 names first, so that no alias can take a name a real file has.
-    std::set<std::string> taken;
-    for (DosDirectoryEntry& entry : entries) {
-        if (isShortName(entry.hostName) && taken.insert(upperCase(entry.hostName)).second) {
-            entry.dosName = upperCase(entry.hostName);
-        }
-    }
-    for (DosDirectoryEntry& entry : entries) {
-        if (entry.dosName.empty()) {
-            entry.dosName = makeAlias(entry.hostName, taken);
-            taken.insert(entry.dosName);
-        }
-    }
-    return true;
+    // A name given out keeps naming its file, also when that file is gone.
+    return entryKind(hostChildPath(hostDirectory, entry.hostName), entry.directory);
 }
 
 bool matchesDosPattern(const std::string& pattern, const std::string& dosName) {
@@ -282,8 +424,11 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
         path.erase(0, 2);
     }
     bool absolute = !path.empty() && isSeparator(path[0]);
-    std::vector<std::string> location = absolute ? std::vector<std::string>{} : currentDirectory();
-    std::vector<DosDirectoryEntry> entries;
+    std::vector<std::string> location;
+    bool onDrive = false;
+    if (!absolute && !currentDirectory(location, onDrive)) {
+        return false;
+    }
     size_t start = 0;
     for (;;) {
         size_t end = start;
@@ -306,14 +451,11 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
             location.pop_back();
             continue;
         }
-        if (!listDosDirectory(hostPathOf(location), entries)) {
+        DosDirectoryEntry entry;
+        if (!findDosEntry(hostPathOf(location), component, entry) || !entry.directory) {
             return false;
         }
-        const DosDirectoryEntry* entry = findByDosName(entries, component);
-        if (entry == nullptr || !entry->directory) {
-            return false;
-        }
-        location.push_back(entry->hostName);
+        location.push_back(entry.hostName);
     }
     resolved.hostDirectory = hostPathOf(location);
     resolved.inSubdirectory = !location.empty();
@@ -339,59 +481,91 @@ bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory)
         directory = true;
         return true;
     }
-    if (name.find_first_of("*?") != std::string::npos) {
+    DosDirectoryEntry entry;
+    if (!findDosEntry(resolved.hostDirectory, name, entry)) {
         return false;
     }
-    std::vector<DosDirectoryEntry> entries;
-    if (!listDosDirectory(resolved.hostDirectory, entries)) {
-        return false;
-    }
-    const DosDirectoryEntry* entry = findByDosName(entries, name);
-    if (entry == nullptr) {
-        return false;
-    }
-    hostPath = hostChildPath(resolved.hostDirectory, entry->hostName);
-    directory = entry->directory;
+    hostPath = hostChildPath(resolved.hostDirectory, entry.hostName);
+    directory = entry.directory;
     return true;
 }
 
-std::string hostToDosPath(const std::string& hostPath) {
-    if (hostPath.empty() || hostPath[0] != '/' || !onDriveC(hostPath)) {
-        return hostPath;
+bool hostToDosPath(const std::string& hostPath, std::string& dosPath) {
+    dosPath.clear();
+    if (hostPath.empty()) {
+        return true;
     }
+    bool absolute = !hostPath.empty() && hostPath[0] == '/';
+    // Where the walk stands below the root, and how many of those components
+    // the relative DOS path has climbed out of the working directory by.
     std::vector<std::string> location;
-    std::vector<DosDirectoryEntry> entries;
-    std::string dosPath;
+    std::vector<std::string> dosComponents;
+    size_t start = 0;
+    if (absolute) {
+        if (!onDriveC(hostPath)) {
+            return false;
+        }
+        start = emulatedPc.drive.root.size();
+    } else {
+        bool onDrive = false;
+        if (!currentDirectory(location, onDrive) || !onDrive) {
+            return false;
+        }
+    }
+    std::vector<std::string> components;
+    for (size_t at = start; at <= hostPath.size();) {
+        size_t end = hostPath.find('/', at);
+        if (end == std::string::npos) {
+            end = hostPath.size();
+        }
+        components.push_back(hostPath.substr(at, end - at));
+        at = end + 1;
+    }
     bool existing = true;
-    for (const std::string& component : componentsBelowRoot(hostPath)) {
+    for (const std::string& component : components) {
         if (existing && (component.empty() || component == ".")) {
             continue;
         }
-        if (existing && component == ".." && !location.empty()) {
+        if (existing && component == "..") {
+            if (location.empty()) {
+                return false;
+            }
             location.pop_back();
-            dosPath.erase(dosPath.rfind('\\'));
+            if (!dosComponents.empty() && dosComponents.back() != "..") {
+                dosComponents.pop_back();
+            } else if (!absolute) {
+                dosComponents.push_back("..");
+            }
             continue;
         }
-        const DosDirectoryEntry* found = nullptr;
-        if (existing && listDosDirectory(hostPathOf(location), entries)) {
-            for (const DosDirectoryEntry& entry : entries) {
-                if (entry.hostName == component) {
-                    found = &entry;
-                }
-            }
-        }
-        if (found == nullptr) {
+        DosDirectoryEntry entry;
+        if (!existing || !findHostEntry(hostPathOf(location), component, entry)) {
             // Wildcards and a name still to be made stay as the user typed them.
             existing = false;
-            dosPath += "\\" + component;
+            dosComponents.push_back(component);
             continue;
         }
-        dosPath += "\\" + found->dosName;
-        location.push_back(found->hostName);
-        existing = found->directory;
+        dosComponents.push_back(entry.dosName);
+        location.push_back(entry.hostName);
+        existing = entry.directory;
     }
-    if (dosPath.empty() || hostPath.back() == '/') {
-        dosPath += "\\";
+    std::string joined(absolute ? 1 : 0, '\\');
+    for (size_t i = 0; i < dosComponents.size(); ++i) {
+        if (i > 0) {
+            joined.push_back('\\');
+        }
+        joined.append(dosComponents[i]);
     }
-    return dosPath;
+    // A trailing slash, and a path that ends in . or .. (a directory the
+    // dots would otherwise be taken for a name by DOS), end in a separator.
+    bool endsInDots = !dosComponents.empty() && existing &&
+                      dosComponents.back().find_first_not_of('.') == std::string::npos;
+    if ((hostPath.back() == '/' || endsInDots) && !joined.empty() && joined.back() != '\\') {
+        joined.push_back('\\');
+    }
+    if (joined.empty()) {
+        joined.assign(".\\");
+    }
+    dosPath.swap(joined);
+    return true;
 }

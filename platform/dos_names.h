@@ -16,10 +16,18 @@ struct DosDirectoryEntry {
     bool directory = false;
 };
 
-// The host directory's regular files and directories (symbolic links
-// followed, everything else left out), sorted by host name, with DOS names
-// unique in the directory. False when the directory cannot be read.
+// Reads the host directory: its regular files and directories (symbolic
+// links followed, everything else left out), sorted by host name, with DOS
+// names unique in the directory and kept for the run. False when the
+// directory cannot be read.
 bool listDosDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries);
+// The entry a name without wildcards stands for in a host directory: its DOS
+// name as DOS reads one (cut to 8.3, case ignored) or, for a name that is no
+// 8.3 name and holds no blank, the host name exactly. Names known from an earlier reading cost
+// no reading of the directory; false when nothing has the name, or when the
+// file a given-out name stands for is gone.
+bool findDosEntry(const std::string& hostDirectory, const std::string& name,
+                  DosDirectoryEntry& entry);
 
 // True when the host name is itself a valid 8.3 name (either case).
 bool isShortName(const std::string& name);
@@ -40,14 +48,19 @@ struct ResolvedDosPath {
 // directory component by its DOS name; false for another drive, a missing
 // directory, or a path that would climb above the root.
 bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved);
-// Resolves the whole path to an existing host entry; false when it is missing.
+// Resolves the whole path to an existing host entry: the host path behind a
+// DOS path (a window title may name the picture by it). False when it is
+// missing.
 bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory);
 
 // An entry of a host directory: its path, without a doubled slash below "/".
 std::string hostChildPath(const std::string& hostDirectory, const std::string& name);
 // The host directory above a host directory ("/" above a top-level one).
 std::string hostParentPath(const std::string& hostDirectory);
-// A host absolute path turned into a DOS path: components that exist become
-// their DOS names, the rest stays as typed. The path as typed when it lies
-// outside drive C:.
-std::string hostToDosPath(const std::string& hostPath);
+// A host path, absolute or relative to the working directory, turned into a
+// DOS path, absolute or relative alike: components that exist become their
+// DOS names, `.` and `..` among them are walked, the rest stays as typed (a
+// path that comes out empty is `.\`). False when the path lies outside drive
+// C: (a relative one also when the working directory does) or when the
+// working directory cannot be known.
+bool hostToDosPath(const std::string& hostPath, std::string& dosPath);

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/system_services.h"
 
@@ -74,6 +77,12 @@ struct VgaAttribute {
     static constexpr uint8_t ColourBits = 0x3F;
 };
 
+struct VgaInputStatus {
+    // Input Status 1 as the next read returns it: display enable (bit 0) and
+    // vertical retrace (bit 3) toggle on every read, from both clear at power-on
+    uint8_t status = 0;
+};
+
 struct VideoMemory {
     // the four planes of 64 KiB as at A000h
     std::array<std::array<uint8_t, 0x10000>, 4> planes = {};
@@ -103,12 +112,103 @@ struct DisplayState {
 struct MemoryPool {
     // conventional memory left for the program's allocations, in paragraphs
     uint32_t paragraphsFree = 0;
+    // first paragraph of conventional memory not yet given out, 0-40,960
+    uint32_t nextParagraph = 0;
 };
 
 struct ActivityCounters {
     // bumped by every file read, screen write or register access; the hosts
     // compare it across polls to tell a working program from an idle one
     uint64_t work = 0;
+};
+
+// The DOS names of one host directory as this run gave them out.
+struct DirectoryNames {
+    // every host name seen in the directory this run, and its DOS name; kept
+    // when the file goes, so that no later file is given its name
+    std::unordered_map<std::string, std::string> dosNameOf;
+    // the other way: DOS name (upper case, NAME.EXT) to host name
+    std::unordered_map<std::string, std::string> hostNameOf;
+    // next alias number to try for a stem (six characters, a dot, the
+    // extension), 1 on, so that giving an alias costs no search from ~1
+    std::unordered_map<std::string, unsigned> nextAliasNumber;
+    // the directory has been read at least once
+    bool scanned = false;
+};
+
+// Drive C: over a host directory.
+struct DriveC {
+    // host directory the drive stands on, no trailing slash ("" for /)
+    std::string root;
+    // the names of every directory read so far, by host path
+    std::unordered_map<std::string, DirectoryNames> directories;
+    // host directory reads so far (benchmarks and tests count them)
+    uint64_t directoryReads = 0;
+};
+
+// One match of a directory search as the find record will show it.
+struct FoundEntry {
+    // 8.3 name or alias, at most 12 characters
+    std::string dosName;
+    // AttributeDirectory, AttributeHidden, AttributeReadOnly
+    uint8_t attribute = 0;
+    // DOS packed time and date of the modification
+    uint16_t time = 0;
+    uint16_t date = 0;
+    // bytes, held to 2^31 - 1; 0 for directories
+    uint32_t size = 0;
+};
+
+struct SearchSlot {
+    // bumped by each find first that takes the slot, 1 on
+    uint32_t generation = 0;
+    // every match, in the order find next gives them
+    std::vector<FoundEntry> matches;
+};
+
+// Find first / find next: each search keeps its matches in one of a few
+// slots, named by the find record's reserved bytes.
+struct DirectorySearches {
+    static constexpr size_t Slots = 8;
+    std::array<SearchSlot, Slots> slots;
+    // slot the next find first takes, 0-7 round the table
+    size_t nextSlot = 0;
+    // last generation given out
+    uint32_t lastGeneration = 0;
+};
+
+struct OpenFile {
+    // the handle is open
+    bool used = false;
+    // host descriptor, or -1 for a memory file
+    int descriptor = -1;
+    // memory file: its bytes, size and read position
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    uint32_t position = 0;
+};
+
+struct TextStreamState {
+    static constexpr size_t BufferBytes = 512;
+    // the DOS handle read through, NoHandle while the slot is free
+    DosHandle handle = NoHandle;
+    // bytes read ahead of the caller
+    std::array<uint8_t, BufferBytes> buffer = {};
+    // bytes in the buffer and the next one to take, 0-512
+    size_t length = 0;
+    size_t next = 0;
+    // the file (or its Ctrl-Z) has ended
+    bool ended = false;
+};
+
+// DOS file handles and the run-time's text streams over them.
+struct FileHandles {
+    // DOS keeps handles 0-4 for its standard devices; FILES=20 leaves 15
+    static constexpr DosHandle FirstHandle = 5;
+    static constexpr size_t Slots = 15;
+    static constexpr size_t StreamSlots = 4;
+    std::array<OpenFile, Slots> files;
+    std::array<TextStreamState, StreamSlots> streams;
 };
 
 struct EmulatedPc {
@@ -119,12 +219,16 @@ struct EmulatedPc {
     VgaGraphics graphics;
     VgaCrtc crtc;
     VgaAttribute attribute;
+    VgaInputStatus inputStatus;
     VideoMemory video;
     AdapterRom rom;
     BiosDataArea biosData;
     DisplayState display;
     MemoryPool memory;
     ActivityCounters activity;
+    DriveC drive;
+    DirectorySearches searches;
+    FileHandles handles;
 };
 
 extern EmulatedPc emulatedPc;

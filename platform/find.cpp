@@ -1,6 +1,7 @@
 // DOS directory search, find first and find next (INT 21h fn 4Eh, 4Fh), over
 // the DOS names of drive C:. Each search keeps its matches in one of a few
-// slots, named by the record's reserved bytes, as DOS keeps its own state there.
+// slots of the emulated PC, named by the record's reserved bytes, as DOS
+// keeps its own state there.
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int NoMoreFiles = 18;
 constexpr int PathNotFound = 3;
-constexpr size_t SearchSlots = 8;
+constexpr size_t SearchSlots = DirectorySearches::Slots;
 // Record bytes 0-1 mark a record we filled, 2 the slot, 3-6 the slot's
 // generation (so a stale record finds nothing), 7-10 the next match.
 constexpr uint8_t RecordMark0 = 'V';
@@ -27,31 +28,6 @@ constexpr size_t SlotByte = 2;
 constexpr size_t GenerationBytes = 3;
 constexpr size_t NextMatchBytes = 7;
 constexpr int64_t LargestSize = 0x7FFFFFFF;
-
-// One match as the record will show it.
-struct FoundEntry {
-    // 8.3 name or alias, at most 12 characters
-    std::string dosName;
-    // AttributeDirectory, AttributeHidden, AttributeReadOnly
-    uint8_t attribute = 0;
-    // DOS packed time and date of the modification
-    uint16_t time = 0;
-    uint16_t date = 0;
-    // bytes, held to 2^31 - 1; 0 for directories
-    uint32_t size = 0;
-};
-
-struct SearchSlot {
-    // bumped by each find first that takes the slot, 1 on
-    uint32_t generation = 0;
-    // every match, in the order find next gives them
-    std::vector<FoundEntry> matches;
-};
-std::array<SearchSlot, SearchSlots> searches;
-// slot the next find first takes, 0-7 round the table
-size_t nextSearchSlot = 0;
-// last generation given out
-uint32_t searchGeneration = 0;
 
 // DOS packs local time into two words; dates before 1980 or after 2107 do not
 // fit and are held to the ends of that range.
@@ -130,6 +106,12 @@ int deliver(FindRecord* record, const SearchSlot& slot, uint32_t index) {
     return 0;
 }
 
+// A final component that names one entry: no wildcards, not a dot entry.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("*?") == std::string::npos;
+}
+
 } // namespace
 
 int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
@@ -141,16 +123,23 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
     if (hostHooks.directorySearched != nullptr) {
         hostHooks.directorySearched(resolved.hostDirectory.c_str());
     }
+    const std::string& want = resolved.finalComponent;
     std::vector<DosDirectoryEntry> entries;
-    if (!listDosDirectory(resolved.hostDirectory, entries)) {
+    if (isPlainName(want)) {
+        // One name needs no reading of a directory whose names are known.
+        DosDirectoryEntry entry;
+        if (findDosEntry(resolved.hostDirectory, want, entry)) {
+            entries.push_back(entry);
+        }
+    } else if (!listDosDirectory(resolved.hostDirectory, entries)) {
         return PathNotFound;
     }
-    size_t slotNumber = nextSearchSlot;
-    nextSearchSlot = (nextSearchSlot + 1) % SearchSlots;
-    SearchSlot& slot = searches[slotNumber];
-    slot.generation = ++searchGeneration;
+    DirectorySearches& searches = emulatedPc.searches;
+    size_t slotNumber = searches.nextSlot;
+    searches.nextSlot = (searches.nextSlot + 1) % SearchSlots;
+    SearchSlot& slot = searches.slots[slotNumber];
+    slot.generation = ++searches.lastGeneration;
     slot.matches.clear();
-    const std::string& want = resolved.finalComponent;
     FoundEntry found;
     if (resolved.inSubdirectory && (attribute & AttributeDirectory) != 0) {
         // A subdirectory begins with its "." and ".." entries.
@@ -168,7 +157,7 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
         if (hostHooks.answerWindow != nullptr) {
             hostHooks.answerWindow();
         }
-        if (!matchesDosPattern(want, entry.dosName) ||
+        if (!(isPlainName(want) || matchesDosPattern(want, entry.dosName)) ||
             !describe(hostChildPath(resolved.hostDirectory, entry.hostName), entry.dosName,
                       entry.hostName[0] == '.', found) ||
             !wanted(found.attribute, attribute)) {
@@ -191,7 +180,7 @@ int findNext(FindRecord* record) {
         slotNumber >= SearchSlots) {
         return NoMoreFiles;
     }
-    const SearchSlot& slot = searches[slotNumber];
+    const SearchSlot& slot = emulatedPc.searches.slots[slotNumber];
     if (slot.generation != loadWord(record->reserved + GenerationBytes)) {
         return NoMoreFiles;
     }

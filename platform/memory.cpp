@@ -15,15 +15,15 @@ namespace {
 constexpr uint32_t ParagraphBytes = 16;
 constexpr uint32_t ConventionalBytes = 640 * 1024;
 
-// The whole of conventional memory; the pool hands out its first part.
+// The whole of conventional memory; the pool hands out its first part. Its
+// bytes are no state a power-on must reset: every block is zeroed as it is
+// given out.
 alignas(16) std::array<uint8_t, ConventionalBytes> conventionalMemory;
-// first paragraph not yet given out
-uint32_t nextParagraph = 0;
 
 } // namespace
 
 void resetMemoryPool(uint32_t kib) {
-    nextParagraph = 0;
+    emulatedPc.memory.nextParagraph = 0;
     emulatedPc.memory.paragraphsFree = kib * 1024 / ParagraphBytes;
 }
 
@@ -31,9 +31,9 @@ uint8_t* allocateParagraphs(uint16_t paragraphs) {
     if (paragraphs == 0 || paragraphs > emulatedPc.memory.paragraphsFree) {
         return nullptr;
     }
-    uint8_t* block =
-        conventionalMemory.data() + static_cast<size_t>(nextParagraph) * ParagraphBytes;
-    nextParagraph += paragraphs;
+    uint8_t* block = conventionalMemory.data() +
+                     static_cast<size_t>(emulatedPc.memory.nextParagraph) * ParagraphBytes;
+    emulatedPc.memory.nextParagraph += paragraphs;
     emulatedPc.memory.paragraphsFree -= paragraphs;
     // DOS gives memory as it lies; zeroing it keeps runs repeatable.
     std::memset(block, 0, static_cast<size_t>(paragraphs) * ParagraphBytes);

@@ -13,7 +13,16 @@ constexpr uint16_t KeyEscape = 0x011B;
 constexpr uint16_t KeySpace = 0x3920;
 constexpr uint16_t KeyBackspace = 0x0E08;
 constexpr uint16_t KeyTab = 0x0F09;
-constexpr uint16_t KeyF1 = 0x3B00; // F2..F10 follow at 0x3C00..0x4400
+// F1-F10: scan codes 3Bh-44h, no character.
+constexpr uint16_t KeyF1 = 0x3B00;
+constexpr uint16_t KeyF2 = 0x3C00;
+constexpr uint16_t KeyF3 = 0x3D00;
+constexpr uint16_t KeyF4 = 0x3E00;
+constexpr uint16_t KeyF5 = 0x3F00;
+constexpr uint16_t KeyF6 = 0x4000;
+constexpr uint16_t KeyF7 = 0x4100;
+constexpr uint16_t KeyF8 = 0x4200;
+constexpr uint16_t KeyF9 = 0x4300;
 constexpr uint16_t KeyF10 = 0x4400;
 constexpr uint16_t KeyHome = 0x4700;
 constexpr uint16_t KeyUp = 0x4800;

@@ -17,8 +17,6 @@ constexpr size_t OverscanSlot = 16;
 constexpr uint8_t DisplayInactiveBit = 0x01;
 constexpr uint8_t VerticalRetraceBit = 0x08;
 
-uint8_t inputStatusPhase = 0;
-
 void writeSequencer(uint8_t value) {
     if (emulatedPc.sequencer.index == MapMaskIndex) {
         emulatedPc.sequencer.mapMask = value & PlaneBits;
@@ -144,8 +142,8 @@ uint8_t inByte(uint16_t port) {
         return readCrtc();
     case InputStatus1Port:
         emulatedPc.attribute.expectData = false;
-        inputStatusPhase ^= DisplayInactiveBit | VerticalRetraceBit;
-        return inputStatusPhase;
+        emulatedPc.inputStatus.status ^= DisplayInactiveBit | VerticalRetraceBit;
+        return emulatedPc.inputStatus.status;
     case AttributeAddressPort:
         return emulatedPc.attribute.address;
     default:

@@ -1,6 +1,8 @@
 // The pixel-run writers into the planar image buffer. The plane bits of the
 // pixels sharing a byte are gathered in one register and stored together, and
 // the part of a line beyond the logical width is passed over by its count.
+#include "raster/buffer_writers.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -1,9 +1,11 @@
 // Per-image output geometry and the choice of writer, and the image buffer itself.
+#include "raster/image_output.h"
+
 #include <cstring>
 
 #include "platform/display_adapter.h"
 #include "platform/system_services.h"
-#include "raster/image_output.h"
+#include "raster/buffer_writers.h"
 #include "raster/presentation.h"
 #include "raster/run_writers.h"
 
@@ -86,8 +88,8 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
                         uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
                         bool interlaced, uint8_t flags) {
     OutputGeometry& g = outputGeometry;
-    const bool toBuffer = (flags & ToBuffer) != 0;
-    const bool laterImage = (flags & LaterImage) != 0;
+    const bool toBuffer = (flags & OutputToBuffer) != 0;
+    const bool laterImage = (flags & OutputLaterImage) != 0;
     chooseGeometry(screenWidth, screenHeight);
     g.blockMode = toBuffer && g.doublePixels;
 
@@ -100,7 +102,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
     s.interlacePass = 0;
     s.currentLine = imageTop;
 
-    if (flags & ForceMode)
+    if (flags & OutputForceMode)
         g.currentVideoMode = TextMode;
 
     if (!toBuffer) {

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// Bits of prepareImageOutput's flags: the decoder hands on its DecodeFlags
+// byte, whose bits these are.
+constexpr uint8_t OutputToBuffer = 0x80;   // into the PlanarImageBuffer, the screen untouched
+constexpr uint8_t OutputForceMode = 0x40;  // the adapter's mode is unknown: set it again
+constexpr uint8_t OutputLaterImage = 0x01; // not the file's first image
+
 constexpr uint32_t PlanarImageBufferBytes = 153600; // 480 lines of 4 x 80 bytes
 constexpr int BufferLineBytes = 320;
 

@@ -2,7 +2,6 @@
 // decoded into the planar image buffer.
 #include "raster/presentation.h"
 
-#include "colour/dither.h"
 #include "colour/palette_mapping.h"
 #include "platform/display_adapter.h"
 #include "platform/system_services.h"
@@ -66,11 +65,6 @@ void copyLineToScreen(uint32_t bufferLine, uint32_t screenLine) {
 
 } // namespace
 
-void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value) {
-    outByte(indexPort, index);
-    outByte(static_cast<uint16_t>(indexPort + 1), value);
-}
-
 void setRasterDisplayMode(DisplayMode mode) {
     rasterDisplayMode = mode;
 }
@@ -119,14 +113,14 @@ void showBufferedPicture() {
     setPaletteRegisters();
 }
 
-int detectVega() {
+bool detectVega() {
     if (egaInformation() != 0)
-        return 0;
+        return false;
     for (uint16_t i = 0; i < VegaTextLength; ++i)
         if (readRomByte(static_cast<uint16_t>(VegaIdentification + i)) !=
             static_cast<uint8_t>(VegaText[i]))
-            return 0;
-    return (readRomByte(VegaCapabilities) & VegaHas480Lines) ? 1 : 0;
+            return false;
+    return (readRomByte(VegaCapabilities) & VegaHas480Lines) != 0;
 }
 
 void vegaMode480() {
@@ -142,10 +136,4 @@ void enableVideoOutput() {
     // The status read puts the attribute flip-flop in its address state.
     (void)inByte(InputStatus1Port);
     outByte(AttributeAddressPort, PaletteAddressSource);
-}
-
-void initPatternTable() {
-    // A 2 x 2 block of colour i for i below 16.
-    for (unsigned i = 0; i < 256; ++i)
-        PixelPatternTable[i] = static_cast<uint16_t>(i * 0x1111u);
 }

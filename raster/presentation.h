@@ -4,10 +4,19 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/settings.h"
+// BIOS graphics mode the options chose: 16, 18, 37, 38, 115 or an option-m
+// number; 255 the VEGA 480-line mode; 0 no double size, 350-line mode only.
+using DisplayMode = uint8_t;
+constexpr DisplayMode VegaMode480 = 255;
+constexpr DisplayMode NoExpansion = 0;
 
 // BIOS mode 16: 640 x 350 in sixteen colours, the mode every EGA has
-constexpr uint8_t EgaMode = 16;
+constexpr DisplayMode EgaMode = 16;
+// The 640 x 480 sixteen-colour modes of the VGA and of three other cards.
+constexpr DisplayMode VgaMode18 = 18;
+constexpr DisplayMode TsengMode37 = 37;
+constexpr DisplayMode AheadMode38 = 38;
+constexpr DisplayMode GenoaMode115 = 115;
 
 // the raster output's own copy of the display mode, handed over at start-up
 extern DisplayMode rasterDisplayMode;
@@ -18,14 +27,11 @@ extern uint16_t scrollLimit;
 // ROM entry that sets its 640 x 480 mode
 extern const std::array<uint8_t, 64> VegaModeTable;
 
-// One register of an indexed block: its index to indexPort, the value to
-// the data port just above it.
-void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value);
 void setRasterDisplayMode(DisplayMode mode);
 void showBufferedPicture();
 void setModeIfChanged();
 void computeScrollLimit();
-int detectVega();
+// A VEGA adapter with its 480-line mode is present.
+bool detectVega();
 void vegaMode480();
 void enableVideoOutput();
-void initPatternTable();

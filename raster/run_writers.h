@@ -55,6 +55,5 @@ void advanceLine();
 
 // The writer for the image just prepared, specialised for its switches.
 RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels);
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage);
 // Stores nothing: an image of no columns.
 void dropRun(const uint8_t* pixels, uint16_t count);

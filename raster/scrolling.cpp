@@ -11,9 +11,6 @@ uint16_t lastScrollTick = 0;
 
 namespace {
 constexpr int16_t LinesPerStep = 2;
-constexpr int ForgetPosition = 0;
-constexpr int OneCheck = 1;
-constexpr int UntilKey = 2;
 } // namespace
 
 void setStartLine(int16_t line) {
@@ -29,8 +26,8 @@ void setStartLine(int16_t line) {
     enableInterrupts();
 }
 
-void scrollStep(int how) {
-    if (how != ForgetPosition) {
+void scrollStep(ScrollHow how) {
+    if (how != ForgetScroll) {
         for (;;) {
             const uint8_t flags = shiftFlags();
             if (flags & RightShiftDown) {
@@ -45,10 +42,10 @@ void scrollStep(int how) {
                     setStartLine(scrollPosition);
                 }
             }
-            if (how != UntilKey || keyReady() != 0)
+            if (how != ScrollUntilKey || keyReady() != 0)
                 break;
         }
     }
-    if (how != OneCheck)
+    if (how != ScrollOnce)
         scrollPosition = 0;
 }

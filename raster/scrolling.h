@@ -6,6 +6,12 @@
 extern int16_t scrollPosition;
 extern uint16_t lastScrollTick;
 
-// 0 forget the position; 1 one check and at most one step; 2 step until a key waits.
-void scrollStep(int how);
+// What one call of scrollStep does.
+enum ScrollHow : uint8_t {
+    ForgetScroll = 0,   // forget the position (the next picture starts at the top); no check
+    ScrollOnce = 1,     // one check of the shift keys, at most one step
+    ScrollUntilKey = 2, // step as the shift keys ask until a key waits, then forget
+};
+
+void scrollStep(ScrollHow how);
 void setStartLine(int16_t line);

@@ -4,10 +4,12 @@
 # Pass "slides" to play the demo slide show instead.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-dependencies.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target vistrel
-demo=build/demo
+# Only what the demo needs: no test toolchain, and a build of its own
+# without the tests, so that build/ stays as the developer left it.
+scripts/install-dependencies.sh demo
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DVISTREL_TESTS=OFF >/dev/null
+cmake --build build-demo -j "$(nproc 2>/dev/null || echo 2)" --target vistrel
+demo=build-demo/demo
 scripts/make-demo-pictures.sh "$demo"
 cd "$demo"
 if [ "${1:-}" = slides ]; then

@@ -8,6 +8,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-dependencies.sh
 scripts/check-format.sh
+scripts/check-layers.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/system_services.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 FileEntry catalogueEntries[CatalogueCapacity];
 
@@ -48,7 +48,7 @@ int16_t buildCatalogue(const char* pattern) {
         entry.date = record.date;
         entry.time = record.time;
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
         ++filled;
         found = findNext(&record);
     }

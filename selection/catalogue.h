@@ -4,9 +4,9 @@
 #include <cstdint>
 
 enum EntryState : uint8_t { Unselected = 0, AheadDecoding = 1, Selected = 2, AheadReady = 3 };
-enum SortOrder : uint8_t { BySize, ByDateTime, ByName, ByExtension };
-// FileEntry::order of an entry that is not selected.
-constexpr uint8_t NotSelected = 255;
+// FileEntry::order of an entry that holds no selection number (its state is
+// then Unselected).
+constexpr uint8_t NoSelectionNumber = 255;
 
 struct FileEntry {
     // the name as the directory search returns it: 8.3, NUL-ended, no directory part
@@ -24,7 +24,7 @@ struct FileEntry {
     // selection mark, which also picks the entry's colour on the list
     EntryState state = Unselected;
     // selection number 1-254 in the order of selection, 255 not selected
-    uint8_t order = NotSelected;
+    uint8_t order = NoSelectionNumber;
 };
 
 constexpr int CatalogueCapacity = 880;
@@ -32,8 +32,6 @@ extern FileEntry catalogueEntries[CatalogueCapacity];
 
 // Fills the catalogue from a directory search for the pattern; 0-880 entries.
 int16_t buildCatalogue(const char* pattern);
-// Selected entries first by selection number, then the order's own key.
-void sortEntries(SortOrder order);
 // Room for entryPath's text: a prefix of at most 79 characters, a name of at
 // most 12, the NUL.
 constexpr int EntryPathCapacity = 80 + 13;

@@ -1,16 +1,17 @@
 // One step of the selection screen: at most one key, and its command.
 #include "selection/commands.h"
 
+#include "gif/decode_poll.h"
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "selection/help_info.h"
+#include "selection/delay_prompt.h"
+#include "selection/help_pages.h"
 #include "selection/list_screen.h"
-#include "shell/error_report.h"
-#include "shell/keys.h"
-
-int16_t selectionStarted;
-uint16_t selectionCounter;
-int16_t showRequested;
+#include "selection/picture_info.h"
+#include "selection/selecting.h"
+#include "shell/common/error_report.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ namespace {
 constexpr uint16_t EnterCharacter = 0x000D;
 constexpr uint16_t EscapeCharacter = 0x001B;
 constexpr uint16_t SpaceCharacter = 0x0020;
-constexpr uint16_t FunctionKeyStep = 0x0100;
-constexpr uint16_t KeyF2 = KeyF1 + 1 * FunctionKeyStep;
-constexpr uint16_t KeyF3 = KeyF1 + 2 * FunctionKeyStep;
-constexpr uint16_t KeyF4 = KeyF1 + 3 * FunctionKeyStep;
-constexpr uint16_t KeyF5 = KeyF1 + 4 * FunctionKeyStep;
-constexpr uint16_t KeyF6 = KeyF1 + 5 * FunctionKeyStep;
-constexpr uint16_t KeyF7 = KeyF1 + 6 * FunctionKeyStep;
-constexpr uint16_t KeyF8 = KeyF1 + 7 * FunctionKeyStep;
-constexpr uint16_t KeyF9 = KeyF1 + 8 * FunctionKeyStep;
-static_assert(KeyF1 + 9 * FunctionKeyStep == KeyF10);
-
-constexpr int OneShiftCheck = 1;
 
 int pageSize() {
     return RowsPerColumn * layoutColumns;
@@ -173,7 +162,7 @@ void cursorLeft() {
 
 StepResult selectionStep() {
     if (!selectionActive) {
-        scrollStep(OneShiftCheck);
+        scrollStep(ScrollOnce);
         return Continue;
     }
     if (keyReady() == 0)
@@ -243,4 +232,8 @@ StepResult selectionStep() {
         break;
     }
     return Continue;
+}
+
+void pollDuringDecode() {
+    (void)selectionStep();
 }

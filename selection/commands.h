@@ -3,15 +3,10 @@
 
 #include <cstdint>
 
-#include "selection/catalogue.h"
-#include "shell/settings.h"
+#include "selection/sort.h"
 
-// 1 once a first file was selected in this visit, or while the cursor file is viewed
-extern int16_t selectionStarted;
-// selections made in this visit; its low byte is the next selection number
-extern uint16_t selectionCounter;
-// 1 when ENTER or F10 came while a selection existed
-extern int16_t showRequested;
+// What one step of the selection screen leads to.
+enum StepResult : int16_t { ShowSelection = 0, Continue = 1, PictureShown = 2 };
 
 StepResult selectionStep();
 void sortCatalogue(SortOrder order);
@@ -31,13 +26,3 @@ void cursorUp();
 void cursorDown();
 void cursorLeft();
 void cursorRight();
-
-// SPACE on entry cursorIndex; the first selection of a visit decodes ahead
-// and returns only when that decode has finished.
-void toggleSelection();
-// Decodes entry cursorIndex into the PlanarImageBuffer.
-void decodeAhead();
-// The entry in state AheadDecoding, wherever a sort has moved it, turns green.
-void markAheadReady();
-// ENTER and F10.
-StepResult viewFiles();

@@ -1,8 +1,9 @@
 // The F2 prompt for the delay between pictures, on row 23.
+#include "selection/delay_prompt.h"
+
 #include "platform/system_services.h"
-#include "selection/help_info.h"
-#include "shell/decimal.h"
-#include "shell/settings.h"
+#include "shell/common/decimal.h"
+#include "shell/common/settings.h"
 
 namespace {
 

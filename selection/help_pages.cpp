@@ -1,11 +1,12 @@
 // The four help pages of F1, framed with code page 437 box characters.
+#include "selection/help_pages.h"
+
 #include <array>
 #include <string_view>
 
 #include "platform/system_services.h"
-#include "selection/help_info.h"
-#include "shell/error_report.h"
-#include "shell/keys.h"
+#include "shell/common/error_report.h"
+#include "shell/common/keys.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "platform/system_services.h"
-#include "shell/settings.h"
+#include "selection/number_format.h"
+#include "shell/common/settings.h"
 
 int16_t layoutColumns;
 int16_t firstVisible;

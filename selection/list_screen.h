@@ -19,12 +19,6 @@ extern int16_t cursorColumn;
 // entry under the cursor: firstVisible + 22 x cursorColumn + cursorRow - 1
 extern int16_t cursorIndex;
 
-// Exactly width (0-255) characters, no terminator: leading zeros become fill,
-// a value with more than width digits becomes width "$" characters.
-void formatNumber(uint32_t value, char* destination, int width, char fill);
-void formatSize(int32_t size, char* destination);
-void formatDate(uint16_t date, char* destination);
-void formatTime(uint16_t time, char* destination);
 void formatEntry(const FileEntry& entry, int width, int column, int row);
 void drawListScreen(int firstIndex, int slotWidth, int count);
 void paintCursorBar(bool on);

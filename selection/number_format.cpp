@@ -1,8 +1,6 @@
 // Fixed-width number texts of the list screen: the binary-to-decimal shift and
 // the size, date and time fields built on it.
-#include <cstdint>
-
-#include "selection/list_screen.h"
+#include "selection/number_format.h"
 
 namespace {
 

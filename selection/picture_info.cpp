@@ -1,10 +1,12 @@
 // The F9 line: signature, screen size and colours from a GIF file's header.
+#include "selection/picture_info.h"
+
 #include <cstring>
 
 #include "platform/system_services.h"
 #include "selection/catalogue.h"
-#include "selection/help_info.h"
 #include "selection/list_screen.h"
+#include "selection/number_format.h"
 
 namespace {
 

@@ -1,11 +1,17 @@
 // Selecting files in the order they are to be shown, the decode ahead of the
 // first selection, and viewing.
+#include "selection/selecting.h"
 
 #include "gif/decoder.h"
 #include "platform/system_services.h"
-#include "selection/commands.h"
+#include "selection/catalogue.h"
 #include "selection/list_screen.h"
-#include "shell/error_report.h"
+#include "shell/common/error_report.h"
+#include "shell/common/settings.h"
+
+bool selectionStarted = false;
+uint16_t selectionCounter;
+bool showRequested = false;
 
 namespace {
 
@@ -14,7 +20,7 @@ constexpr uint16_t ScreenDecodeMask = ForceMode;
 constexpr uint16_t LaterBufferedDecode = ToBuffer;
 // What the decoder itself answers when its first read fails: a file that
 // vanished since the list was built reads like one that is not a GIF file.
-constexpr DecodeResult UnreadableFile = "+Not a GIF File";
+constexpr DecodeResult UnreadableFile = NotAGifFileText;
 
 // Indexes of the selected entries while they are numbered again; reserved
 // once, like the catalogue itself.
@@ -37,7 +43,7 @@ int selectionRank(const FileEntry& entry) {
 uint16_t compactSelectionNumbers() {
     int selected = 0;
     for (int i = 0; i < catalogueCount; ++i) {
-        if (catalogueEntries[i].order == NotSelected)
+        if (catalogueEntries[i].order == NoSelectionNumber)
             continue;
         // Insertion by rank, later indexes after earlier ones of equal rank.
         int place = selected;
@@ -56,7 +62,7 @@ uint16_t compactSelectionNumbers() {
 
 bool otherSelectionsRemain(int firstIndex) {
     for (int i = 0; i < catalogueCount; ++i)
-        if (i != firstIndex && catalogueEntries[i].order != NotSelected)
+        if (i != firstIndex && catalogueEntries[i].order != NoSelectionNumber)
             return true;
     return false;
 }
@@ -96,7 +102,7 @@ void toggleSelection() {
         // on the file decoded ahead coming first, so they follow it.
         if (otherSelectionsRemain(cursorIndex))
             selectionCounter = compactSelectionNumbers();
-        selectionStarted = 1;
+        selectionStarted = true;
         drawStatusLine();
         paintCursorBar(true);
         decodeAhead();
@@ -104,9 +110,9 @@ void toggleSelection() {
     }
     if (isFirstSelection(entry))
         return;
-    if (entry.order != NotSelected) {
+    if (entry.order != NoSelectionNumber) {
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
     } else {
         uint8_t number = nextSelectionNumber();
         if (number == 0)
@@ -123,7 +129,7 @@ void decodeAhead() {
     // the message shows the name.
     char path[EntryPathCapacity];
     copyEntryPath(cursorIndex, path);
-    // The decoder calls selectionStep at every refill; with selectionActive
+    // The decoder polls the selection step at every refill; with selectionActive
     // set, those nested steps keep the whole list usable meanwhile.
     lastDecodeResult = decodeFile(path, static_cast<uint8_t>(settings.decodeFlags));
     settings.decodeFlags = LaterBufferedDecode;
@@ -157,15 +163,15 @@ void markAheadReady() {
 
 StepResult viewFiles() {
     if (selectionStarted) {
-        showRequested = 1;
+        showRequested = true;
         return ShowSelection;
     }
-    selectionStarted = 1;
+    selectionStarted = true;
     char path[EntryPathCapacity];
     copyEntryPath(cursorIndex, path);
     lastDecodeResult =
         decodeFile(path, static_cast<uint8_t>(settings.decodeFlags & ScreenDecodeMask));
     viewThenReport(lastDecodeResult, path);
-    selectionStarted = 0;
+    selectionStarted = false;
     return PictureShown;
 }

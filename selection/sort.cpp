@@ -1,10 +1,12 @@
 // The four sort orders of the catalogue: selected entries first by selection
 // number, then the order's own key; an in-place quick sort on whole records.
+#include "selection/sort.h"
+
 #include <cstring>
 #include <utility>
 
 #include "selection/catalogue.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // (slide file, one named picture, the selection screen's passes).
 #include "shell/entry.h"
 
+#include "colour/dither.h"
 #include "gif/decoder.h"
 #include "gif/input_reader.h"
 #include "platform/system_services.h"
@@ -10,8 +11,11 @@
 #include "selection/catalogue.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
-#include "shell/error_report.h"
-#include "shell/file_spec.h"
+#include "selection/selecting.h"
+#include "selection/sort.h"
+#include "shell/common/error_report.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/settings.h"
 #include "shell/options.h"
 #include "slides/sequence.h"
 #include "slides/slide_file.h"
@@ -37,6 +41,12 @@ char commandPath[PathBytes];
 
 [[noreturn]] void runSelectionPasses() {
     catalogueCount = buildCatalogue(commandPath);
+    // The files may have gone between the resolution and the search: an
+    // empty list has no columns to lay out, so it ends as no match does.
+    if (catalogueCount == 0) {
+        writeLine("No matching files");
+        exitProgram(1);
+    }
     listColumns = listColumnsFor(catalogueCount);
     for (;;) {
         setCursor(0, HiddenCursorRow);
@@ -44,18 +54,18 @@ char commandPath[PathBytes];
         cursorRow = 1;
         cursorColumn = 0;
         cursorIndex = 0;
-        selectionStarted = 0;
+        selectionStarted = false;
         selectionCounter = 0;
-        selectionActive = 0;
-        showRequested = 0;
+        selectionActive = false;
+        showRequested = false;
         layoutColumns = listColumns;
         sortCatalogue(ByName);
-        selectionActive = 1;
+        selectionActive = true;
         StepResult step = Continue;
         do {
             step = selectionStep();
         } while (step == Continue);
-        selectionActive = 0;
+        selectionActive = false;
         if (step == ShowSelection)
             showSelectedPictures();
         enterTextMode();

@@ -1,7 +1,7 @@
 // The program's entry flow.
 #pragma once
 
-#include "shell/settings.h"
+#include "raster/presentation.h"
 
 int reserveBuffers(DisplayMode mode);
 // Columns of 22 rows the compressed list needs for count entries, at most 8.

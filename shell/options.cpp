@@ -4,8 +4,8 @@
 
 #include "platform/system_services.h"
 #include "raster/presentation.h"
-#include "shell/decimal.h"
-#include "shell/settings.h"
+#include "shell/common/decimal.h"
+#include "shell/common/settings.h"
 
 namespace {
 
@@ -16,15 +16,8 @@ struct OptionEntry {
     DisplayMode mode;
 };
 
-// BIOS modes of the 640 x 480 cards and the EGA.
-constexpr DisplayMode EgaMode16 = 16;
-constexpr DisplayMode VgaMode18 = 18;
-constexpr DisplayMode TsengMode37 = 37;
-constexpr DisplayMode AheadMode38 = 38;
-constexpr DisplayMode GenoaMode115 = 115;
-
 constexpr OptionEntry OptionTable[] = {
-    {'A', AheadMode38},  {'E', EgaMode16},   {'F', NoExpansion},
+    {'A', AheadMode38},  {'E', EgaMode},     {'F', NoExpansion},
     {'G', GenoaMode115}, {'T', TsengMode37}, {'V', VgaMode18},
 };
 // the option whose digits give the mode
@@ -39,7 +32,7 @@ char upperCase(char c) {
 }
 
 void detectVegaWhenNoOption(bool optionSeen) {
-    if (!optionSeen && detectVega() != 0)
+    if (!optionSeen && detectVega())
         settings.displayMode = VegaMode480;
 }
 

@@ -8,9 +8,10 @@
 #include "raster/presentation.h"
 #include "raster/scrolling.h"
 #include "selection/catalogue.h"
-#include "shell/error_report.h"
-#include "shell/keys.h"
-#include "shell/settings.h"
+#include "selection/sort.h"
+#include "shell/common/error_report.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 
 uint16_t waitStart = 0;
 
@@ -21,11 +22,6 @@ namespace {
 constexpr uint32_t TicksPerDelaySecond = 19;
 // Decode flags of every decode into the buffer after the first.
 constexpr uint16_t BufferedDecodeFlags = ToBuffer;
-
-// scrollStep modes.
-constexpr int ForgetScroll = 0;
-constexpr int ScrollOnce = 1;
-constexpr int ScrollUntilKey = 2;
 
 // The picture's time began at waitStart; count every tick since then, not
 // just the low 16 bits of the difference, so a delay of 3,450 seconds or more
@@ -56,26 +52,26 @@ void unselectFrom(int index) {
             break;
         }
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
     }
 }
 
 } // namespace
 
-int waitBetweenPictures(int start) {
-    if (start == 0) {
+bool waitBetweenPictures(bool start) {
+    if (!start) {
         if (settings.delaySeconds < 0) {
             scrollStep(ScrollUntilKey);
             if (isEscapeKey(readKey())) {
-                return 1;
+                return true;
             }
         } else if (waitTimed(TicksPerDelaySecond * static_cast<uint32_t>(settings.delaySeconds))) {
-            return 1;
+            return true;
         }
     }
     waitStart = tickCount();
     scrollStep(ForgetScroll);
-    return 0;
+    return false;
 }
 
 void showSelectedPictures() {
@@ -84,7 +80,7 @@ void showSelectedPictures() {
     char path[EntryPathCapacity];
 
     sortEntries(ByName);
-    waitBetweenPictures(1);
+    waitBetweenPictures(true);
     for (int i = 0; i < catalogueCount && i < CatalogueCapacity; ++i) {
         FileEntry& entry = catalogueEntries[i];
         if (entry.state == Unselected) {
@@ -96,16 +92,16 @@ void showSelectedPictures() {
             lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags));
             settings.decodeFlags = BufferedDecodeFlags;
             closeFile(handle);
-            if (waitBetweenPictures(0) == 1) {
+            if (waitBetweenPictures(false)) {
                 unselectFrom(i);
                 return;
             }
         }
-        if (reportDecodeError(lastDecodeResult, path, 0) == 0) {
+        if (reportDecodeError(lastDecodeResult, path, NotForced) == 0) {
             showBufferedPicture();
         }
         entry.state = Unselected;
-        entry.order = NotSelected;
+        entry.order = NoSelectionNumber;
     }
     scrollStep(ScrollUntilKey);
     readKey();

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+// tick at which the picture on screen began its time
 extern uint16_t waitStart;
 
-int waitBetweenPictures(int start);
+// With start, only begins the next picture's time; else first waits out the
+// delay (or, manual, a key): true when ESC ended the wait.
+bool waitBetweenPictures(bool start);
 void showSelectedPictures();

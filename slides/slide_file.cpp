@@ -8,10 +8,10 @@
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "raster/presentation.h"
-#include "shell/error_report.h"
-#include "shell/file_spec.h"
-#include "shell/keys.h"
-#include "shell/settings.h"
+#include "shell/common/error_report.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 #include "slides/sequence.h"
 
 uint16_t slideCounter = 0;
@@ -74,6 +74,14 @@ void showPattern(const char* pattern) {
     }
 }
 
+// ESC ends the show; any other key waiting is thrown away, as at the end of
+// a pass.
+void answerEscape() {
+    if (keyReady() != 0 && isEscapeKey(readKey())) {
+        exitWithNotice();
+    }
+}
+
 } // namespace
 
 char* firstSlideToken(char* line) {
@@ -105,16 +113,16 @@ void slideStep(const char* path) {
         break;
     case FirstPictureDrawn:
         slideCounter = ShowRunning;
-        waitBetweenPictures(1);
+        waitBetweenPictures(true);
         // The first picture was meant to be drawn straight onto the screen;
         // when nothing of it could be, say why now, without a name, as the
         // later steps do, before the next picture is decoded and presented.
-        if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
+        if (reportDecodeError(lastDecodeResult, nullptr, NotForced) != 0) {
             slideFlags = FlagsAfterTextMode;
         }
         break;
     default:
-        if (reportDecodeError(lastDecodeResult, nullptr, 0) != 0) {
+        if (reportDecodeError(lastDecodeResult, nullptr, NotForced) != 0) {
             slideFlags = FlagsAfterTextMode;
         } else {
             showBufferedPicture();
@@ -127,7 +135,7 @@ void slideStep(const char* path) {
         closeFile(handle);
     }
     slideFlags = ToBuffer;
-    if (slideCounter != FirstPictureDrawn && waitBetweenPictures(0) == 1) {
+    if (slideCounter != FirstPictureDrawn && waitBetweenPictures(false)) {
         exitWithNotice();
     }
 }
@@ -147,9 +155,7 @@ void runSlideFile(const char* argument) {
     }
     for (;;) {
         if (!readTextLine(stream, line, LineLimit)) {
-            if (keyReady() != 0 && isEscapeKey(readKey())) {
-                exitWithNotice();
-            }
+            answerEscape();
             rewindTextStream(stream);
             continue;
         }
@@ -170,7 +176,10 @@ void runSlideFile(const char* argument) {
             break;
         case ResolvedNothing:
         default:
-            // A line that matches nothing is skipped without a word.
+            // A line that matches nothing is skipped without a word; each
+            // cost a search (and one in \gif\), so a file of thousands of
+            // them answers ESC after the line, not at the end of its pass.
+            answerEscape();
             break;
         }
     }

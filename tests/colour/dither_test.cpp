@@ -8,6 +8,7 @@
 #include <string>
 
 #include "colour/dither.h"
+#include "colour/dither_table.h"
 #include "colour/palette_mapping.h"
 
 namespace {

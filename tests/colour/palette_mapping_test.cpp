@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "colour/palette_mapping.h"
-#include "gif/decoder.h"
-#include "raster/presentation.h"
 
 namespace {
 
@@ -38,14 +36,9 @@ class PaletteMapping : public ::testing::Test {
         registersUsed = 0;
         std::memset(PaletteRegisters, 0, sizeof PaletteRegisters);
         std::memset(ColourIndexMap, 0, sizeof ColourIndexMap);
-        screenDescriptor = ScreenDescriptor{};
-        screenDescriptor.screenWidth = 640;
-        screenDescriptor.screenHeight = 480;
-        currentDecodeFlags = 0;
-        setRasterDisplayMode(16);
     }
-    static void map(const std::vector<uint8_t>& table) {
-        mapColourTable(table.data(), static_cast<uint16_t>(table.size() / 3));
+    static void map(const std::vector<uint8_t>& table, bool dithered = false) {
+        mapColourTable(table.data(), static_cast<uint16_t>(table.size() / 3), dithered);
     }
 };
 
@@ -215,42 +208,12 @@ TEST_F(PaletteMapping, LocalTableAddsRegistersAfterTheGlobalOnes) {
 }
 
 TEST_F(PaletteMapping, DitheredPictureLoadsTheFixedPalette) {
-    screenDescriptor.screenWidth = 320;
-    screenDescriptor.screenHeight = 200;
-    currentDecodeFlags = ToBuffer;
-    ASSERT_TRUE(usesDither());
-    map({255, 0, 0, 0, 0, 0});
+    map({255, 0, 0, 0, 0, 0}, true);
     EXPECT_EQ(registersUsed, 0);
     const uint8_t fixed[16] = {0, 9, 18, 27, 36, 45, 54, 63, 7, 8, 16, 24, 32, 40, 48, 56};
     for (int k = 0; k < 16; ++k)
         EXPECT_EQ(PaletteRegisters[k], fixed[k]);
     EXPECT_EQ(ColourIndexMap[1], 1);
-}
-
-TEST_F(PaletteMapping, DitherOnlyForSmallBufferedPicturesWithExpansion) {
-    struct Row {
-        uint16_t width, height;
-        uint8_t flags;
-        DisplayMode mode;
-        bool dither;
-    };
-    const Row rows[] = {
-        {320, 240, ToBuffer, 16, true},
-        {321, 240, ToBuffer, 16, false},
-        {320, 241, ToBuffer, 16, false},
-        {320, 200, 0, 16, false},
-        {320, 200, ToBuffer | ForceMode, 18, true},
-        {320, 200, ToBuffer, NoExpansion, false},
-        {16, 16, ToBuffer, VegaMode480, true},
-    };
-    for (const Row& r : rows) {
-        screenDescriptor.screenWidth = r.width;
-        screenDescriptor.screenHeight = r.height;
-        currentDecodeFlags = r.flags;
-        setRasterDisplayMode(r.mode);
-        EXPECT_EQ(usesDither(), r.dither)
-            << r.width << "x" << r.height << " flags " << int(r.flags) << " mode " << int(r.mode);
-    }
 }
 
 TEST_F(PaletteMapping, BackgroundMovesIntoRegisterZero) {
@@ -259,8 +222,7 @@ TEST_F(PaletteMapping, BackgroundMovesIntoRegisterZero) {
     ASSERT_EQ(ColourIndexMap[2], 2);
     ASSERT_EQ(ColourIndexMap[3], 0);
     PaletteRegisters[16] = 5;
-    screenDescriptor.backgroundIndex = 2;
-    placeBackgroundColour();
+    placeBackgroundColour(2, 4, false);
     EXPECT_EQ(PaletteRegisters[0], 9);
     EXPECT_EQ(PaletteRegisters[2], 0);
     EXPECT_EQ(PaletteRegisters[16], 0);
@@ -275,20 +237,30 @@ TEST_F(PaletteMapping, BackgroundMovesIntoRegisterZero) {
 TEST_F(PaletteMapping, BackgroundLeftAloneForIndexZeroAndDither) {
     map({0, 0, 0, 255, 255, 255});
     PaletteRegisters[16] = 7;
-    screenDescriptor.backgroundIndex = 0;
-    placeBackgroundColour();
+    placeBackgroundColour(0, 2, false);
     EXPECT_EQ(PaletteRegisters[16], 0);
     EXPECT_EQ(PaletteRegisters[0], 0);
 
-    screenDescriptor.screenWidth = 320;
-    screenDescriptor.screenHeight = 200;
-    currentDecodeFlags = ToBuffer;
-    screenDescriptor.backgroundIndex = 1;
     ColourIndexMap[1] = 1;
     const uint8_t before = PaletteRegisters[1];
-    placeBackgroundColour();
+    placeBackgroundColour(1, 2, true);
     EXPECT_EQ(ColourIndexMap[1], 1);
     EXPECT_EQ(PaletteRegisters[1], before);
+}
+
+TEST_F(PaletteMapping, BackgroundBeyondTheTableMovesNothing) {
+    // An earlier picture left index 9 on register 5; this one has two colours.
+    map({0, 0, 0, 255, 255, 255});
+    ColourIndexMap[9] = 5;
+    PaletteRegisters[5] = 36;
+    std::array<uint8_t, 17> before;
+    std::memcpy(before.data(), PaletteRegisters, sizeof PaletteRegisters);
+    placeBackgroundColour(9, 2, false);
+    EXPECT_EQ(PaletteRegisters[0], 0);
+    EXPECT_EQ(PaletteRegisters[5], 36);
+    EXPECT_EQ(ColourIndexMap[0], 0);
+    EXPECT_EQ(ColourIndexMap[9], 5);
+    EXPECT_EQ(std::memcmp(before.data(), PaletteRegisters, 16), 0);
 }
 
 } // namespace

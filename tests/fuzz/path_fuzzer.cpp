@@ -13,8 +13,8 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
-#include "shell/file_spec.h"
-#include "shell/settings.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/vistrel-path-fuzz-XXXXXX";

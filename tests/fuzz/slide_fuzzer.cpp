@@ -15,9 +15,9 @@
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
+#include "shell/common/file_spec.h"
+#include "shell/common/settings.h"
 #include "shell/entry.h"
-#include "shell/file_spec.h"
-#include "shell/settings.h"
 #include "slides/slide_file.h"
 
 namespace {

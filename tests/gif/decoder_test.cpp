@@ -2,14 +2,17 @@
 // colour tables it hands on, and hostile files that must end in a fixed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "colour/dither_table.h"
 #include "colour/palette_mapping.h"
 #include "decoding.h"
 #include "gif/decoder.h"
 #include "gif/lzw.h"
 #include "platform/emulated_pc.h"
 #include "raster/image_output.h"
+#include "raster/presentation.h"
 #include "support/gif_fixtures.h"
 
 namespace {
@@ -181,6 +184,40 @@ TEST_F(DecoderTest, LaterImagesArePreparedWithLaterImageAndWithoutForceMode) {
         EXPECT_EQ(decode(plainScreen() + Trailer, c.given), nullptr);
         EXPECT_EQ(currentDecodeFlags, c.given) << "no image, flags as given";
     }
+}
+
+// The driver decides once per file whether the picture is dithered: the
+// fixed palette replaces the mapped one exactly when the screen is small, the
+// picture goes into the buffer, and the display mode expands it.
+TEST_F(DecoderTest, DitherOnlyForSmallBufferedPicturesWithExpansion) {
+    struct Row {
+        uint16_t width, height;
+        uint8_t flags;
+        DisplayMode mode;
+        bool dither;
+    };
+    const Row rows[] = {
+        {320, 240, ToBuffer, 16, true},
+        {321, 240, ToBuffer, 16, false},
+        {320, 241, ToBuffer, 16, false},
+        {320, 200, 0, 16, false},
+        {320, 200, ToBuffer | ForceMode, 18, true},
+        {320, 200, ToBuffer, NoExpansion, false},
+        {16, 16, ToBuffer, VegaMode480, true},
+    };
+    for (const Row& r : rows) {
+        setRasterDisplayMode(r.mode);
+        // One bright red table entry: mapped, it takes register 0 as EGA colour 4.
+        Bytes bytes = screen("GIF89a", r.width, r.height, 0) + Bytes{255, 0, 0, 255, 0, 0};
+        bytes[10] = 0x80;
+        ASSERT_EQ(decode(bytes + Trailer, r.flags), nullptr);
+        const bool fixedPalette =
+            registersUsed == 0 &&
+            std::equal(DitherPalette.begin(), DitherPalette.end(), PaletteRegisters);
+        EXPECT_EQ(fixedPalette, r.dither)
+            << r.width << "x" << r.height << " flags " << int(r.flags) << " mode " << int(r.mode);
+    }
+    setRasterDisplayMode(16);
 }
 
 TEST_F(DecoderTest, ImageWithoutLocalTableAfterOneWithGetsTheGlobalColoursBack) {

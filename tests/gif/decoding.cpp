@@ -5,6 +5,7 @@
 
 #include "colour/palette_mapping.h"
 #include "gif/decoder.h"
+#include "gif/gif_blocks.h"
 #include "gif/input_reader.h"
 #include "gif/lzw.h"
 #include "platform/emulated_pc.h"

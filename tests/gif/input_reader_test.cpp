@@ -4,6 +4,7 @@
 #include "decoding.h"
 #include "gif/input_reader.h"
 #include "platform/emulated_pc.h"
+#include "raster/image_output.h"
 
 namespace {
 
@@ -114,8 +115,22 @@ TEST_F(InputReaderTest, AttachDropsWhatThePreviousFileLeft) {
 }
 
 TEST_F(InputReaderTest, BufferIsReservedFromThePoolOnce) {
-    // prepareDecoder reserved it; 2,048 paragraphs from the DOS pool.
-    EXPECT_NE(inputReader.buffer, nullptr);
+    // The start-up reserved 2,048 paragraphs for it, the image buffer right
+    // after them.
+    uint8_t* const buffer = inputReader.buffer;
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(PlanarImageBuffer - buffer, 2048 * 16);
+    // Files of every size, each read to its end, take nothing more from the
+    // pool and are read into the same block.
+    const uint32_t freeBefore = emulatedPc.memory.paragraphsFree;
+    for (size_t size : {size_t{10}, size_t{32768}, size_t{70000}}) {
+        std::vector<uint8_t> bytes = numberedBytes(size, 5);
+        attachBytes(bytes);
+        ASSERT_TRUE(skipBytes(static_cast<uint16_t>(size / 2)));
+        ASSERT_TRUE(skipBytes(static_cast<uint16_t>(size - size / 2)));
+        EXPECT_EQ(inputReader.buffer, buffer) << size << " bytes";
+    }
+    EXPECT_EQ(emulatedPc.memory.paragraphsFree, freeBefore);
 }
 
 } // namespace

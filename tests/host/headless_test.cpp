@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/gif_fixtures.h"
 #include "support/headless_run.h"
@@ -113,6 +115,16 @@ TEST_F(Headless, CapturesLeftWhenTheProgramEndsShowItsLastScreen) {
 
 TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
     const std::vector<std::string> junk = {"junk.gif"};
+    // Scripts that are no script files: read whole, they would fill memory or wait for ever.
+    fs::path side = makeScratchDirectory("scripts");
+    const std::string fifo = (side / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = (side / "big.txt").string();
+    std::ofstream(big) << "idle\n";
+    ASSERT_EQ(truncate(big.c_str(), 16 * 1024 * 1024 + 1), 0);
+    const std::string atLimit = (side / "limit.txt").string();
+    std::ofstream(atLimit) << "idle\nkey ESC\n#";
+    ASSERT_EQ(truncate(atLimit.c_str(), 16 * 1024 * 1024), 0) << "a comment of NUL bytes";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -136,6 +148,20 @@ TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
          {{"VISTREL_SCRIPT", "/nonexistent/script"}},
          2,
          "/nonexistent/script"},
+        {"script is a directory",
+         junk,
+         "",
+         {{"VISTREL_SCRIPT", side.string()}},
+         2,
+         "is a directory"},
+        {"script is a FIFO", junk, "", {{"VISTREL_SCRIPT", fifo}}, 2, "not a regular file"},
+        {"script is a device",
+         junk,
+         "",
+         {{"VISTREL_SCRIPT", "/dev/zero"}},
+         2,
+         "not a regular file"},
+        {"script over 16 MiB", junk, "", {{"VISTREL_SCRIPT", big}}, 2, "bigger than 16 MiB"},
         {"bad font",
          junk,
          "capture a.png\n",
@@ -157,19 +183,41 @@ TEST_F(Headless, HostFailuresHaveTheirOwnExitCodes) {
         EXPECT_NE(result.standardError.find(c.said), std::string::npos)
             << c.what << ": " << result.standardError;
     }
+    HeadlessResult result = runHeadless(work, junk, "", {{"VISTREL_SCRIPT", atLimit}});
+    EXPECT_EQ(result.exitCode, 0) << "16 MiB itself is read: " << result.standardError;
+    fs::remove_all(side);
 }
 
 TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {
-    // Twenty keys at once: the ring takes fifteen, the rest follow as the
-    // program reads. Each key but ESC dismisses a message and ESC at the
-    // message ends the program, so exit 0 proves that ESC arrived.
-    std::string script = "idle\n";
-    for (int i = 0; i < 20; ++i) {
-        script += "key SPACE\n";
-    }
-    script += "key ESC\n";
-    HeadlessResult result = runHeadless(work, {"junk.gif"}, script);
+    // Twelve pictures on the list, and 23 keys typed at once: SPACE, then
+    // DOWN SPACE for each further file. The ring holds fifteen; the rest must
+    // wait for room, or some files stay unselected.
+    constexpr int Files = 12;
+    GifSpec picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.globalTable = {0, 0, 0, 255, 255, 255};
+    picture.images = {{0, 0, 4, 2, false, {}, {0, 1, 0, 1, 1, 0, 1, 0}}};
+    const std::vector<uint8_t> bytes = encodeGif(picture);
+    fs::create_directory(work / "list");
+    for (int i = 0; i < Files; ++i)
+        writeFileBytes(work / "list" / ("PIC" + std::to_string(10 + i) + ".GIF"), bytes);
+    std::string script = "idle\nkey SPACE\n";
+    for (int i = 1; i < Files; ++i)
+        script += "key DOWN\nkey SPACE\n";
+    script += "idle\ncapture list.json\nkey ESC\n";
+    HeadlessResult result = runHeadless(work / "list", {}, script);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
+
+    // One column of entries, one a row: the first decoded ahead (green), every
+    // other one selected (yellow), the cursor bar on the last.
+    TextCapture list = readJsonCapture(work / "list" / "list.json");
+    constexpr int CursorBar = 0x10;
+    for (int row = 1; row <= Files; ++row) {
+        const int expected = (row == 1 ? 0x02 : 0x0E) | (row == Files ? CursorBar : 0);
+        EXPECT_EQ(list.attributeAt(0, row), expected)
+            << "row " << row << ": " << list.rowBytes(row);
+    }
 }
 
 // Every screen is shown 4:3 whatever its lines: the PNG's pHYs says how

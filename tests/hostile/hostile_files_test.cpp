@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gif/decoder.h"
+#include "gif/gif_blocks.h"
 #include "metered_decode.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/decoder.h"
+#include "gif/gif_blocks.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "raster/presentation.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 #include "support/fixed_results.h"
 
 using Bytes = std::vector<uint8_t>;

@@ -260,6 +260,7 @@ TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
         {"\\SUBDIR~1\\INNER\\..\\DEEPPI~1.GIF", "deep"},
         {".\\SUBDIR~1\\.\\INNER\\A.GIF", "inner"},
         {"My Holiday.gif", nullptr},
+        {"ROSE.GIF.", nullptr},
         {"MISSING.GIF", nullptr},
         {"SUBDIR~1", nullptr},
         {"D:\\ROSE.GIF", nullptr},
@@ -290,6 +291,113 @@ TEST_F(DriveC, RelativePathsStartAtTheHostWorkingDirectory) {
     EXPECT_EQ(readAll(handle), "rose.gif");
     closeFile(handle);
     EXPECT_EQ(names(search("*.*", AttributeDirectory)).front(), ".");
+}
+
+TEST_F(DriveC, ListedAliasesKeepTheirFilesWhileFilesComeAndGo) {
+    ASSERT_EQ(names(search("MYHOLI~*.GIF", 0)),
+              (std::vector<std::string>{"MYHOLI~2.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF"}));
+    // Sorted first, "My Holiday 1.gif" would take ~2 on a fresh run; this
+    // run has given ~2 out already, so it gets a number never used.
+    write("My Holiday 1.gif", "newcomer");
+    fs::remove(root / "My Holiday 2.gif");
+    write("My Holiday 3.gif", "another");
+    EXPECT_EQ(
+        names(search("MYHOLI~*.GIF", 0)),
+        (std::vector<std::string>{"MYHOLI~4.GIF", "MYHOLI~5.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF"}));
+    struct Case {
+        const char* path;
+        const char* content; // null: the open fails
+    };
+    const Case cases[] = {
+        {"MYHOLI~3.GIF", "My Holiday.gif"},
+        {"MYHOLI~4.GIF", "newcomer"},
+        {"MYHOLI~5.GIF", "another"},
+        {"MYHOLI~2.GIF", nullptr}, // its file is gone, and no other file takes its name
+    };
+    for (const Case& c : cases) {
+        DosHandle handle = openFile(c.path);
+        if (c.content == nullptr) {
+            EXPECT_EQ(handle, NoHandle) << c.path;
+        } else {
+            EXPECT_EQ(readAll(handle), c.content) << c.path;
+        }
+        closeFile(handle);
+    }
+    // Names known cost no reading of the directory; one not known yet does.
+    closeFile(openFile("SUBDIR~1\\DEEPPI~1.GIF"));
+    const uint64_t reads = emulatedPc.drive.directoryReads;
+    for (const char* known : {"MYHOLI~3.GIF", "SUBDIR~1\\DEEPPI~1.GIF", "ROSE.GIF", "LOGO~1.GIF"}) {
+        closeFile(openFile(known));
+    }
+    EXPECT_EQ(emulatedPc.drive.directoryReads, reads);
+    closeFile(openFile("MYHOLI~9.GIF"));
+    EXPECT_EQ(emulatedPc.drive.directoryReads, reads + 1);
+    // A file put back under its old host name gets its old name back.
+    write("My Holiday 2.gif", "back");
+    DosHandle handle = openFile("MYHOLI~2.GIF");
+    EXPECT_EQ(readAll(handle), "back");
+    closeFile(handle);
+}
+
+TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
+    write("sunset-beach.GIF", "sunset");
+    write("IMG_2024_0001.gif", "img");
+    write("caf\xc3\xa9.gif", "accent");
+    struct Case {
+        const char* path;
+        const char* content; // null: the open fails
+    };
+    const Case cases[] = {
+        {"sunset-beach.GIF", "sunset"},
+        {"SUNSET~1.GIF", "sunset"},
+        {"IMG_2024_0001.gif", "img"},
+        {"caf\xc3\xa9.gif", "accent"},
+        {"verylongname.gif", "verylongname.gif"},
+        {"Sub Dir\\Deep Picture.gif", nullptr}, // blanks end a DOS name
+        {"SUNSET-BEACH.GIF", nullptr},          // the host name exactly, as Linux reads it
+        {"sunset-b.GIF", nullptr},              // what DOS would read of it names nothing
+    };
+    for (const Case& c : cases) {
+        DosHandle handle = openFile(c.path);
+        if (c.content == nullptr) {
+            EXPECT_EQ(handle, NoHandle) << c.path;
+        } else {
+            EXPECT_EQ(readAll(handle), c.content) << c.path;
+        }
+        closeFile(handle);
+    }
+    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
+    EXPECT_EQ(names(search("verylongname.gif", 0)), (std::vector<std::string>{"VERYLO~1.GIF"}));
+    EXPECT_EQ(names(search("ROSEBUSH1.GIF", 0)).size(), 0U);
+    // With a file under what DOS reads of the long name, each name keeps its file.
+    write("SUNSET-B.GIF", "cut");
+    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
+    EXPECT_EQ(names(search("sunset-beachy.GIF", 0)), (std::vector<std::string>{"SUNSET-B.GIF"}));
+    write("ROSEBUSH.GIF", "bush");
+    EXPECT_EQ(names(search("rosebush1.gif", 0)), (std::vector<std::string>{"ROSEBUSH.GIF"}))
+        << "DOS reads eight characters of a name";
+}
+
+TEST_F(DriveC, PowerOnStartsWithNoFileSearchOrNameOfTheRunBefore) {
+    ASSERT_EQ(names(search("MYHOLI~*.GIF", 0)).size(), 3U);
+    write("My Holiday 1.gif", "newcomer");
+    DosHandle handle = openFile("ROSE.GIF");
+    ASSERT_NE(handle, NoHandle);
+    TextStream stream = openTextStream("README");
+    ASSERT_NE(stream, NoStream);
+    FindRecord record;
+    ASSERT_EQ(findFirst("*.GIF", 0, &record), 0);
+
+    powerOnPc();
+    uint8_t byte = 0;
+    EXPECT_EQ(readFile(handle, &byte, 1), -1) << "handles are closed";
+    char line[10];
+    EXPECT_FALSE(readTextLine(stream, line, sizeof line)) << "streams are closed";
+    EXPECT_EQ(findNext(&record), 18) << "searches are forgotten";
+    // A fresh run names the directory as it now stands.
+    handle = openFile("MYHOLI~2.GIF");
+    EXPECT_EQ(readAll(handle), "newcomer");
+    closeFile(handle);
 }
 
 TEST(MemoryFiles, ReadLikeAHostFile) {

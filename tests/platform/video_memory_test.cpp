@@ -204,6 +204,21 @@ TEST_F(VideoMemory, PortsReachTheirRegisters) {
     EXPECT_NE(emulatedPc.attribute.address & PaletteAddressSource, 0);
 }
 
+// A second power-on starts from the same machine as the first: the ports'
+// toggling status and the memory pool's next block inherit nothing.
+TEST_F(VideoMemory, PowerOnResetsTheStatusToggleAndTheMemoryPool) {
+    const uint8_t firstRead = inByte(InputStatus1Port);
+    const uint8_t* firstBlock = allocateParagraphs(1);
+    ASSERT_NE(firstBlock, nullptr);
+    // An odd number of reads leaves the toggle the other way round.
+    inByte(InputStatus1Port);
+    inByte(InputStatus1Port);
+    allocateParagraphs(1);
+    powerOnPc();
+    EXPECT_EQ(inByte(InputStatus1Port), firstRead);
+    EXPECT_EQ(allocateParagraphs(1), firstBlock);
+}
+
 TEST_F(VideoMemory, DisplayShowsPlanesFromTheStartAddressThroughThePalette) {
     static DisplayFrame frame;
     emulatedPc.video.planes[0][80] = 0x80; // line 1, leftmost pixel: colour 1

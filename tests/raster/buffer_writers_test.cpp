@@ -10,7 +10,7 @@
 #include "colour/dither.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

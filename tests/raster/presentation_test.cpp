@@ -13,7 +13,7 @@
 #include "platform/display_adapter.h"
 #include "raster/scrolling.h"
 #include "raster_fixture.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ class Scrolling : public RasterTest {
     static void hold(uint8_t keys, int checks) {
         emulatedPc.keyboard.shiftState = keys;
         for (int i = 0; i < checks; ++i)
-            scrollStep(1);
+            scrollStep(ScrollOnce);
         emulatedPc.keyboard.shiftState = 0;
     }
 };
@@ -73,7 +73,7 @@ TEST_F(Scrolling, UntilKeyChecksOnceWhenAKeyWaitsThenForgets) {
     scrollPosition = 20;
     pushKey(KeySpace);
     emulatedPc.keyboard.shiftState = LeftShiftDown;
-    scrollStep(2);
+    scrollStep(ScrollUntilKey);
     EXPECT_EQ(emulatedPc.crtc.startAddress, 22 * 80) << "one step taken";
     EXPECT_EQ(scrollPosition, 0);
     EXPECT_EQ(keyReady(), KeySpace) << "the key stays for the caller";
@@ -91,7 +91,7 @@ TEST_F(Scrolling, UntilKeyScrollsWhileWaiting) {
     pollsUntilKey = 400;
     hostHooks.poll = keyAfterSomePolls;
     emulatedPc.keyboard.shiftState = LeftShiftDown;
-    scrollStep(2);
+    scrollStep(ScrollUntilKey);
     EXPECT_EQ(emulatedPc.crtc.startAddress, 48 * 80);
     EXPECT_EQ(scrollPosition, 0);
     EXPECT_GE(pollsSeen, 400);
@@ -102,7 +102,7 @@ TEST_F(Scrolling, ForgettingTouchesNeitherAdapterNorClock) {
     scrollPosition = 40;
     emulatedPc.crtc.startAddress = 40 * 80;
     emulatedPc.keyboard.shiftState = LeftShiftDown;
-    scrollStep(0);
+    scrollStep(ForgetScroll);
     EXPECT_EQ(scrollPosition, 0);
     EXPECT_EQ(emulatedPc.crtc.startAddress, 40 * 80);
     EXPECT_EQ(pollsSeen, 0);

@@ -11,7 +11,8 @@
 #include "screen_support.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
-#include "shell/settings.h"
+#include "selection/selecting.h"
+#include "shell/common/settings.h"
 
 namespace {
 std::atomic<long> allocations{0};

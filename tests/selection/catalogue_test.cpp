@@ -11,7 +11,7 @@
 
 #include "platform/emulated_pc.h"
 #include "selection/catalogue.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 namespace {
 

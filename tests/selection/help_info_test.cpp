@@ -12,9 +12,10 @@
 #include "platform/system_services.h"
 #include "screen_support.h"
 #include "selection/commands.h"
-#include "selection/help_info.h"
+#include "selection/delay_prompt.h"
+#include "selection/help_pages.h"
 #include "selection/list_screen.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 #include "support/gif_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "selection/list_screen.h"
+#include "selection/number_format.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "platform/system_services.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
-#include "shell/settings.h"
+#include "selection/selecting.h"
+#include "shell/common/settings.h"
 #include "support/gif_fixtures.h"
 
 std::deque<uint16_t> scriptedKeys;

@@ -13,8 +13,9 @@
 #include "screen_support.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
+#include "selection/selecting.h"
+#include "shell/common/settings.h"
 #include "shell/entry.h"
-#include "shell/settings.h"
 #include "support/gif_fixtures.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "selection/catalogue.h"
-#include "shell/settings.h"
+#include "selection/sort.h"
+#include "shell/common/settings.h"
 
 namespace {
 

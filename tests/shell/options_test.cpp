@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/emulated_pc.h"
+#include "shell/common/settings.h"
 #include "shell/options.h"
-#include "shell/settings.h"
 
 namespace {
 

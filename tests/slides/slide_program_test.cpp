@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
+#include <vector>
 
-#include "colour/dither.h"
+#include "colour/dither_table.h"
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
 #include "show_run.h"
@@ -225,6 +227,111 @@ key ESC
     EXPECT_EQ(wrongBlocks, 0);
 }
 
+// A picture's screen does not depend on the picture before it: a background
+// index beyond a two-colour table names no colour of the picture, so it moves
+// no register, whether the sixteen-colour picture before it left that index
+// mapped or not.
+// A 400 x 100 picture of sixteen distinct EGA colours in stripes: every index
+// takes a register of its own, so every map entry 0-15 is set when it is shown.
+std::vector<uint8_t> sixteenColourStripes() {
+    GifSpec sixteen;
+    sixteen.width = 400;
+    sixteen.height = 100;
+    GifImageSpec stripes;
+    stripes.width = sixteen.width;
+    stripes.height = sixteen.height;
+    for (int colour = 0; colour < 16; ++colour) {
+        for (int shift : {2, 1, 0}) {
+            const int ega = colour < 8 ? colour : 0x38 | (colour & 7);
+            const int level = ((ega >> shift) & 1) * 170 + ((ega >> (shift + 3)) & 1) * 85;
+            sixteen.globalTable.push_back(static_cast<uint8_t>(level));
+        }
+    }
+    for (int i = 0; i < sixteen.width * sixteen.height; ++i)
+        stripes.pixels.push_back(static_cast<uint8_t>(i / 25 % 16));
+    sixteen.images.push_back(stripes);
+    return encodeGif(sixteen);
+}
+
+TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
+    ScratchDir dir("slides_background");
+    dir.write("SIXTEEN.GIF", sixteenColourStripes());
+
+    GifSpec two;
+    two.width = 400;
+    two.height = 100;
+    two.globalTable = {255, 0, 0, 255, 255, 255};
+    two.backgroundIndex = 9;
+    GifImageSpec corner;
+    corner.width = 200;
+    corner.height = 50;
+    for (int i = 0; i < corner.width * corner.height; ++i)
+        corner.pixels.push_back(static_cast<uint8_t>(i / 7 % 2));
+    two.images.push_back(corner);
+    dir.write("TWO.GIF", encodeGif(two));
+
+    dir.writeText("ALONE.SLD", "-d-1\nTWO.GIF\n");
+    dir.writeText("AFTER.SLD", "-d-1\nSIXTEEN.GIF\nTWO.GIF\n");
+    const HeadlessResult alone = runHeadless(
+        dir.path, {"@alone"}, "wait 200\ncapture alone.json\ncapture alone.png\nkey ESC\n");
+    EXPECT_EQ(alone.exitCode, 0) << alone.standardError;
+    const HeadlessResult after = runHeadless(dir.path, {"@after"},
+                                             "wait 200\ncapture sixteen.json\nkey SPACE\nwait "
+                                             "3\ncapture after.json\ncapture after.png\nkey ESC\n");
+    EXPECT_EQ(after.exitCode, 0) << after.standardError;
+
+    const TextCapture aloneScreen = readJsonCapture(dir.path / "alone.json");
+    const TextCapture afterScreen = readJsonCapture(dir.path / "after.json");
+    ASSERT_EQ(readJsonCapture(dir.path / "sixteen.json").palette[9], 0x39)
+        << "the sixteen-colour picture came first";
+    EXPECT_EQ(aloneScreen.palette[0], EgaRed) << "index 0 keeps register 0";
+    // The registers the picture uses, and the border; those it leaves unused
+    // may hold what any earlier picture put there.
+    for (size_t r : {size_t{0}, size_t{1}, size_t{16}})
+        EXPECT_EQ(afterScreen.palette[r], aloneScreen.palette[r]) << "register " << r;
+    const PictureCapture alonePicture = readPngCapture(dir.path / "alone.png");
+    const PictureCapture afterPicture = readPngCapture(dir.path / "after.png");
+    EXPECT_EQ(alonePicture.pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(alonePicture.pixel(639, 349), 0xFF0000u) << "the area outside the image";
+    EXPECT_TRUE(afterPicture.rgb == alonePicture.rgb) << "the two screens differ";
+}
+
+// Pixels whose index lies beyond the picture's table name no colour of it
+// either: they show as index 0 does, never as an earlier picture mapped them.
+TEST(SlideFile, PixelIndexesBeyondTheTableShowAsIndexZero) {
+    ScratchDir dir("slides_beyond_table");
+    dir.write("SIXTEEN.GIF", sixteenColourStripes());
+    GifSpec two;
+    two.width = 400;
+    two.height = 100;
+    two.globalTable = {255, 0, 0, 255, 255, 255};
+    GifImageSpec image;
+    image.width = two.width;
+    image.height = two.height;
+    // index 0, 1, then 9 and 5, which the two-colour table does not hold
+    for (int i = 0; i < image.width * image.height; ++i)
+        image.pixels.push_back(static_cast<uint8_t>(std::array{0, 1, 9, 5}[i / 100 % 4]));
+    two.images.push_back(image);
+    dir.write("TWO.GIF", encodeGif(two));
+
+    dir.writeText("ALONE.SLD", "-d-1\nTWO.GIF\n");
+    dir.writeText("AFTER.SLD", "-d-1\nSIXTEEN.GIF\nTWO.GIF\n");
+    const HeadlessResult alone =
+        runHeadless(dir.path, {"@alone"}, "wait 200\ncapture alone.png\nkey ESC\n");
+    EXPECT_EQ(alone.exitCode, 0) << alone.standardError;
+    const HeadlessResult after = runHeadless(
+        dir.path, {"@after"}, "wait 200\nkey SPACE\nwait 3\ncapture after.png\nkey ESC\n");
+    EXPECT_EQ(after.exitCode, 0) << after.standardError;
+
+    const PictureCapture alonePicture = readPngCapture(dir.path / "alone.png");
+    const PictureCapture afterPicture = readPngCapture(dir.path / "after.png");
+    EXPECT_EQ(alonePicture.pixel(0, 0), 0xFF0000u) << "index 0";
+    EXPECT_EQ(alonePicture.pixel(100, 0), 0xFFFFFFu) << "index 1";
+    EXPECT_EQ(alonePicture.pixel(200, 0), 0xFF0000u) << "index 9";
+    EXPECT_EQ(alonePicture.pixel(300, 0), 0xFF0000u) << "index 5";
+    EXPECT_TRUE(afterPicture.rgb == alonePicture.rgb) << "the two screens differ";
+}
+
 TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {
     const char* const contents[] = {"", "-d1\n\n \t \n,,,\n-z\n-\nNOFILE.GIF\n"};
     for (const char* content : contents) {
@@ -240,6 +347,21 @@ TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {
         EXPECT_TRUE(blankScreen(blank));
         EXPECT_FALSE(blankScreen(readJsonCapture(dir.path / "end.json"))) << "the exit notice";
     }
+}
+
+TEST(SlideFile, EscapeIsAnsweredAfterALineThatMatchesNothing) {
+    // The virtual clock moves only when the program polls: decoding the big
+    // picture polls thousands of times and passes the one tick allowed, so
+    // exit 0 proves the ESC was taken before the next line was worked on.
+    ScratchDir dir("slides_escape");
+    dir.write("BIG.GIF", noisyPicture(Red, 480));
+    dir.writeText("SHOW.SLD", "NOFILE.GIF\nBIG.GIF\n");
+    HeadlessResult result =
+        runHeadless(dir.path, ShowArgs, "key ESC\n", {{"VISTREL_MAX_TICKS", "1"}});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // Without the ESC the same show does pass the limit.
+    result = runHeadless(dir.path, ShowArgs, "wait 2\n", {{"VISTREL_MAX_TICKS", "1"}});
+    EXPECT_EQ(result.exitCode, 4) << result.standardError;
 }
 
 TEST(SlideFile, EndOptionsPresentTheLastPictureWaitItsTimeAndEnd) {

@@ -10,7 +10,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "platform/system_services.h"
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 #include "slides/sequence.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 inline constexpr const char* FixedDecodeResults[] = {
     "+Not a GIF File",

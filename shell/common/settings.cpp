@@ -1,9 +1,9 @@
 // The process-wide settings record and shared values of the entry flow.
-#include "shell/settings.h"
+#include "shell/common/settings.h"
 
 ViewerSettings settings;
 char directoryPrefix[80] = {};
 int16_t catalogueCount = 0;
 int16_t listColumns = 0;
 DecodeResult lastDecodeResult = nullptr;
-int16_t selectionActive = 0;
+bool selectionActive = false;

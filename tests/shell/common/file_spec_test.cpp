@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
-#include "shell/file_spec.h"
+#include "shell/common/file_spec.h"
 
 namespace fs = std::filesystem;
 

@@ -1,22 +1,16 @@
 // Decode messages on the text screen, the return to text mode, and the exit
 // notice: the one normal way out of the program.
-#include "shell/error_report.h"
+#include "shell/common/error_report.h"
 
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "shell/keys.h"
+#include "shell/common/keys.h"
+#include "shell/common/settings.h"
 
 namespace {
 
 // a message starting with this was produced before anything was drawn
 constexpr char NothingDrawnMark = '+';
-// light grey on black
-constexpr uint8_t NoticeAttribute = 7;
-// reportDecodeError's force argument
-constexpr int NotForced = 0;
-constexpr int Forced = 1;
-// scrollStep: step until a key waits
-constexpr int ScrollUntilKey = 2;
 
 struct NoticeLine {
     // text row 0-9
@@ -36,18 +30,19 @@ constexpr NoticeLine ExitNotice[] = {
     {9, "              Thank you for looking at your pictures with Vistrel."},
 };
 
-// Ten line feeds and writeLine's own line end take the cursor from row 0 to
-// row 11, so the DOS prompt comes back below the notice.
-constexpr const char* PromptDrop = "\n\n\n\n\n\n\n\n\n\n";
+// The notice ends on row 9; one more line end takes the cursor to row 11,
+// so the DOS prompt comes back below the notice.
+constexpr int LastNoticeRow = 9;
+constexpr int PromptRow = 11;
 
 } // namespace
 
-int reportDecodeError(DecodeResult result, const char* name, int force) {
+int reportDecodeError(DecodeResult result, const char* name, bool force) {
     if (result == nullptr)
         return 0;
     // Without the mark the picture is at least partly on screen: the caller
-    // lets the user look at it first and asks again with force 1.
-    if (result[0] != NothingDrawnMark && force == 0)
+    // lets the user look at it first and asks again, forced.
+    if (result[0] != NothingDrawnMark && !force)
         return 0;
     if (result[0] == NothingDrawnMark)
         ++result;
@@ -77,8 +72,18 @@ void enterTextMode() {
 
 void exitWithNotice() {
     setVideoMode(TextMode);
-    for (const NoticeLine& line : ExitNotice)
-        putTextAt(line.text, NoticeAttribute, 0, line.row);
-    writeLine(PromptDrop);
+    // Written through standard output rather than straight into text memory:
+    // the cells and the cursor end as they would (a cleared screen is light
+    // grey already), and a Linux terminal gets the notice's lines instead of
+    // a run of empty ones.
+    int row = 0;
+    for (const NoticeLine& line : ExitNotice) {
+        for (; row < line.row; ++row)
+            writeLine("");
+        writeLine(line.text);
+        ++row;
+    }
+    for (row = LastNoticeRow + 1; row < PromptRow; ++row)
+        writeLine("");
     exitProgram(0);
 }

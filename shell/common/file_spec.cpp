@@ -1,7 +1,7 @@
 // What the user typed as a file argument, made into a path or pattern: the typed drive, directory,
 // name and extension, the defaults for each, the directory test and the fallback directory \gif\ of
 // the same drive.
-#include "shell/file_spec.h"
+#include "shell/common/file_spec.h"
 
 #include <cstring>
 
@@ -16,8 +16,11 @@ constexpr int DriveRoom = 2;
 constexpr int TypedDirectoryRoom = 65;
 constexpr int NameRoom = 8;
 constexpr int ExtensionRoom = 4;
+// The name and extension are kept whole at first (a long host name such as
+// sunset-beach.GIF is found by its whole form), so each may take all of it.
+constexpr int WholeRoom = TypedLimit;
 // The directory test appends the typed final component to the directory.
-constexpr int DirectoryRoom = TypedDirectoryRoom + NameRoom + ExtensionRoom;
+constexpr int DirectoryRoom = TypedDirectoryRoom + WholeRoom;
 // The prefix buffer of the selection screen holds 80 bytes: drive, directory,
 // a separator and the NUL must fit.
 constexpr int PrefixRoom = 79;
@@ -33,10 +36,10 @@ struct TypedParts {
     char drive[DriveRoom + 1] = {};
     // ends in a separator when typed with one; empty for none
     char directory[DirectoryRoom + 1] = {};
-    // at most 8 characters
-    char name[NameRoom + 1] = {};
-    // the dot and at most 3 characters, a lone dot, or empty
-    char extension[ExtensionRoom + 1] = {};
+    // as typed; DOS reads at most 8 characters of it
+    char name[WholeRoom + 1] = {};
+    // the dot and the rest, a lone dot, or empty; DOS reads the dot and 3 more
+    char extension[WholeRoom + 1] = {};
     // the final component holds * or ?
     bool hasWildcards = false;
 };
@@ -83,8 +86,23 @@ void splitTyped(const char* typed, TypedParts& parts) {
     }
     if (dot == nullptr)
         dot = end;
-    copyCut(parts.name, component, dot, NameRoom);
-    copyCut(parts.extension, dot, end, ExtensionRoom);
+    copyCut(parts.name, component, dot, WholeRoom);
+    copyCut(parts.extension, dot, end, WholeRoom);
+}
+
+// Cuts the name and extension to what DOS reads of them; false when both
+// fitted already.
+bool cutToDosRoom(TypedParts& parts) {
+    bool cut = false;
+    if (std::strlen(parts.name) > NameRoom) {
+        parts.name[NameRoom] = '\0';
+        cut = true;
+    }
+    if (std::strlen(parts.extension) > ExtensionRoom) {
+        parts.extension[ExtensionRoom] = '\0';
+        cut = true;
+    }
+    return cut;
 }
 
 // drive, then the directory with a separator added when it lacks one
@@ -105,6 +123,36 @@ void mergePath(const TypedParts& parts, char* path) {
 bool findsOrdinaryFile(const char* path) {
     FindRecord record;
     return findFirst(path, SearchOrdinaryFiles, &record) == 0;
+}
+
+// The name and extension as DOS reads them, upper case: what a search of
+// the cut form reports when that is what it found.
+bool namesCutForm(const FindRecord& record, const TypedParts& cut) {
+    char expected[NameRoom + ExtensionRoom + 2];
+    std::strcpy(expected, cut.name);
+    std::strcat(expected, cut.extension);
+    for (char* c = expected; *c != '\0'; ++c)
+        if (*c >= 'a' && *c <= 'z')
+            *c = static_cast<char>(*c - 'a' + 'A');
+    return std::strcmp(record.name, expected) == 0;
+}
+
+// Merges the parts into the path and searches for it. A name or extension
+// longer than DOS reads is looked for whole first, as the long host name
+// it may be (sunset-beach.GIF); when that finds nothing else, the cut 8.3
+// form is what is looked for, as DOS does. The path holds what was looked
+// for last.
+bool searchWholeThenCut(TypedParts& parts, char* path) {
+    TypedParts cut = parts;
+    if (cutToDosRoom(cut) && !parts.hasWildcards) {
+        mergePath(parts, path);
+        FindRecord record;
+        if (findFirst(path, SearchOrdinaryFiles, &record) == 0 && !namesCutForm(record, cut))
+            return true;
+    }
+    parts = cut;
+    mergePath(parts, path);
+    return findsOrdinaryFile(path);
 }
 
 int patternResult(const TypedParts& parts) {
@@ -153,16 +201,16 @@ int resolveFileSpec(const char* typed, char* prefix, char* path, const char* def
             parts.extension[0] = '\0'; // a trailing dot asks for no extension
     }
 
-    mergePath(parts, path);
-    if (findsOrdinaryFile(path)) {
+    const TypedParts whole = parts;
+    if (searchWholeThenCut(parts, path)) {
         mergeDirectory(parts, prefix);
         return patternResult(parts);
     }
     if (parts.directory[0] != '\0')
         return ResolvedNothing;
 
+    parts = whole;
     std::strcpy(parts.directory, FallbackDirectory);
-    mergePath(parts, path);
     mergeDirectory(parts, prefix);
-    return findsOrdinaryFile(path) ? patternResult(parts) : ResolvedNothing;
+    return searchWholeThenCut(parts, path) ? patternResult(parts) : ResolvedNothing;
 }

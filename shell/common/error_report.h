@@ -1,10 +1,15 @@
 // Decode messages on the text screen, the return to text mode, and the exit notice.
 #pragma once
 
-#include "shell/settings.h"
+#include "gif/decoder.h"
+
+// reportDecodeError's force: without it a result is shown only when nothing of
+// the picture was drawn (the caller shows the picture first, then forces).
+constexpr bool NotForced = false;
+constexpr bool Forced = true;
 
 // 0 nothing shown; -1 shown and a key other than ESC pressed; ESC ends the program.
-int reportDecodeError(DecodeResult result, const char* name, int force);
+int reportDecodeError(DecodeResult result, const char* name, bool force);
 [[noreturn]] void exitWithNotice();
 // Text mode, and the DecodeFlags that the next decode needs after it.
 void enterTextMode();

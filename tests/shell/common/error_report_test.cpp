@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
-#include "shell/error_report.h"
-#include "shell/settings.h"
+#include "shell/common/error_report.h"
+#include "shell/common/settings.h"
 
 namespace {
 

@@ -1,6 +1,0 @@
-// Help pages, the delay prompt and the picture-information line.
-#pragma once
-
-void showHelpPages();
-void promptDelay();
-void showPictureInfo();
