@@ -50,13 +50,15 @@ uint8_t shiftBit(SDL_Scancode key) {
 }
 
 // Keys whose character comes from the user's layout, as text input: those
-// that type a printable character on the US keyboard, the keypad apart (its
-// digits are the keypad's codes, as on a PC).
+// that type a printable character on the US keyboard, and those it does not
+// have (the key beside the left shift on ISO keyboards); not the keypad,
+// whose digits are the keypad's codes, as on a PC.
 bool typesText(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_KP_DIVIDE && code <= SDL_SCANCODE_KP_PERIOD)
         return false;
     const uint16_t plain = biosKeyCode(code, KMOD_NONE);
-    return (plain & 0xFF) >= 0x20 && (plain & 0xFF) < 0x7F;
+    const auto character = static_cast<uint8_t>(plain);
+    return plain == 0 || (character >= 0x20 && character < 0x7F);
 }
 
 // The text input event SDL queues right behind a key's own event, taken out

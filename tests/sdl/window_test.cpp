@@ -306,7 +306,7 @@ TEST_F(WindowHost, ScaleIsHeldToTheDisplay) {
 TEST_F(WindowHost, AFrenchLayoutTypesWhatItsKeysShow) {
     writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
     const std::string c = captures.string() + "/";
-    headless({}, "idle\nkey F2\nidle\ncapture " + c + "prompt.json\ntype 12a\nidle\ncapture " + c +
+    headless({}, "idle\nkey F2\nidle\ncapture " + c + "prompt.json\ntype 12a<\nidle\ncapture " + c +
                      "typed.png\n");
     const TextCapture prompt = readJsonCapture(capture("prompt.json"));
     ASSERT_TRUE(setKeyboardLayout(server, "fr")) << "setxkbmap fr failed";
@@ -315,10 +315,11 @@ TEST_F(WindowHost, AFrenchLayoutTypesWhatItsKeysShow) {
         typeKeys(run, "F2");
         std::this_thread::sleep_for(300ms);
         // xdotool finds the keys that type these under the layout: Shift with
-        // & for 1, Shift with e-acute for 2, the key at the US Q for a
-        typeKeys(run, "1 2 a");
+        // & for 1, Shift with e-acute for 2, the key at the US Q for a, and
+        // for < whatever key it finds or borrows for it
+        typeKeys(run, "1 2 a less");
         EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("typed.png")), 20,
-                                       prompt.cursorColumn + 3, prompt.cursorRow),
+                                       prompt.cursorColumn + 4, prompt.cursorRow),
                   "");
     }
     setKeyboardLayout(server, "us");
