@@ -409,4 +409,24 @@ TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
     fs::remove_all(work, ignored);
 }
 
+// The window host opens SDL2 itself: a library that is not one ends the run
+// as a missing display does, in one line that says what to run instead.
+TEST(WindowHostWithoutSdl, SaysSoInOneLineAndExitsWithOne) {
+    const fs::path work = makeScratchDirectory("sdl-nolibrary");
+    const fs::path libraries = work.parent_path() / (work.filename().string() + "-lib");
+    fs::create_directory(libraries);
+    writeFile(libraries / "libSDL2-2.0.so.0", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
+    WindowRun run;
+    ASSERT_TRUE(launchWindow(run, "", work, {}, {{"LD_LIBRARY_PATH", libraries.string()}}));
+    EXPECT_EQ(waitForExit(run, 20), 1);
+    const std::string error = readFile(run.standardError);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("SDL2"), std::string::npos) << error;
+    EXPECT_NE(error.find("VISTREL_HOST=headless"), std::string::npos) << error;
+    std::error_code ignored;
+    fs::remove(run.standardError, ignored);
+    fs::remove_all(libraries, ignored);
+    fs::remove_all(work, ignored);
+}
+
 } // namespace
