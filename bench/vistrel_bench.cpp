@@ -32,8 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 // Every buffer and table the decode uses, reserved once and the same for any
 // picture size.
-constexpr size_t OurFixedBytes = InputBufferBytes + PlanarImageBufferBytes + sizeof PrefixTable +
-                                 sizeof SuffixTable + sizeof PixelStack + sizeof CodeBuffer +
+constexpr size_t OurFixedBytes = InputBufferBytes + PlanarImageBufferBytes + LzwTableBytes +
                                  sizeof GlobalColourTable + sizeof LocalColourTable +
                                  sizeof ColourIndexMap;
 

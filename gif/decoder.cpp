@@ -3,8 +3,6 @@
 // its data expanded. Every failure ends the decode at once with one fixed text.
 #include "gif/decoder.h"
 
-#include <algorithm>
-
 #include "colour/palette_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/input_reader.h"
@@ -40,9 +38,6 @@ constexpr const char* DecodeMessages[] = {
 char badSeparatorText[] = "Bad seperator character '-'";
 constexpr int BadSeparatorPlaceholder = 25;
 
-// More lines than any logical frame has: a writer stores nothing beyond them.
-constexpr uint32_t MostLogicalLines = 480;
-
 DecodeResult failWith(DecodeMessage message) {
     const char* text = DecodeMessages[message];
     return pictureStarted ? text + 1 : text;
@@ -51,6 +46,24 @@ DecodeResult failWith(DecodeMessage message) {
 DecodeResult badSeparator(uint16_t byte) {
     badSeparatorText[BadSeparatorPlaceholder] = static_cast<char>(byte);
     return badSeparatorText;
+}
+
+// The pixels the image has, and those a writer can store before it drops
+// every further one: a non-interlaced image goes on below its last line (excess
+// data fill the lines below it) down to the last logical line; an interlaced
+// one ends with its fourth pass.
+void tellImageExtent(const ImageDescriptor& image) {
+    const uint32_t width = image.imageWidth;
+    const uint32_t top = image.imageTop;
+    const uint32_t lines = outputGeometry.logicalLines;
+    imagePixels = width * image.imageHeight;
+    if (top >= lines) {
+        storablePixels = 0;
+    } else if ((image.imageFlags & InterlacedImage) != 0) {
+        storablePixels = imagePixels;
+    } else {
+        storablePixels = width * (lines - top);
+    }
 }
 
 } // namespace
@@ -105,8 +118,7 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
                 setPaletteRegisters();
                 enableSetReset();
             }
-            storablePixels = uint32_t{image.imageWidth} *
-                             std::max<uint32_t>(image.imageHeight, MostLogicalLines);
+            tellImageExtent(image);
             bool expanded = expandImageData();
             pictureStarted = true;
             if (!expanded) {

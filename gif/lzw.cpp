@@ -13,16 +13,10 @@
 #include "gif/input_reader.h"
 #include "raster/image_output.h"
 
-uint16_t PrefixTable[LzwTableEntries];
-uint8_t SuffixTable[LzwTableEntries];
-uint8_t PixelStack[PixelStackBytes + 8];
-uint8_t CodeBuffer[CodeBufferBytes];
-uint64_t StringBlocks[LzwTableEntries];
-uint16_t BlockPrefix[LzwTableEntries];
-uint16_t StringLength[LzwTableEntries];
-uint8_t FirstPixelTable[LzwTableEntries];
+LzwTables lzwTables;
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
+uint32_t imagePixels = UINT32_MAX;
 
 // A string block's first pixel is its low byte, which is the first byte in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -33,6 +27,9 @@ namespace {
 constexpr uint8_t LargestMinCodeSize = LzwMaxCodeBits - 1;
 constexpr uint16_t RefillBit = CodeBufferRefillByte * 8;
 constexpr uint16_t EmptyBufferBit = CodeBufferBytes * 8;
+// A code starting this many bits or more before the end of the data held
+// lies inside them, whatever its width.
+constexpr uint16_t WidestCodeBits = LzwMaxCodeBits;
 
 void resetCodeTable(LzwState& s) {
     s.codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
@@ -44,32 +41,39 @@ void resetCodeTable(LzwState& s) {
     s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
 }
 
-// Moves the 0-3 unread bytes to the front and tops the buffer up to 64 bytes
-// of image data. The next sub-block's size byte is read only when its bytes
-// are wanted, and nothing after the terminator is ever taken: that byte
-// belongs to the next block of the file.
-[[gnu::noinline]] void refillCodeBuffer(LzwState& s) {
-    pollDuringDecode();
+// Moves the 0-3 unread bytes to the front and tops the buffer up with image
+// data. Nothing after the terminator is ever taken: that byte belongs to the
+// next block of the file.
+void refillCodeBuffer(LzwState& s) {
+    uint8_t* const buffer = lzwTables.codeBuffer;
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
     uint16_t kept =
         s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
-    std::memmove(CodeBuffer, CodeBuffer + firstUnread, kept);
+    std::memmove(buffer, buffer + firstUnread, kept);
     s.bitPosition = static_cast<uint16_t>(s.bitPosition & 7);
+    // A poll not yet due moves to the front with the bytes it lies in.
+    const uint16_t droppedBits = static_cast<uint16_t>(8 * firstUnread);
+    s.pollBit = static_cast<uint16_t>(s.pollBit > droppedBits ? s.pollBit - droppedBits : 0);
     s.bytesHeld = kept;
     while (!s.dataEnded && s.bytesHeld < CodeBufferBytes) {
         uint16_t value = 0;
         if (s.blockLeft == 0) {
             // A size of 0 is the terminator; a failed read ends the data the
             // same way, keeping the bytes taken before it.
-            if (!takeByte(value) || value == 0) {
+            if (!takeByte(value)) {
                 s.dataEnded = true;
+                break;
+            }
+            if (value == 0) {
+                s.dataEnded = true;
+                s.terminatorRead = true;
                 break;
             }
             s.blockLeft = value;
         }
         uint16_t wanted =
             std::min<uint16_t>(static_cast<uint16_t>(CodeBufferBytes - s.bytesHeld), s.blockLeft);
-        uint16_t taken = takeSomeBytes(CodeBuffer + s.bytesHeld, wanted);
+        uint16_t taken = takeSomeBytes(buffer + s.bytesHeld, wanted);
         if (taken == 0) {
             s.dataEnded = true;
             break;
@@ -79,142 +83,152 @@ void resetCodeTable(LzwState& s) {
     }
 }
 
-// The three bytes at the code's first byte as one little-endian number (the
-// fourth byte loaded with them is never reached by a 12-bit code).
-inline uint32_t codeWindow(uint16_t bitPosition) {
-    const uint8_t* at = CodeBuffer + (bitPosition >> 3);
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-// The next code of the data kept in s; false once the data have ended
-// before it.
-inline bool fetchCode(LzwState& s, uint16_t& code) {
+// Called when the next code starts at s.stopBit or later: the poll when its
+// bytes are consumed, the refill when the buffer runs low, either or both.
+// Once the data have ended, the stop also comes where a code could reach past
+// the bytes held, so that only a fetch that stopped needs to look.
+[[gnu::noinline]] void serviceCodeBuffer(LzwState& s) {
+    const bool pollDue = s.bitPosition >= s.pollBit;
+    if (pollDue) {
+        // The poll keeps the screen that started the decode alive; it must
+        // leave the reader, these tables and the writer alone.
+        pollDuringDecode();
+    }
     if (s.bitPosition >= RefillBit) {
         refillCodeBuffer(s);
     }
-    if (s.bitPosition + s.codeSize > s.bytesHeld * 8) {
-        return false;
+    if (pollDue) {
+        s.pollBit = static_cast<uint16_t>(((s.bitPosition >> 3) + PollSpanBytes) * 8);
     }
-    code = static_cast<uint16_t>((codeWindow(s.bitPosition) >> (s.bitPosition & 7)) & s.codeMask);
-    s.bitPosition = static_cast<uint16_t>(s.bitPosition + s.codeSize);
-    return true;
+    uint16_t stop = std::min(s.pollBit, RefillBit);
+    if (s.dataEnded) {
+        const uint16_t bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
+        stop = std::min<uint16_t>(
+            stop, bitsHeld > WidestCodeBits ? static_cast<uint16_t>(bitsHeld - WidestCodeBits) : 0);
+    }
+    s.stopBit = stop;
 }
 
-// Codes grow one bit wider once the next table code no longer fits them.
-inline void growCodeWidth(LzwState& s) {
-    if (s.nextCode >= s.codeLimit && s.codeSize < LzwMaxCodeBits) {
-        ++s.codeSize;
-        s.codeLimit = static_cast<uint16_t>(2 * s.codeLimit);
-        s.codeMask = static_cast<uint16_t>(s.codeLimit - 1);
-    }
+// The code at bitPosition: the three bytes at its first byte as one
+// little-endian number (the fourth byte loaded with them is never reached by
+// a 12-bit code), shifted down to its first bit.
+inline uint32_t codeAt(uint32_t bitPosition, uint32_t codeMask) {
+    uint32_t window = 0;
+    std::memcpy(&window, lzwTables.codeBuffer + (bitPosition >> 3), sizeof window);
+    return (window >> (bitPosition & 7)) & codeMask;
 }
 
-// Data past the point where anything can be stored: only the code widths
-// are followed (clear codes, table growth) so that the end code is found
-// and the input left where a full expansion would leave it.
-bool readThroughImageData(LzwState& s, bool afterClear) {
+// How far an expansion had come when nothing more could be stored.
+struct ReadThroughStart {
+    // the next code follows a clear code (or starts the data)
+    bool afterClear = true;
+    // length of the previous code's string, 1-4,093
+    uint32_t previousLength = 1;
+    // pixels the data have given so far
+    uint64_t decoded = 0;
+};
+
+// Data past the point where anything can be stored: codes are followed for
+// their widths and their strings' lengths only, so that the end code is found,
+// the input left where a full expansion would leave it, and data without an
+// end code judged by the pixels they gave, as a full expansion would. The
+// table's lengths keep the expansion's rule: 0 names no string.
+bool readThroughImageData(LzwState& s, ReadThroughStart start) {
+    uint16_t* const stringLength = lzwTables.stringLength;
+    const uint32_t clearCode = s.clearCode;
+    const uint32_t firstFreeCode = s.firstFreeCode;
+    uint32_t bitPosition = s.bitPosition;
+    uint32_t stopBit = s.stopBit;
+    uint32_t codeSize = s.codeSize;
+    uint32_t codeMask = s.codeMask;
+    uint32_t nextCode = s.nextCode;
+    uint32_t growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+    bool afterClear = start.afterClear;
+    uint32_t previousLength = start.previousLength;
+    uint64_t decoded = start.decoded;
+    auto save = [&] {
+        s.bitPosition = static_cast<uint16_t>(bitPosition);
+        s.codeSize = static_cast<uint8_t>(codeSize);
+        s.codeMask = static_cast<uint16_t>(codeMask);
+        s.codeLimit = static_cast<uint16_t>(codeMask + 1);
+        s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
+    };
     for (;;) {
-        uint16_t code = 0;
-        if (!fetchCode(s, code)) {
-            return false;
+        if (bitPosition >= stopBit) {
+            s.bitPosition = static_cast<uint16_t>(bitPosition);
+            serviceCodeBuffer(s);
+            bitPosition = s.bitPosition;
+            stopBit = s.stopBit;
+            if (bitPosition + codeSize > s.bytesHeld * 8u) {
+                save();
+                return s.terminatorRead && decoded >= imagePixels;
+            }
         }
-        if (code == s.endCode) {
-            return true;
+        const uint32_t code = codeAt(bitPosition, codeMask);
+        bitPosition += codeSize;
+        uint32_t length = stringLength[code];
+        if (length == 0 || afterClear) {
+            if (code - clearCode < 2) {
+                if (code != clearCode) {
+                    save();
+                    return true;
+                }
+                std::fill(stringLength + firstFreeCode,
+                          stringLength + std::min<uint32_t>(nextCode, LzwTableEntries),
+                          uint16_t{0});
+                codeSize = s.minCodeSize + 1u;
+                codeMask = 2 * clearCode - 1;
+                nextCode = firstFreeCode;
+                growCode = codeMask + 1;
+                afterClear = true;
+                continue;
+            }
+            if (afterClear) {
+                // a literal, whatever its value, and no entry
+                afterClear = false;
+                previousLength = 1;
+                ++decoded;
+                if (nextCode >= growCode) {
+                    growCode = ++codeSize < LzwMaxCodeBits ? 2 * growCode : LzwTableEntries + 1u;
+                    codeMask = 2 * codeMask + 1;
+                }
+                continue;
+            }
+            length = previousLength + 1;
         }
-        if (code == s.clearCode) {
-            resetCodeTable(s);
-            afterClear = true;
-            continue;
+        stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+        if (++nextCode >= growCode) {
+            if (nextCode > LzwTableEntries) {
+                nextCode = LzwTableEntries;
+            } else {
+                if (codeSize < LzwMaxCodeBits) {
+                    ++codeSize;
+                    codeMask = 2 * codeMask + 1;
+                }
+                growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+            }
         }
-        if (!afterClear && s.nextCode < LzwTableEntries) {
-            ++s.nextCode;
-        }
-        growCodeWidth(s);
-        afterClear = false;
+        previousLength = length;
+        decoded += length;
     }
-}
-
-// The next table entry: the previous code's string (of the length given)
-// and one more pixel.
-inline void addEntry(uint32_t entry, uint32_t previous, uint32_t length, uint8_t pixel) {
-    // The previous string's last block takes the pixel, or when it is full
-    // the pixel starts a block of its own after it.
-    uint32_t slot = length & 7u;
-    uint64_t kept = slot != 0 ? StringBlocks[previous] : 0;
-    StringBlocks[entry] = kept | uint64_t{pixel} << (8 * slot);
-    BlockPrefix[entry] = static_cast<uint16_t>(slot != 0 ? BlockPrefix[previous] : previous);
-    StringLength[entry] = static_cast<uint16_t>(length + 1);
-    FirstPixelTable[entry] = FirstPixelTable[previous];
 }
 
 // Copies a code's string to at, last block first; every store is eight
 // bytes, the first one reaching up to 7 bytes past the string's end.
-inline void copyString(uint8_t* at, uint16_t code, uint16_t length) {
-    uint8_t* block = at + length - ((length - 1u) & 7u) - 1;
+inline void copyString(uint8_t* at, uint32_t code, uint32_t length) {
+    LzwTables& t = lzwTables;
+    if (length <= 8) {
+        std::memcpy(at, &t.stringBlocks[code], 8);
+        return;
+    }
+    uint8_t* block = at + ((length - 1) & ~7u);
     for (;;) {
-        std::memcpy(block, &StringBlocks[code], 8);
+        std::memcpy(block, &t.stringBlocks[code], 8);
         if (block == at) {
             return;
         }
-        code = BlockPrefix[code];
+        code = t.blockPrefix[code];
         block -= 8;
-    }
-}
-
-enum class WalkEnd : uint8_t { ClearCode, EndCode, Failed, NothingStorable };
-
-// After a literal that named a table code (corrupt data) the table may hold
-// strings never made in this image: until the next clear code every string
-// is walked from its last character to its first, as it stands, and handed
-// to the writer on its own. s holds the position and the table state.
-[[gnu::noinline]] WalkEnd walkStrings(LzwState& s, uint32_t& pixelsLeft, RunWriter writer) {
-    uint8_t* const stackTop = PixelStack + PixelStackBytes;
-    for (;;) {
-        uint16_t code = 0;
-        if (!fetchCode(s, code)) {
-            return WalkEnd::Failed;
-        }
-        if (code == s.endCode) {
-            return WalkEnd::EndCode;
-        }
-        if (code == s.clearCode) {
-            return WalkEnd::ClearCode;
-        }
-        uint8_t* top = stackTop;
-        uint16_t incoming = code;
-        if (code >= s.nextCode) {
-            incoming = s.nextCode;
-            *--top = ColourIndexMap[s.firstChar];
-            code = s.previousCode;
-        }
-        // Such chains can be longer than the stack or go round in a loop:
-        // the stack's 4,096 values bound the walk.
-        while (code >= s.firstFreeCode) {
-            if (top == PixelStack) {
-                return WalkEnd::Failed;
-            }
-            *--top = ColourIndexMap[SuffixTable[code]];
-            code = PrefixTable[code];
-        }
-        if (top == PixelStack) {
-            return WalkEnd::Failed;
-        }
-        s.firstChar = static_cast<uint8_t>(code);
-        *--top = ColourIndexMap[s.firstChar];
-        if (s.nextCode < LzwTableEntries) {
-            SuffixTable[s.nextCode] = s.firstChar;
-            PrefixTable[s.nextCode] = s.previousCode;
-            ++s.nextCode;
-            growCodeWidth(s);
-        }
-        s.previousCode = incoming;
-        uint16_t count = static_cast<uint16_t>(stackTop - top);
-        writer(top, count);
-        if (count >= pixelsLeft) {
-            return WalkEnd::NothingStorable;
-        }
-        pixelsLeft -= count;
     }
 }
 
@@ -222,10 +236,14 @@ enum class WalkEnd : uint8_t { ClearCode, EndCode, Failed, NothingStorable };
 
 bool expandImageData() {
     LzwState& s = lzwState;
+    LzwTables& t = lzwTables;
     s.bitPosition = EmptyBufferBit;
+    s.pollBit = 0;
+    s.stopBit = 0;
     s.blockLeft = 0;
     s.bytesHeld = 0;
     s.dataEnded = false;
+    s.terminatorRead = false;
     uint16_t value = 0;
     if (!takeByte(value)) {
         return false;
@@ -237,10 +255,6 @@ bool expandImageData() {
         return false;
     }
     resetCodeTable(s);
-    uint32_t pixelsLeft = storablePixels;
-    if (pixelsLeft == 0) {
-        return readThroughImageData(s, true);
-    }
 
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
@@ -248,33 +262,44 @@ bool expandImageData() {
     // than a byte (minimum code size 9-11) keep their low 8 bits.
     for (uint32_t code = 0; code < clearCode; ++code) {
         uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
-        StringBlocks[code] = pixel;
-        StringLength[code] = 1;
-        FirstPixelTable[code] = pixel;
+        t.stringBlocks[code] = pixel;
+        t.stringLength[code] = 1;
+        t.firstPixel[code] = pixel;
+    }
+    // The control codes and every table code name no string yet.
+    std::fill(t.stringLength + clearCode, t.stringLength + LzwTableEntries + 1, uint16_t{0});
+    const uint32_t storable = storablePixels;
+    if (storable == 0) {
+        return readThroughImageData(s, {true, 1, 0});
     }
 
     // The hot fields live in locals (the pixel stores are byte stores, which
     // could alias anything) and go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
     uint32_t bitPosition = s.bitPosition;
-    uint32_t bitsHeld = 0;
+    uint32_t stopBit = s.stopBit;
     uint32_t codeSize = s.codeSize;
     uint32_t codeMask = s.codeMask;
     uint32_t nextCode = s.nextCode;
+    // nextCode at which the next slow step comes: the width grows, or the
+    // table is full
+    uint32_t growCode = codeMask + 1;
     uint32_t previousCode = 0;
     // the previous string's length and first pixel, for the entry that
     // follows it
     uint32_t previousLength = 1;
-    uint8_t previousFirstPixel = 0;
-    // pixels waiting at the bottom of PixelStack for the writer
+    uint32_t previousFirstPixel = 0;
+    // pixels waiting at the bottom of the pixel stack for the writer
     uint32_t waiting = 0;
+    // pixels handed to the writer so far
+    uint64_t handed = 0;
 
     auto save = [&] {
         s.bitPosition = static_cast<uint16_t>(bitPosition);
         s.codeSize = static_cast<uint8_t>(codeSize);
         s.codeMask = static_cast<uint16_t>(codeMask);
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
-        s.nextCode = static_cast<uint16_t>(nextCode);
+        s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
         s.previousCode = static_cast<uint16_t>(previousCode);
     };
     // Hands the waiting pixels to the writer; true once nothing more of the
@@ -283,53 +308,62 @@ bool expandImageData() {
         if (waiting == 0) {
             return false;
         }
-        writer(PixelStack, static_cast<uint16_t>(waiting));
-        bool full = waiting >= pixelsLeft;
-        pixelsLeft -= full ? pixelsLeft : waiting;
+        writer(t.pixelStack, static_cast<uint16_t>(waiting));
+        handed += waiting;
         waiting = 0;
-        return full;
+        return handed >= storable;
+    };
+    // Nothing more can be stored: the rest of the data is only read.
+    auto readRest = [&](bool afterClear) {
+        save();
+        return readThroughImageData(s, {afterClear, previousLength, handed + waiting});
+    };
+    // The data ended before an end code: a whole image if they ended with
+    // their terminator after the image's last pixel, as every GIF reader
+    // takes them; otherwise a failure, the pixels before it kept.
+    auto dataEnded = [&] {
+        const bool whole = s.terminatorRead && handed + waiting >= imagePixels;
+        flush();
+        save();
+        return whole;
     };
     // A clear code empties the table and narrows the codes again.
     auto clearTable = [&] {
+        std::fill(t.stringLength + firstFreeCode,
+                  t.stringLength + std::min<uint32_t>(nextCode, LzwTableEntries), uint16_t{0});
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
+        growCode = codeMask + 1;
     };
-    auto growWhenFull = [&] {
-        if (nextCode > codeMask && codeSize < LzwMaxCodeBits) {
+    // nextCode has reached growCode: the codes grow one bit wider, or at 12
+    // bits the table is full and takes no entry until the next clear code,
+    // as the GIF format intends for encoders that go on without one.
+    auto growOrHold = [&] {
+        if (nextCode > LzwTableEntries) {
+            nextCode = LzwTableEntries;
+            return;
+        }
+        if (codeSize < LzwMaxCodeBits) {
             ++codeSize;
             codeMask = 2 * codeMask + 1;
         }
+        growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
     };
     enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
-    auto fetch = [&](uint32_t& code) {
-        if (bitPosition >= RefillBit) {
-            // What is decoded goes to the writer before the poll, so the
-            // screen is as far as the data whenever the user is served.
-            if (flush()) {
-                return NothingStorable;
-            }
-            s.bitPosition = static_cast<uint16_t>(bitPosition);
-            refillCodeBuffer(s);
-            bitPosition = s.bitPosition;
-            bitsHeld = s.bytesHeld * 8u;
+    // The slow part of a fetch, once the code starts at stopBit or later.
+    auto service = [&] {
+        // What is decoded goes to the writer before the poll, so the screen
+        // is as far as the data whenever the user is served.
+        if (bitPosition >= s.pollBit && flush()) {
+            return NothingStorable;
         }
+        s.bitPosition = static_cast<uint16_t>(bitPosition);
+        serviceCodeBuffer(s);
+        bitPosition = s.bitPosition;
+        stopBit = s.stopBit;
         // Only once the data have ended can a code reach past the bytes held.
-        if (bitPosition + codeSize > bitsHeld) {
-            return DataEnded;
-        }
-        code = (codeWindow(static_cast<uint16_t>(bitPosition)) >> (bitPosition & 7)) & codeMask;
-        bitPosition += codeSize;
-        return Code;
-    };
-    // The end of the expansion for a fetch that found no code.
-    auto stop = [&](Fetched fetched, bool afterClear) {
-        save();
-        if (fetched == NothingStorable) {
-            return readThroughImageData(s, afterClear);
-        }
-        flush();
-        return false;
+        return bitPosition + codeSize > s.bytesHeld * 8u ? DataEnded : Code;
     };
 
     // The data should start with a clear code; if they don't, the first code
@@ -339,10 +373,17 @@ bool expandImageData() {
         // After a clear code: a further clear code just clears again, and
         // an end code ends an image without pixels.
         for (;;) {
-            Fetched fetched = fetch(code);
-            if (fetched != Code) {
-                return stop(fetched, true);
+            if (bitPosition >= stopBit) {
+                Fetched fetched = service();
+                if (fetched == DataEnded) {
+                    return dataEnded();
+                }
+                if (fetched == NothingStorable) {
+                    return readRest(true);
+                }
             }
+            code = codeAt(bitPosition, codeMask);
+            bitPosition += codeSize;
             if (code - clearCode >= 2) {
                 break;
             }
@@ -354,79 +395,84 @@ bool expandImageData() {
             clearTable();
         }
         // Taken as a literal whatever its value; no table entry follows it.
-        uint8_t literal = static_cast<uint8_t>(code);
+        const uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
+        if (code >= firstFreeCode) {
+            // Corrupt data: a code that names an entry not made since the
+            // clear. Taken as the literal of its low byte, it is that
+            // one-pixel string to the entry built on it next, so what the
+            // table holds is this image's alone, never what an earlier image
+            // left there. Its own length stays 0: named again before its
+            // entry is made, it is a code beyond the table like any other.
+            t.stringBlocks[code] = pixel;
+        }
         previousCode = code;
         previousLength = 1;
-        previousFirstPixel = ColourIndexMap[literal];
-        if (waiting == PixelStackBytes && flush()) {
-            return stop(NothingStorable, false);
-        }
-        PixelStack[waiting++] = previousFirstPixel;
+        previousFirstPixel = pixel;
+        t.pixelStack[waiting++] = pixel;
         // With a minimum code size of 1 the first table code (4) is already
         // past the 2-bit codes: the code after this one may name it, so the
         // width grows now, as GIF encoders and decoders have it.
-        growWhenFull();
-
-        if (code >= firstFreeCode) {
-            if (flush()) {
-                return stop(NothingStorable, false);
-            }
-            save();
-            s.firstChar = literal;
-            WalkEnd end = walkStrings(s, pixelsLeft, writer);
-            if (end == WalkEnd::EndCode) {
-                return true;
-            }
-            if (end == WalkEnd::Failed) {
-                return false;
-            }
-            if (end == WalkEnd::NothingStorable) {
-                return readThroughImageData(s, false);
-            }
-            bitPosition = s.bitPosition;
-            bitsHeld = s.bytesHeld * 8u;
-            clearTable();
-            continue;
+        if (nextCode >= growCode) {
+            growOrHold();
         }
 
         // Every string in the table was made in this image: copy it.
         for (;;) {
-            Fetched fetched = fetch(code);
-            if (fetched != Code) {
-                return stop(fetched, false);
+            if (waiting >= PixelStackBytes && flush()) {
+                return readRest(false);
             }
-            if (code - clearCode < 2) {
-                if (code != clearCode) {
-                    flush();
-                    save();
-                    return true;
+            if (bitPosition >= stopBit) {
+                Fetched fetched = service();
+                if (fetched == DataEnded) {
+                    return dataEnded();
                 }
-                clearTable();
-                break;
+                if (fetched == NothingStorable) {
+                    return readRest(false);
+                }
             }
-            // A code at or beyond nextCode (in well-formed data only nextCode
-            // itself) is the previous string and its own first character:
-            // that entry is made first and then copied like any other. A
-            // larger code is decoded as though it were nextCode.
-            bool repeat = code >= nextCode;
-            uint8_t firstPixel = repeat ? previousFirstPixel : FirstPixelTable[code];
-            uint32_t length = repeat ? previousLength + 1 : StringLength[code];
-            code = repeat ? nextCode : code;
-            // A full table takes no entry until the next clear code, as the
-            // GIF format intends for encoders that go on without one.
-            if (nextCode < LzwTableEntries) {
-                addEntry(nextCode, previousCode, previousLength, firstPixel);
-                ++nextCode;
-                growWhenFull();
+            code = codeAt(bitPosition, codeMask);
+            bitPosition += codeSize;
+            uint32_t length = t.stringLength[code];
+            uint32_t firstPixel;
+            if (length != 0) {
+                firstPixel = t.firstPixel[code];
+            } else {
+                if (code - clearCode < 2) {
+                    if (code != clearCode) {
+                        flush();
+                        save();
+                        return true;
+                    }
+                    clearTable();
+                    break;
+                }
+                // A code at or beyond nextCode (in well-formed data only
+                // nextCode itself) is the previous string and its own first
+                // pixel: that entry is made first and then copied like any
+                // other. A larger code is decoded as though it were nextCode.
+                // With the table full no entry is made and none is named.
+                length = previousLength + 1;
+                firstPixel = previousFirstPixel;
+                code = nextCode;
+            }
+            // The next entry: the previous string and this one's first
+            // pixel. The previous string's last block takes the pixel, or
+            // when it is full the pixel starts a block of its own after it.
+            // A full table writes its unread spare entry.
+            const uint32_t slot = previousLength & 7u;
+            const uint64_t kept = slot != 0 ? t.stringBlocks[previousCode] : 0;
+            t.stringBlocks[nextCode] = kept | uint64_t{firstPixel} << (8 * slot);
+            t.blockPrefix[nextCode] =
+                static_cast<uint16_t>(slot != 0 ? t.blockPrefix[previousCode] : previousCode);
+            t.stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+            t.firstPixel[nextCode] = static_cast<uint8_t>(previousFirstPixel);
+            if (++nextCode >= growCode) {
+                growOrHold();
             }
             previousCode = code;
             previousLength = length;
             previousFirstPixel = firstPixel;
-            if (waiting + length > PixelStackBytes && flush()) {
-                return stop(NothingStorable, false);
-            }
-            copyString(PixelStack + waiting, static_cast<uint16_t>(code),
-                       static_cast<uint16_t>(length));
+            copyString(t.pixelStack + waiting, code, length);
             waiting += length;
         }
     }

@@ -6,37 +6,51 @@
 
 constexpr uint16_t LzwTableEntries = 4096;
 constexpr uint8_t LzwMaxCodeBits = 12;
-constexpr uint16_t CodeBufferBytes = 64;
-// a code is read from three bytes inside the buffer, so the refill comes once
-// the next code would start at this byte or later
-constexpr uint16_t CodeBufferRefillByte = 61;
+// Image data bytes held at once. Refilled when three or fewer remain (a code
+// is read from three bytes inside the buffer), so the refill takes 1,021 or
+// more bytes a time.
+constexpr uint16_t CodeBufferBytes = 1024;
+constexpr uint16_t CodeBufferRefillByte = CodeBufferBytes - 3;
+// The poll comes after this many bytes of image data from the byte where the
+// last poll found the next code: the cadence of a 64-byte window refilled
+// once three or fewer bytes remain, which the program's timing is built on.
+constexpr uint16_t PollSpanBytes = 61;
 
-// Strings as chains of prefixes, walked a character at a time: kept only
-// while strings are walked, after a literal that named a table code.
-// for a code of at least firstFreeCode: the code of its string less the last character
-extern uint16_t PrefixTable[LzwTableEntries];
-// for such a code: the last character of its string, a raw colour index
-extern uint8_t SuffixTable[LzwTableEntries];
-// decoded pixels on their way to the writer: several strings in display
-// order, or (corrupt data) one string built downward, first pixel on top; 8
-// bytes beyond for the last eight-pixel store of a string
+// Pixels waiting for the writer are handed on once they reach this many; a
+// string of up to 4,093 more may join them first.
 constexpr uint16_t PixelStackBytes = LzwTableEntries;
-extern uint8_t PixelStack[PixelStackBytes + 8];
-// image data bytes with the sub-block size bytes removed
-extern uint8_t CodeBuffer[CodeBufferBytes];
 
-// Every string of the table, kept so that it is copied eight pixels at a time
-// rather than walked one prefix at a time. A string is a chain of blocks: its
-// last block holds 1-8 pixels (length - 1) mod 8 + 1, every block before it 8.
-// for each code: the pixels (through the ColourIndexMap) of its string's last block, first in the
-// low byte
-extern uint64_t StringBlocks[LzwTableEntries];
-// for each table code: the code whose string is this one without its last block
-extern uint16_t BlockPrefix[LzwTableEntries];
-// for each code: the length of its string, 1-4,093
-extern uint16_t StringLength[LzwTableEntries];
-// for each code: the first pixel of its string (through the ColourIndexMap)
-extern uint8_t FirstPixelTable[LzwTableEntries];
+// The decompressor's tables and buffers in one record, so that the inner loop
+// reaches every one of them from a single address.
+struct LzwTables {
+    // Every string of the table, kept so that it is copied eight pixels at a
+    // time. A string is a chain of blocks: its last block holds 1-8 pixels
+    // (length - 1) mod 8 + 1, every block before it 8. Each has one entry
+    // more than the codes, which takes the entry a full table would add and
+    // is never read.
+    // for each code: the pixels (through the ColourIndexMap) of its string's last block, first in
+    // the low byte
+    uint64_t stringBlocks[LzwTableEntries + 1];
+    // for each table code: the code whose string is this one without its last block
+    uint16_t blockPrefix[LzwTableEntries + 1];
+    // for each code: the length of its string, 1-4,093; 0 for the clear and
+    // end codes and every code from nextCode on, which name no string yet.
+    // Every entry a code can name is written in the image before it is read,
+    // so nothing an earlier image left here is ever seen.
+    uint16_t stringLength[LzwTableEntries + 1];
+    // for each code: the first pixel of its string (through the ColourIndexMap)
+    uint8_t firstPixel[LzwTableEntries + 1];
+    // decoded pixels on their way to the writer, several strings in display
+    // order; 8 bytes beyond for the last eight-pixel store of a string
+    uint8_t pixelStack[PixelStackBytes + LzwTableEntries + 8];
+    // image data bytes with the sub-block size bytes removed
+    uint8_t codeBuffer[CodeBufferBytes];
+};
+
+extern LzwTables lzwTables;
+
+// The decompressor's tables and buffers together, for the memory it holds.
+constexpr uint32_t LzwTableBytes = sizeof(LzwTables);
 
 struct LzwState {
     // first byte of the image data, 1-11 accepted
@@ -57,25 +71,33 @@ struct LzwState {
     uint16_t codeMask = 0;
     // code handled before the current one, 0-4095
     uint16_t previousCode = 0;
-    // first character (raw colour index) of the previous walked string
-    uint8_t firstChar = 0;
-    // bit in CodeBuffer where the next code starts: byte index x 8 + bit offset, 0-512
+    // bit in the code buffer where the next code starts: byte index x 8 + bit offset, 0-8192
     uint16_t bitPosition = 0;
+    // bit at or after which the next fetch polls, 0-8,664
+    uint16_t pollBit = 0;
+    // the smaller of pollBit and the refill bit: where the next fetch stops
+    uint16_t stopBit = 0;
     // bytes of the current data sub-block not yet taken from the file, 0-255
     uint16_t blockLeft = 0;
     // the zero-length terminator has been read, or a read of image data failed
     bool dataEnded = false;
-    // bytes of CodeBuffer that hold image data, 0-64
+    // the data ended with their terminator, not with the file or a failed read
+    bool terminatorRead = false;
+    // bytes of the code buffer that hold image data, 0-1024
     uint16_t bytesHeld = 0;
 };
 
 extern LzwState lzwState;
 
-// Pixels of the current image that a writer can still place: width x the
-// larger of its height and 480 lines (past that every pixel is dropped, so
-// the rest of the data is only read through, not expanded). Set by the
-// decode driver for each image; direct callers may leave it unlimited.
+// Pixels of the current image that a writer can still place; past them every
+// pixel is dropped, so the rest of the data is only read through, not
+// expanded. Set by the decode driver for each image; direct callers may leave
+// it unlimited.
 extern uint32_t storablePixels;
+// Pixels the current image has (width x height). Data that end with their
+// terminator but no end code are a whole image once they have given this
+// many; unlimited (the default) asks for the end code.
+extern uint32_t imagePixels;
 
 // Expands one image's data from the reader into the current RunWriter. The
 // input stands at the minimum code size byte; on success with well-formed

@@ -8,12 +8,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${VISTREL_FUZZ_BUILD:-$(pwd)/build-fuzz}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
-targets="decode path slide"
+# lean_decode: one decode an input (many more inputs a minute), from the
+# decode target's seeds
+targets="decode lean_decode path slide"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
-    --target decode_fuzzer path_fuzzer slide_fuzzer fuzz_seeds
+    --target decode_fuzzer lean_decode_fuzzer path_fuzzer slide_fuzzer fuzz_seeds
 
 rm -rf "$build/corpus" "$build/findings" "$build/seeds"
 mkdir -p "$build/findings"
@@ -21,6 +23,7 @@ for target in $targets; do
     mkdir -p "$build/corpus/$target"
 done
 "$build/tests/fuzz/fuzz_seeds" "$build/seeds/decode" "$build/seeds/path" "$build/seeds/slide"
+cp -r "$build/seeds/decode" "$build/seeds/lean_decode"
 
 echo "fuzzing $targets for $seconds s each, side by side"
 for target in $targets; do

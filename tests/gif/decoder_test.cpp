@@ -260,12 +260,17 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
     }
     amplifier.push_back(0);
 
-    // A prefix loop (see the decompressor's tests) inside a real file.
+    // Entries built on a first code that names no entry, which walked as
+    // prefix chains would go round in a loop (see the decompressor's tests).
     std::vector<Code> loop{{256, 9}, {300, 9}};
     for (int entry = 258; entry < 299; ++entry) {
         loop.push_back({1, 9});
     }
     loop.insert(loop.end(), {{258, 9}, {1, 9}, {258, 9}, {257, 9}});
+    // Codes 7 (3 bits), then 15 (4 bits) without a clear code: each beyond
+    // the table, each taken as nextCode: 36 pixels in all before the data end
+    // without an end code.
+    const Bytes beyondTheTable = Bytes{2, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 
     const ResultCase cases[] = {
         {"screen of 65535 x 65535", screen("GIF89a", 65535, 65535, 0x80) + image(8, 4) + Trailer,
@@ -275,14 +280,16 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
          nullptr},
         {"image of width 0",
          plainScreen() + descriptor(0, 10) + lzwImageData(Bytes(50, 2), 2) + Trailer, nullptr},
-        {"long strings without end", plainScreen() + descriptor(10, 10) + amplifier + Trailer,
-         "Error Expanding Data"},
-        {"prefix loop",
-         screen("GIF89a", 8, 4, 0x87) + descriptor(8, 4) + packCodes(8, loop) + Trailer,
-         "Error Expanding Data"},
-        {"code beyond the table at every step",
-         plainScreen() + descriptor(8, 4) + Bytes{2, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0} + Trailer,
-         "Error Expanding Data"},
+        // Data without an end code make a whole image once they have given
+        // its every pixel; fewer, and the expansion fails.
+        {"long strings without end code, more than the image holds",
+         plainScreen() + descriptor(10, 10) + amplifier + Trailer, nullptr},
+        {"entries that would loop as prefix chains",
+         screen("GIF89a", 8, 4, 0x87) + descriptor(8, 4) + packCodes(8, loop) + Trailer, nullptr},
+        {"code beyond the table at every step, enough pixels",
+         plainScreen() + descriptor(8, 4) + beyondTheTable + Trailer, nullptr},
+        {"code beyond the table at every step, too few pixels",
+         plainScreen() + descriptor(8, 5) + beyondTheTable + Trailer, "Error Expanding Data"},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +303,8 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
             }
         }
     }
-    EXPECT_EQ(storablePixels, 8u * 480u) << "the last image's bound: width x 480 lines";
+    EXPECT_EQ(imagePixels, 8u * 5u);
+    EXPECT_EQ(storablePixels, 8u * 240u) << "the last image's bound: width x the logical lines";
 }
 
 } // namespace

@@ -36,6 +36,7 @@ void prepareDecoder() {
     }
     currentRunWriter = recordRun;
     storablePixels = UINT32_MAX;
+    imagePixels = UINT32_MAX;
     clearRecording();
 }
 

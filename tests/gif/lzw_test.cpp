@@ -3,8 +3,8 @@
 // and of the 64-byte code buffer.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
+#include <set>
 
 #include "colour/palette_mapping.h"
 #include "decoding.h"
@@ -87,23 +87,31 @@ std::vector<Code> zeroRamp() {
 }
 
 TEST_F(LzwTest, StringsReachTheWriterWholeAndInOrder) {
-    // Several strings may share one call, but a string is never split: 4,091
-    // zeros leave room for no second such string in the 4,096-byte stack.
+    // Several strings may share one call, but a string is never split: every
+    // call ends where a string ends. The strings are zeros of 1, 2, ...,
+    // 4,091 pixels, then thirty of 4,091.
     std::vector<Code> codes = zeroRamp();
     for (int i = 0; i < 30; ++i) {
         codes.push_back({4095, 12});
     }
     codes.push_back({5, 12});
+    std::set<size_t> stringEnds;
+    size_t end = 0;
+    for (size_t length = 1; length <= 4091; ++length) {
+        stringEnds.insert(end += length);
+    }
+    for (int i = 0; i < 30; ++i) {
+        stringEnds.insert(end += 4091);
+    }
     clearRecording();
     EXPECT_TRUE(expandAlone(packCodes(2, codes)).ok);
-    size_t ramp = 4091u * 4092u / 2;
-    EXPECT_EQ(recording.pixels, std::vector<uint8_t>(ramp + 30 * 4091, 0));
-    ASSERT_GE(recording.runs.size(), 30u);
-    for (size_t i = recording.runs.size() - 30; i < recording.runs.size(); ++i) {
-        EXPECT_EQ(recording.runs[i], 4091) << "call " << i;
-    }
-    for (uint16_t run : recording.runs) {
-        EXPECT_LE(run, 4096);
+    EXPECT_EQ(recording.pixels, std::vector<uint8_t>(end, 0));
+    size_t handed = 0;
+    for (size_t i = 0; i < recording.runs.size(); ++i) {
+        handed += recording.runs[i];
+        ASSERT_TRUE(stringEnds.count(handed)) << "call " << i << " ends inside a string";
+        // a call holds what gathered up to the stack's size, and one string more
+        EXPECT_LT(recording.runs[i], PixelStackBytes + 4091) << "call " << i;
     }
 }
 
@@ -203,11 +211,15 @@ TEST_F(LzwTest, MinimumCodeSizeOutsideOneToElevenFails) {
     EXPECT_FALSE(expandAlone({}).ok) << "no minimum code size byte";
 }
 
-// minCodeSize 7 makes every code of the first 126 a byte: clear, the
-// literals, the end code, each at the byte its position says.
+// minCodeSize 7 makes every code a byte while the table holds fewer than 128
+// entries: clear, the literals with a clear code before every hundredth, the
+// end code, each at the byte its position says.
 std::vector<Code> byteCodes(int literals, bool endCode) {
     std::vector<Code> codes{{128, 8}};
     for (int i = 0; i < literals; ++i) {
+        if (i > 0 && i % 100 == 0) {
+            codes.push_back({128, 8});
+        }
         codes.push_back({uint16_t(i % 100), 8});
     }
     if (endCode) {
@@ -231,7 +243,8 @@ struct BufferCase {
 };
 
 TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
-    // The end code sits at byte literals + 1 of the data.
+    // The end code sits at byte literals + 1 of the data, and a byte further
+    // for every clear code among the literals.
     const BufferCase cases[] = {
         {"end code at byte 60: fetched without a refill", 59, 255},
         {"end code at byte 61, terminator already read", 60, 255},
@@ -241,6 +254,15 @@ TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
         {"same, last sub-block of one byte", 62, 63},
         {"end code in the second buffer", 63, 255},
         {"one byte a sub-block", 61, 1},
+        // 1,024 bytes held at once: refilled once the next code starts at
+        // byte 1,021 or later
+        {"end code at byte 1,019", 1008, 255},
+        {"end code at byte 1,020", 1009, 255},
+        {"end code at byte 1,021, terminator already read", 1010, 255},
+        {"end code at byte 1,022", 1011, 255},
+        {"data fill the big buffer exactly, end code in its last byte", 1012, 255},
+        {"same, one byte a sub-block", 1012, 1},
+        {"end code in the second big buffer", 1013, 255},
     };
     for (const BufferCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,6 +290,103 @@ TEST_F(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
     }
 }
 
+struct EndlessCase {
+    const char* name;
+    // pixels the data code, with no end code after them
+    size_t coded;
+    // the image's pixels, and those a writer can store
+    uint32_t image;
+    uint32_t storable;
+    // the data end with their terminator, not with the file
+    bool terminator;
+    bool ok;
+};
+
+TEST_F(LzwTest, DataWithoutEndCodeAreWholeOnceEveryPixelCame) {
+    const EndlessCase cases[] = {
+        {"every pixel, then the terminator", 500, 500, UINT32_MAX, true, true},
+        {"more pixels than the image has", 500, 400, UINT32_MAX, true, true},
+        {"one pixel short", 500, 501, UINT32_MAX, true, false},
+        {"every pixel, then the end of the file", 500, 500, UINT32_MAX, false, false},
+        {"every pixel, the last ones only read through", 500, 500, 100, true, true},
+        {"one short, the last ones only read through", 500, 501, 100, true, false},
+        {"nothing storable, every pixel", 500, 500, 0, true, true},
+        {"the image's size not told", 500, UINT32_MAX, UINT32_MAX, true, false},
+    };
+    for (const EndlessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> pixels = mixedPixels(c.coded, 2, 5);
+        std::vector<uint8_t> data = lzwImageData(pixels, 2, 255, true, false);
+        clearRecording();
+        imagePixels = c.image;
+        storablePixels = c.storable;
+        if (c.terminator) {
+            Expansion expansion = expandAlone(data);
+            EXPECT_EQ(expansion.ok, c.ok);
+            EXPECT_TRUE(expansion.sentinelNext) << "the next block is read intact";
+        } else {
+            data.pop_back();
+            attachBytes(data);
+            EXPECT_EQ(expandImageData(), c.ok);
+        }
+        const size_t stored = std::min<size_t>(c.coded, c.storable);
+        ASSERT_GE(recording.pixels.size(), stored);
+        EXPECT_EQ(
+            std::vector<uint8_t>(recording.pixels.begin(), recording.pixels.begin() + long(stored)),
+            std::vector<uint8_t>(pixels.begin(), pixels.begin() + long(stored)));
+    }
+}
+
+std::vector<size_t> pixelsAtPolls;
+void notePoll() {
+    pixelsAtPolls.push_back(recording.pixels.size());
+}
+
+TEST_F(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
+    // The program's timing counts polls: one where a 64-byte window refilled
+    // once its next code started at byte 61 or later would have refilled,
+    // every pixel before it already handed to the writer. 3-bit codes
+    // (clear, literal, literal, again and again, so the width stays) start
+    // at every bit offset.
+    HostHooks saved = hostHooks;
+    hostHooks.poll = notePoll;
+    pixelsAtPolls.clear();
+    EXPECT_TRUE(expandAlone(packCodes(2, {{4, 3}, {5, 3}})).ok);
+    const size_t hostPollsPerPoll = pixelsAtPolls.size();
+    ASSERT_GE(hostPollsPerPoll, 1u);
+
+    std::vector<Code> codes;
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 3000; ++i) {
+        codes.insert(codes.end(), {{4, 3}, {uint16_t(i % 4), 3}, {uint16_t(i / 4 % 4), 3}});
+        pixels.insert(pixels.end(), {uint8_t(i % 4), uint8_t(i / 4 % 4)});
+    }
+    codes.push_back({5, 3});
+    std::vector<size_t> expected{0};
+    size_t windowStart = 0;
+    size_t bit = 0;
+    size_t pixelsBefore = 0;
+    for (const Code& code : codes) {
+        if (bit >= (windowStart + 61) * 8) {
+            windowStart = bit / 8;
+            expected.push_back(pixelsBefore);
+        }
+        bit += code.width;
+        pixelsBefore += code.value < 4 ? 1 : 0;
+    }
+    pixelsAtPolls.clear();
+    clearRecording();
+    EXPECT_TRUE(expandAlone(packCodes(2, codes)).ok);
+    hostHooks = saved;
+    EXPECT_EQ(recording.pixels, pixels);
+    std::vector<size_t> seen;
+    for (size_t i = 0; i < pixelsAtPolls.size(); i += hostPollsPerPoll) {
+        seen.push_back(pixelsAtPolls[i]);
+    }
+    EXPECT_EQ(pixelsAtPolls.size(), seen.size() * hostPollsPerPoll);
+    EXPECT_EQ(seen, expected);
+}
+
 int pollsSeen = 0;
 void countPoll() {
     ++pollsSeen;
@@ -285,25 +404,71 @@ TEST_F(LzwTest, EveryRefillOfTheCodeBufferPolls) {
     EXPECT_GE(pollsSeen, int(data.size() / 64));
 }
 
-TEST_F(LzwTest, PrefixLoopEndsTheExpansion) {
-    // Corrupt data can make two entries each other's prefix: a literal code
-    // right after the clear code that names an entry not yet made (300)
-    // becomes the prefix of entry 258; entry 300 is then made with prefix
-    // 258. Decoding 258 again would walk round for ever.
-    std::memset(PrefixTable, 0, sizeof PrefixTable);
+// Streams whose first code after the clear code (minimum code size 2: clear
+// 4, end 5, first table code 6) names an entry not made yet. The stale one
+// makes entry 6 on top of its code 7 and then asks for 6: read as the table
+// stands, its pixels would come from whatever an earlier image left in entry
+// 7. The filler is such a stream that makes entry 7 (the string 2 3).
+std::vector<Code> staleEntryCodes() {
+    return {{4, 3}, {7, 3}, {1, 3}, {6, 3}, {5, 4}};
+}
+std::vector<Code> entrySevenCodes() {
+    return {{4, 3}, {6, 3}, {2, 3}, {3, 3}, {5, 4}};
+}
+
+TEST_F(LzwTest, ACodeNamingNoEntryDecodesTheSameAfterAnyStream) {
+    // 7 is the literal of its low byte, and entry 6 is that pixel and 1.
+    const std::vector<uint8_t> sound = {7, 1, 7, 1};
+    struct Before {
+        const char* name;
+        std::vector<std::vector<uint8_t>> streams;
+    };
+    const Before befores[] = {
+        {"first in the process", {}},
+        {"after the stream that fills entry 7", {packCodes(2, entrySevenCodes())}},
+        {"after a well-formed image", {lzwImageData({3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 0}, 2)}},
+        {"after both, twice",
+         {packCodes(2, entrySevenCodes()), lzwImageData({0, 1, 2, 3, 3, 2, 1}, 2),
+          packCodes(2, entrySevenCodes())}},
+        {"after itself", {packCodes(2, staleEntryCodes())}},
+    };
+    for (const Before& before : befores) {
+        SCOPED_TRACE(before.name);
+        for (const std::vector<uint8_t>& stream : before.streams) {
+            expandAlone(stream);
+        }
+        clearRecording();
+        Expansion expansion = expandAlone(packCodes(2, staleEntryCodes()));
+        EXPECT_TRUE(expansion.ok);
+        EXPECT_TRUE(expansion.sentinelNext);
+        EXPECT_EQ(recording.pixels, sound);
+    }
+    clearRecording();
+    EXPECT_TRUE(expandAlone(packCodes(2, entrySevenCodes())).ok);
+    EXPECT_EQ(recording.pixels, (std::vector<uint8_t>{6, 2, 3})) << "the filler itself";
+}
+
+TEST_F(LzwTest, EntriesBuiltOnACodeNamingNoEntryNeverLoop) {
+    // A literal after the clear code that names an entry not yet made (300)
+    // becomes the prefix of entry 258; entry 300 is later made on top of
+    // 258. Walked as prefix chains this would go round for ever; here 258 is
+    // and stays 44 1, and 300 is 258's string and a 1.
     std::vector<Code> codes{{256, 9}, {300, 9}, {1, 9}};
     for (int entry = 259; entry < 299; ++entry) {
         codes.push_back({1, 9});
     }
-    // 258 makes entry 299; the 1 after it makes entry 300 with prefix 258
+    // 258 makes entry 299; the 1 after it makes entry 300 = 258 + 1
     codes.push_back({258, 9});
     codes.push_back({1, 9});
-    codes.push_back({258, 9});
+    codes.push_back({300, 9});
     codes.push_back({257, 9});
     clearRecording();
     Expansion expansion = expandAlone(packCodes(8, codes));
-    EXPECT_FALSE(expansion.ok);
-    EXPECT_LT(recording.pixels.size(), 1000u);
+    EXPECT_TRUE(expansion.ok);
+    std::vector<uint8_t> expected = {44};
+    expected.insert(expected.end(), 41, 1);
+    expected.insert(expected.end(), {44, 1, 1, 44, 1, 1});
+    EXPECT_EQ(recording.pixels, expected);
 }
 
 TEST_F(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {

@@ -256,10 +256,12 @@ std::vector<HostileCase> hostileCases() {
         {"minCodeSize 255",
          head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{255, 4, 1, 2, 3, 4, 0} + Trailer,
          "Error Expanding Data"},
+        // No end code, but far more pixels than the image has before the
+        // terminator: a whole image.
         {"codes beyond the table at every step",
          head(8, 8) + descriptor(0, 0, 8, 8) + Bytes{2} + endlessSubBlocks(40, 0xFF) + Bytes{0} +
              Trailer,
-         "Error Expanding Data"},
+         nullptr},
         {"first code beyond the table, no clear code",
          head(8, 8) + descriptor(0, 0, 8, 8) + codes(2, {{7, 3}, {6, 3}, {7, 3}, {5, 3}}) + Trailer,
          AnyFixed},

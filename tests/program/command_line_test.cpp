@@ -73,6 +73,16 @@ std::vector<uint8_t> cutInHalf() {
     return bytes;
 }
 
+// Data that end with their terminator but neither an end code nor the
+// image's last pixel.
+std::vector<uint8_t> shortOfTheLastPixel() {
+    GifSpec gif = layeredPicture(320, 200, 6);
+    gif.images.resize(1);
+    gif.images[0].pixels.pop_back();
+    gif.images[0].endCode = false;
+    return encodeGif(gif);
+}
+
 TEST(CommandLine, DecodeErrorsShowTheirMessageAtTheRightTime) {
     // clang-format off
     const BrokenCase cases[] = {
@@ -80,6 +90,7 @@ TEST(CommandLine, DecodeErrorsShowTheirMessageAtTheRightTime) {
         {"empty file", {}, false, "Not a GIF File", "ESC"},
         {"no trailer", withoutTrailer(), true, "Early End of File", "ENTER"},
         {"cut in half", cutInHalf(), true, "Error Expanding Data", "ESC"},
+        {"data end before the last pixel", shortOfTheLastPixel(), true, "Error Expanding Data", "SPACE"},
     };
     // clang-format on
     for (const BrokenCase& row : cases) {

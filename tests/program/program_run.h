@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,18 @@ inline std::string screenDifference(const PictureCapture& shown, const ExpectedS
                 return text;
             }
     return {};
+}
+
+// The picture in run / "PIC.GIF" shown on both roads with display mode 0
+// (nothing doubled or dithered, so both show it alike): as the first picture
+// of a manual slide show straight onto the screen (direct.png), then again as
+// its second picture, decoded into the buffer after the first and presented
+// (buffered.png). A fresh process shows it first; the second decode follows
+// the first.
+inline void showOnBothRoads(ScratchRun& run) {
+    std::ofstream(run / "SHOW.SLD") << "-d-1\r\nPIC.GIF\r\nPIC.GIF\r\n";
+    run.run({"-f", "@show"}, "idle\ncapture direct.png\nkey SPACE\nidle\ncapture buffered.png\n"
+                             "key ESC\n");
 }
 
 inline std::string trimmedRow(const TextCapture& capture, int row) {

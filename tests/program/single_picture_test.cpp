@@ -127,4 +127,64 @@ TEST(SinglePicture, HostPathWithLongNamesAndBlanks) {
     expectExitNotice(readJsonCapture(run / "end.json"));
 }
 
+// An image whose data end with their terminator after its last pixel but
+// without an end code is whole: the image after it is drawn too, on both
+// roads, as giflib decodes the file.
+TEST(SinglePicture, ImageWithoutEndCodeIsWholeAndTheNextIsDrawn) {
+    ScratchRun run("no_end_code");
+    GifSpec gif = layeredPicture(320, 200, 16);
+    gif.images[0].endCode = false;
+    std::vector<uint8_t> bytes = encodeGif(gif);
+    writeFileBytes(run / "PIC.GIF", bytes);
+    showOnBothRoads(run);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError;
+    GiflibPicture picture = decodeWithGiflib(bytes);
+    ASSERT_TRUE(picture.ok);
+    ASSERT_EQ(picture.images.size(), 2u);
+    ExpectedScreen expected = expectedScreen(picture, 0, OracleAdapter::Vga);
+    EXPECT_EQ(screenDifference(readPngCapture(run / "direct.png"), expected), "");
+    EXPECT_EQ(screenDifference(readPngCapture(run / "buffered.png"), expected), "");
+}
+
+// Corrupt data whose first code names a table entry not made yet show the
+// same in a fresh process and after a file that made that entry, on both
+// roads: the pixels 7, 1, 7, 1 of the sound decode.
+TEST(SinglePicture, CorruptFirstCodeShowsTheSameAfterAnyFile) {
+    GifSpec gif;
+    gif.width = 4;
+    gif.height = 1;
+    for (int i = 0; i < 8; ++i)
+        gif.globalTable.insert(gif.globalTable.end(),
+                               {uint8_t(i * 36), uint8_t(255 - i * 36), uint8_t(i % 2 * 255)});
+    GifImageSpec image;
+    image.width = 4;
+    image.height = 1;
+    image.imageData = staleEntryImageData();
+    gif.images.push_back(image);
+    GifSpec filler = gif;
+    filler.images[0].imageData = entrySevenImageData();
+
+    GiflibPicture sound;
+    sound.ok = true;
+    sound.width = 4;
+    sound.height = 1;
+    sound.globalTable = gif.globalTable;
+    sound.images.push_back({0, 0, 4, 1, false, {}, {7, 1, 7, 1}});
+    ExpectedScreen expected = expectedScreen(sound, 0, OracleAdapter::Vga);
+
+    ScratchRun alone("stale_alone");
+    writeFileBytes(alone / "PIC.GIF", encodeGif(gif));
+    alone.run({"-f", "PIC"}, ShowAndDismiss);
+    ASSERT_EQ(alone.result.exitCode, 0) << alone.result.standardError;
+    EXPECT_EQ(screenDifference(readPngCapture(alone / "shown.png"), expected), "");
+
+    ScratchRun after("stale_after");
+    writeFileBytes(after / "FILL.GIF", encodeGif(filler));
+    writeFileBytes(after / "PIC.GIF", encodeGif(gif));
+    std::ofstream(after / "SHOW.SLD") << "-d-1\r\nFILL.GIF\r\nPIC.GIF\r\nFILL.GIF\r\nPIC.GIF\r\n";
+    after.run({"-f", "@show"}, "idle\nkey SPACE\nidle\ncapture buffered.png\nkey ESC\n");
+    ASSERT_EQ(after.result.exitCode, 0) << after.result.standardError;
+    EXPECT_EQ(screenDifference(readPngCapture(after / "buffered.png"), expected), "");
+}
+
 } // namespace

@@ -114,12 +114,11 @@ struct BitPacker {
 } // namespace
 
 std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t minCodeSize,
-                                  int blockSize, bool clearWhenFull) {
+                                  int blockSize, bool clearWhenFull, bool endCode) {
     if (minCodeSize < 1 || minCodeSize > 11 || blockSize < 1 || blockSize > 255) {
         throw std::invalid_argument("lzwImageData: minCodeSize 1-11, blockSize 1-255");
     }
     const int clearCode = 1 << minCodeSize;
-    const int endCode = clearCode + 1;
     BitPacker packer;
 
     // The encoder runs the decoder's width rule in step with it: the decoder
@@ -171,7 +170,9 @@ std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t mi
         }
         emit(current);
     }
-    emit(endCode);
+    if (endCode) {
+        emit(clearCode + 1);
+    }
     packer.flush();
 
     std::vector<uint8_t> out;
@@ -184,6 +185,33 @@ std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t mi
     }
     out.push_back(0);
     return out;
+}
+
+namespace {
+
+// Codes of the given widths as image data in one sub-block.
+std::vector<uint8_t> packedData(uint8_t minCodeSize,
+                                const std::vector<std::pair<int, int>>& codes) {
+    BitPacker packer;
+    for (auto [code, width] : codes) {
+        packer.put(code, width);
+    }
+    packer.flush();
+    std::vector<uint8_t> out = packer.bytes;
+    out.insert(out.begin(), {minCodeSize, static_cast<uint8_t>(packer.bytes.size())});
+    out.push_back(0);
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> staleEntryImageData() {
+    // after entry 7 is made (by 6) the codes are 4 bits wide
+    return packedData(2, {{4, 3}, {7, 3}, {1, 3}, {6, 3}, {5, 4}});
+}
+
+std::vector<uint8_t> entrySevenImageData() {
+    return packedData(2, {{4, 3}, {6, 3}, {2, 3}, {3, 3}, {5, 4}});
 }
 
 std::vector<uint8_t> encodeGif(const GifSpec& spec) {
@@ -224,7 +252,10 @@ std::vector<uint8_t> encodeGif(const GifSpec& spec) {
         }
         size_t entries = localEntries > 0 ? localEntries : (globalEntries > 0 ? globalEntries : 2);
         std::vector<uint8_t> coded = codedPixels(image);
-        std::vector<uint8_t> data = lzwImageData(coded, minCodeSizeFor(entries, coded));
+        std::vector<uint8_t> data =
+            !image.imageData.empty()
+                ? image.imageData
+                : lzwImageData(coded, minCodeSizeFor(entries, coded), 255, true, image.endCode);
         out.insert(out.end(), data.begin(), data.end());
     }
     if (spec.trailer) {

@@ -17,6 +17,11 @@ struct GifImageSpec {
     std::vector<uint8_t> localTable;
     // width x height colour indexes in display order (row by row, not interlaced order)
     std::vector<uint8_t> pixels;
+    // false leaves the end code out: the data end with their terminator alone
+    bool endCode = true;
+    // when not empty: the image data as they stand (minimum code size byte to
+    // terminator), in place of the coded pixels
+    std::vector<uint8_t> imageData;
 };
 
 struct GifSpec {
@@ -58,7 +63,17 @@ GiflibPicture decodeWithGiflib(const std::vector<uint8_t>& bytes);
 // table (4,096 codes) the encoder writes a clear code, or with clearWhenFull
 // false goes on at 12 bits adding no entry, as some encoders do.
 std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& pixels, uint8_t minCodeSize,
-                                  int blockSize = 255, bool clearWhenFull = true);
+                                  int blockSize = 255, bool clearWhenFull = true,
+                                  bool endCode = true);
+
+// Corrupt image data (minimum code size 2: clear 4, end 5, first table code
+// 6) whose first code after the clear code names an entry not made yet.
+// staleEntryImageData: 7, then 1 (entry 6 is 7's pixel and 1), then 6; read as
+// the table stands, 6 would show what an earlier image left in entry 7.
+// Decoded soundly its pixels are 7, 1, 7, 1.
+std::vector<uint8_t> staleEntryImageData();
+// Such data that make entry 7 the string 2 3: 6, 2, 3; pixels 6, 2, 3.
+std::vector<uint8_t> entrySevenImageData();
 
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& file);
