@@ -189,19 +189,6 @@ TEST_F(WindowHost, ShiftKeysScrollATallPictureAndF12SavesIt) {
     EXPECT_EQ(readFile(captures / "target"), "keep");
     fs::remove(saved);
 
-    // Shift+F12: the 4:3 view as the window shows it, square pixels (the
-    // right shift key, which at the top of the picture scrolls nothing)
-    typeKeys(run, "Shift_R+F12");
-    const fs::path view = work / "vistrel-0003.png";
-    ASSERT_TRUE(waitForFile(view)) << readFile(run.standardError);
-    const PictureCapture viewShot = readPngCapture(view);
-    EXPECT_EQ(viewShot.width, 640);
-    EXPECT_EQ(viewShot.height, 480);
-    EXPECT_EQ(viewShot.pixelsPerUnitX, viewShot.pixelsPerUnitY);
-    EXPECT_EQ(compareWindowWithCapture(viewShot, top), "");
-    EXPECT_EQ(compareWindowWithCapture(grabWindow(run), top), "");
-    fs::remove(view);
-
     pressKey(run, "Shift_L");
     EXPECT_EQ(waitUntilWindowShows(run, bottom, 15), "");
     releaseKey(run, "Shift_L");
@@ -234,15 +221,32 @@ TEST_F(WindowHost, TwiceTheSizeMagnifiesSharplyBeforeSmoothing) {
             << readFile(run.standardError);
         const int cursorRow = c.lines == 400 ? text.cursorRow : -1;
         EXPECT_EQ(waitUntilWindowShows(run, screen, 20, text.cursorColumn, cursorRow), "");
-        // Shift+F12 saves the view at the window's scale; the right shift
-        // key, so that the 350 lines stay at the top of the picture
-        typeKeys(run, "Shift_R+F12");
+        killRun(run);
+    }
+}
+
+// Shift+F12: the window's 4:3 view at its whole scale, square pixels, drawn as
+// the window draws it. The picture fits the 350 lines, so the shift key of
+// Shift+F12 has nothing to scroll.
+TEST_F(WindowHost, ShiftF12SavesTheViewAtTheWindowsScale) {
+    writeFile(work / "FLAT.GIF", encodeGif(bandedPicture(640, 350, 20)));
+    headless({"FLAT.GIF"}, "idle\ncapture " + capture("flat.png").string() + "\n");
+    const PictureCapture flat = readPngCapture(capture("flat.png"));
+    ASSERT_EQ(flat.height, 350);
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ASSERT_TRUE(launchWindow(run, server.display, work, {"FLAT.GIF"},
+                                 {{"VISTREL_SCALE", std::to_string(scale)}}))
+            << readFile(run.standardError);
+        ASSERT_EQ(waitUntilWindowShows(run, flat, 20), "");
+        typeKeys(run, "shift+F12");
         const fs::path view = work / "vistrel-0001.png";
         ASSERT_TRUE(waitForFile(view)) << readFile(run.standardError);
         const PictureCapture shot = readPngCapture(view);
-        EXPECT_EQ(shot.width, 1280);
-        EXPECT_EQ(shot.height, 960);
-        EXPECT_EQ(compareWindowWithCapture(shot, screen, text.cursorColumn, cursorRow), "");
+        EXPECT_EQ(shot.width, 640 * scale);
+        EXPECT_EQ(shot.height, 480 * scale);
+        EXPECT_EQ(shot.pixelsPerUnitX, shot.pixelsPerUnitY);
+        EXPECT_EQ(compareWindowWithCapture(shot, flat), "");
         fs::remove(view);
         killRun(run);
     }
