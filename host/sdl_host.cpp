@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/hosts.h"
 #include "host/sdl_clock.h"
+#include "host/sdl_full_screen.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_title.h"
+#include "host/typed_text.h"
 #include "platform/font.h"
 #include "platform/host_hooks.h"
 #include "platform/system_services.h"
@@ -45,10 +49,28 @@ uint8_t shiftBit(SDL_Scancode key) {
     return 0;
 }
 
-void toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(sdlHost.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(sdlHost.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    forgetWindowSize();
+// Keys whose character comes from the user's layout, as text input: those
+// that type a printable character on the US keyboard, and those it does not
+// have (the key beside the left shift on ISO keyboards); not the keypad,
+// whose digits are the keypad's codes, as on a PC.
+bool typesText(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_KP_DIVIDE && code <= SDL_SCANCODE_KP_PERIOD)
+        return false;
+    const uint16_t plain = biosKeyCode(code, KMOD_NONE);
+    const auto character = static_cast<uint8_t>(plain);
+    return plain == 0 || (character >= 0x20 && character < 0x7F);
+}
+
+// The text input event SDL queues right behind a key's own event, taken out
+// of the queue when asked to; false when the key typed no text.
+bool textFollows(bool take) {
+    SDL_Event next;
+    if (sdl.peepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+        next.type != SDL_TEXTINPUT)
+        return false;
+    if (take)
+        sdl.peepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    return true;
 }
 
 void takeKeyDown(const SDL_KeyboardEvent& key) {
@@ -59,18 +81,34 @@ void takeKeyDown(const SDL_KeyboardEvent& key) {
     }
     if (code == SDL_SCANCODE_F12) {
         if (key.repeat == 0)
-            saveScreenshot();
+            saveScreenshot((key.keysym.mod & KMOD_SHIFT) != 0);
         return;
     }
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
         if (key.repeat == 0)
             toggleFullScreen();
+        textFollows(true);
         return;
+    }
+    // A printable key without Ctrl or the left Alt types what the layout says:
+    // its text input follows. The right Alt is AltGr on most layouts, so it
+    // counts as Alt only when the key typed no text with it; a key that types
+    // nothing at all (a dead key) waits for the composed character.
+    if (typesText(code) && (key.keysym.mod & (KMOD_CTRL | KMOD_LALT)) == 0) {
+        if (textFollows(false) || (key.keysym.mod & KMOD_RALT) == 0)
+            return;
+    } else {
+        textFollows(true);
     }
     // Auto-repeat reaches the buffer too, as the keyboard's typematic would;
     // a full buffer drops the key, as the BIOS does (with a beep).
     if (const uint16_t bios = biosKeyCode(code, key.keysym.mod); bios != 0)
+        pushKey(bios);
+}
+
+void takeText(const char* text) {
+    for (const uint16_t bios : typedTextCodes(text))
         pushKey(bios);
 }
 
@@ -80,6 +118,9 @@ void takeEvent(const SDL_Event& event) {
         exitProgram(0);
     case SDL_KEYDOWN:
         takeKeyDown(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        takeText(event.text.text);
         break;
     case SDL_KEYUP:
         if (const uint8_t bit = shiftBit(event.key.keysym.scancode); bit != 0)
@@ -114,12 +155,13 @@ void takeEvent(const SDL_Event& event) {
 
 void takeEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
+    while (sdl.pollEvent(&event) != 0)
         takeEvent(event);
 }
 
 bool screenChanged(uint64_t nowNs) {
-    if (sdlHost.redrawNeeded || emulatedPc.activity.work != sdlHost.presentedWork ||
+    if (sdlHost.redrawNeeded || nowNs < sdlHost.settleUntilNs ||
+        emulatedPc.activity.work != sdlHost.presentedWork ||
         emulatedPc.text.cursorColumn != sdlHost.presentedCursorColumn ||
         emulatedPc.text.cursorRow != sdlHost.presentedCursorRow)
         return true;
@@ -138,26 +180,42 @@ void sleepForEvents(uint64_t nowNs, uint64_t untilNs) {
         return;
     const uint64_t ms = (untilNs - nowNs + 999'999) / 1'000'000;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) {
+    if (sdl.waitEventTimeout(&event, static_cast<int>(ms)) != 0) {
         takeEvent(event);
         takeEvents();
     }
 }
 
-// Everything a poll does once something is due: the clock, the events, a
-// frame when the screen has changed and the frame budget allows one.
-void serviceHost(uint64_t nowNs) {
+// Only when the text differs: a title change is a round trip to the display.
+void updateTitle() {
+    const std::string& title = currentWindowTitle();
+    if (title == sdlHost.title)
+        return;
+    sdlHost.title = title;
+    sdl.setWindowTitle(sdlHost.window, title.c_str());
+}
+
+// The clock, the events, a frame when the screen has changed and the frame
+// budget allows one; when the next of them is due.
+void answerEventsAndScreen(uint64_t nowNs) {
     updateClock(nowNs);
     if (nowNs >= sdlHost.nextEventsNs) {
         takeEvents();
         sdlHost.nextEventsNs = nowNs + EventIntervalNs;
     }
     const bool changed = screenChanged(nowNs);
-    if (changed && nowNs >= sdlHost.nextFrameNs)
+    if (changed && nowNs >= sdlHost.nextFrameNs) {
+        updateTitle();
         presentFrame(nowNs);
+    }
     const bool waiting = changed && sdlHost.nextFrameNs > nowNs;
     sdlHost.nextDueNs = std::min(
         {sdlHost.nextTickNs, sdlHost.nextEventsNs, waiting ? sdlHost.nextFrameNs : NeverNs});
+}
+
+// Everything a poll does once something is due.
+void serviceHost(uint64_t nowNs) {
+    answerEventsAndScreen(nowNs);
 
     if (emulatedPc.activity.work != sdlHost.seenWork) {
         sdlHost.seenWork = emulatedPc.activity.work;
@@ -179,6 +237,13 @@ void pollSdl() {
     serviceHost(monotonicNs());
 }
 
+// Long work that does not poll: events and frames, never an idle sleep.
+void answerWindowSdl() {
+    if (coarseMonotonicNs() < sdlHost.nextDueNs)
+        return;
+    answerEventsAndScreen(monotonicNs());
+}
+
 void waitForKeySdl() {
     while (keyBufferEmpty()) {
         const uint64_t nowNs = monotonicNs();
@@ -196,43 +261,47 @@ void waitForKeySdl() {
 
 void closeWindow(int) {
     if (sdlHost.magnified != nullptr)
-        SDL_DestroyTexture(sdlHost.magnified);
+        sdl.destroyTexture(sdlHost.magnified);
     if (sdlHost.screen != nullptr)
-        SDL_DestroyTexture(sdlHost.screen);
+        sdl.destroyTexture(sdlHost.screen);
     if (sdlHost.renderer != nullptr)
-        SDL_DestroyRenderer(sdlHost.renderer);
+        sdl.destroyRenderer(sdlHost.renderer);
     if (sdlHost.window != nullptr)
-        SDL_DestroyWindow(sdlHost.window);
+        sdl.destroyWindow(sdlHost.window);
     sdlHost = SdlHost{};
-    SDL_Quit();
+    if (sdl.quit != nullptr)
+        sdl.quit();
 }
 
-// "Vistrel - C:\GIF\ROSE.GIF": the program and the file it reads.
-void nameWindow(const char* path) {
-    static char title[320];
-    std::snprintf(title, sizeof title, "Vistrel - %s", path);
-    SDL_SetWindowTitle(sdlHost.window, title);
-}
-
-// VISTREL_SCALE: the window's size as a multiple of 640 x 480, 1 to 16. Unset:
-// the largest whole multiple that fits the desktop.
+// VISTREL_SCALE: the window's size as a multiple of 640 x 480, 1 to 16, held
+// to the largest whole multiple the desktop holds (with one line saying so).
+// Unset: that largest whole multiple.
 bool chooseScale(double& scale) {
+    int fits = 1;
+    SDL_Rect usable{};
+    const bool known = sdl.getDisplayUsableBounds(0, &usable) == 0;
+    if (known)
+        fits = std::max(1, std::min(usable.w / DefaultWidth, usable.h / DefaultHeight));
     const char* text = std::getenv("VISTREL_SCALE");
-    if (text != nullptr && *text != '\0') {
-        char* end = nullptr;
-        scale = std::strtod(text, &end);
-        if (*end != '\0' || !(scale >= 1.0 && scale <= LargestScale)) {
-            std::fprintf(
-                stderr, "vistrel: VISTREL_SCALE must be a number from 1 to 16, not \"%s\"\n", text);
-            return false;
-        }
+    if (text == nullptr || *text == '\0') {
+        scale = fits;
         return true;
     }
-    scale = 1.0;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        const int fits = std::min(usable.w / DefaultWidth, usable.h / DefaultHeight);
-        scale = std::max(1, fits);
+    char* end = nullptr;
+    scale = std::strtod(text, &end);
+    if (*end != '\0' || !(scale >= 1.0 && scale <= LargestScale)) {
+        std::fprintf(stderr, "vistrel: VISTREL_SCALE must be a number from 1 to 16, not \"%s\"\n",
+                     text);
+        return false;
+    }
+    const int width = static_cast<int>(DefaultWidth * scale + 0.5);
+    const int height = static_cast<int>(DefaultHeight * scale + 0.5);
+    if (known && (width > usable.w || height > usable.h)) {
+        std::fprintf(stderr,
+                     "vistrel: VISTREL_SCALE=%s makes a %d x %d window, larger than the %d x %d "
+                     "desktop; using %d\n",
+                     text, width, height, usable.w, usable.h, fits);
+        scale = fits;
     }
     return true;
 }
@@ -243,24 +312,32 @@ bool chooseScale(double& scale) {
 // tried are the real displays, Wayland only where one runs, unless the user
 // chose with SDL_VIDEODRIVER.
 bool openDisplay() {
+    std::string error;
+    if (!loadSdlLibrary(error)) {
+        std::fprintf(stderr,
+                     "vistrel: cannot load SDL2 for the window (%s); run with "
+                     "VISTREL_HOST=headless to run without one\n",
+                     error.c_str());
+        return false;
+    }
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER,
+        sdl.setHint(SDL_HINT_VIDEODRIVER,
                     wayland != nullptr && *wayland != '\0' ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
     }
-    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+    if (sdl.init(SDL_INIT_VIDEO) == 0)
         return true;
     std::fprintf(stderr,
                  "vistrel: no display to open a window on; run with VISTREL_HOST=headless to run "
                  "without one\n");
-    SDL_Quit();
+    sdl.quit();
     return false;
 }
 
 bool failWithoutWindow() {
     std::fprintf(stderr,
                  "vistrel: cannot open a window (%s); run with VISTREL_HOST=headless instead\n",
-                 SDL_GetError());
+                 sdl.getError());
     closeWindow(0);
     return false;
 }
@@ -279,25 +356,34 @@ bool startSdlHost() {
     const char* full = std::getenv("VISTREL_FULLSCREEN");
     const bool fullScreen = full != nullptr && std::strcmp(full, "1") == 0;
     // Hidden until the renderer is made: SDL may remake the window for it.
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    sdlHost.window = SDL_CreateWindow("Vistrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    // Full screen comes after: leaving it returns to this window.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    sdlHost.window = sdl.createWindow("Vistrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       static_cast<int>(DefaultWidth * scale + 0.5),
                                       static_cast<int>(DefaultHeight * scale + 0.5), flags);
     if (sdlHost.window == nullptr)
         return failWithoutWindow();
+    // Without a window manager, before the renderer: one made for the
+    // window's first size would go on drawing at that size when the host
+    // itself resizes the window. A window manager is asked once the window
+    // shows, as for Alt+Enter, and SDL hears its answer as a resize.
+    if (fullScreen && !windowManagerRuns())
+        enterFullScreen();
     // No vsync: a present must never hold the decoder up for a frame's time.
-    sdlHost.renderer = SDL_CreateRenderer(sdlHost.window, -1, 0);
+    sdlHost.renderer = sdl.createRenderer(sdlHost.window, -1, 0);
     if (sdlHost.renderer == nullptr)
         return failWithoutWindow();
-    sdlHost.screen = SDL_CreateTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888,
+    sdlHost.screen = sdl.createTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, DefaultWidth, DefaultHeight);
     if (sdlHost.screen == nullptr)
         return failWithoutWindow();
-    SDL_SetTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
-    SDL_ShowWindow(sdlHost.window);
-    // Keys come as scancodes; no input method may swallow them.
-    SDL_StopTextInput();
+    sdl.setTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
+    sdl.showWindow(sdlHost.window);
+    keepFullScreenPlace();
+    if (fullScreen)
+        enterFullScreen();
+    // Printable characters come as the user's layout types them.
+    sdl.startTextInput();
     prepareColours();
 
     sdlHost.startNs = monotonicNs();
@@ -312,6 +398,9 @@ bool startSdlHost() {
     hostHooks.poll = pollSdl;
     hostHooks.waitForKey = waitForKeySdl;
     hostHooks.programExit = closeWindow;
-    hostHooks.fileOpened = nameWindow;
+    hostHooks.fileOpened = noteFileOpened;
+    hostHooks.directorySearched = noteDirectorySearched;
+    hostHooks.paletteLoaded = notePaletteLoaded;
+    hostHooks.answerWindow = answerWindowSdl;
     return true;
 }

@@ -2,9 +2,10 @@
 // when it next has work to do, and the pieces of the host that share it.
 #pragma once
 
-#include <SDL2/SDL.h>
+#include "host/sdl_library.h"
 
 #include <cstdint>
+#include <string>
 
 #include "platform/emulated_pc.h"
 
@@ -22,6 +23,10 @@ constexpr uint64_t CursorPhaseNs = 114'144'000;
 constexpr uint64_t IdleAfterNs = 50'000'000;
 // The longest sleep of an idle poll.
 constexpr uint64_t IdleSleepNs = 10'000'000;
+// How long frames go on after a full-screen change: a window manager resizes
+// the window when it gets to it, after SDL has already told the renderer the
+// new size, and a frame drawn before that is lost at the old size.
+constexpr uint64_t FullScreenSettleNs = 1'000'000'000;
 
 struct SdlHost {
     SDL_Window* window = nullptr;
@@ -58,6 +63,20 @@ struct SdlHost {
     // emulatedPc.activity.work at the last service, and when it last changed
     uint64_t seenWork = 0;
     uint64_t workChangedNs = 0;
+
+    // full screen now, and whether the host made it itself (no window
+    // manager to ask) by covering the display with the window
+    bool fullScreen = false;
+    bool coveringDisplay = false;
+    // frames are drawn until this host time, changed or not (FullScreenSettleNs)
+    uint64_t settleUntilNs = 0;
+    // where the window was and how large before it went full screen
+    int windowedX = 0;
+    int windowedY = 0;
+    int windowedWidth = 0;
+    int windowedHeight = 0;
+    // the title last given to the window
+    std::string title;
 };
 
 extern SdlHost sdlHost;
@@ -74,5 +93,6 @@ void presentFrame(uint64_t nowNs);
 // Drops the magnified texture so that the next frame makes one of the new size.
 void forgetWindowSize();
 // F12: the emulated screen at its own size as vistrel-NNNN.png in the current
-// directory, never over an existing file. Says on standard error what it did.
-void saveScreenshot();
+// directory, never over an existing file; with windowView (Shift+F12) the
+// window's 4:3 view at its whole-number scale. Says on standard error what it did.
+void saveScreenshot(bool windowView);

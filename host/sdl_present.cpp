@@ -22,7 +22,7 @@ std::array<uint32_t, 64> argbOfEga = {};
 void fillScreenTexture() {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(sdlHost.screen, nullptr, &pixels, &pitch) != 0)
+    if (sdl.lockTexture(sdlHost.screen, nullptr, &pixels, &pitch) != 0)
         return;
     const int width = sdlFrame.width;
     for (int y = 0; y < sdlFrame.height; ++y) {
@@ -38,7 +38,7 @@ void fillScreenTexture() {
         std::memcpy(rows + sdlFrame.height * pitch, rows + (sdlFrame.height - 1) * pitch,
                     static_cast<size_t>(width) * 4);
     }
-    SDL_UnlockTexture(sdlHost.screen);
+    sdl.unlockTexture(sdlHost.screen);
 }
 
 // The target of the whole-number magnification, as large as the output (and
@@ -46,51 +46,51 @@ void fillScreenTexture() {
 bool prepareMagnified(int outputWidth, int outputHeight) {
     if (sdlHost.magnified != nullptr)
         return true;
-    if (SDL_RenderTargetSupported(sdlHost.renderer) == SDL_FALSE)
+    if (sdl.renderTargetSupported(sdlHost.renderer) == SDL_FALSE)
         return false;
     const int width = std::max(outputWidth, DisplayWidth + 1);
     const int height = std::max(outputHeight, DisplayHeight + 1);
-    sdlHost.magnified = SDL_CreateTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888,
+    sdlHost.magnified = sdl.createTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, width, height);
     if (sdlHost.magnified == nullptr)
         return false;
-    SDL_SetTextureScaleMode(sdlHost.magnified, SDL_ScaleModeLinear);
+    sdl.setTextureScaleMode(sdlHost.magnified, SDL_ScaleModeLinear);
     return true;
 }
 
 void drawScreen() {
     int outputWidth = 0;
     int outputHeight = 0;
-    SDL_GetRendererOutputSize(sdlHost.renderer, &outputWidth, &outputHeight);
+    sdl.getRendererOutputSize(sdlHost.renderer, &outputWidth, &outputHeight);
     const ScreenView view = screenView(outputWidth, outputHeight, sdlFrame.width, sdlFrame.height);
     const SDL_Rect source{0, 0, sdlFrame.width, sdlFrame.height};
     const SDL_Rect area{view.left, view.top, view.width, view.height};
 
-    SDL_SetRenderDrawColor(sdlHost.renderer, 0, 0, 0, 255);
+    sdl.setRenderDrawColor(sdlHost.renderer, 0, 0, 0, 255);
     const bool whole = view.scaleX > 1 || view.scaleY > 1;
     if (whole && prepareMagnified(outputWidth, outputHeight)) {
-        SDL_SetTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
+        sdl.setTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
         const SDL_Rect sharp{0, 0, sdlFrame.width * view.scaleX, sdlFrame.height * view.scaleY};
-        SDL_SetRenderTarget(sdlHost.renderer, sdlHost.magnified);
-        SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &source, &sharp);
+        sdl.setRenderTarget(sdlHost.renderer, sdlHost.magnified);
+        sdl.renderCopy(sdlHost.renderer, sdlHost.screen, &source, &sharp);
         // the same for the magnified copy, which fills only part of its texture
         const SDL_Rect lastLine{0, sdlFrame.height - 1, sdlFrame.width, 1};
         const SDL_Rect belowSharp{0, sharp.h, sharp.w, 1};
         const SDL_Rect lastColumn{sdlFrame.width - 1, 0, 1, sdlFrame.height};
         const SDL_Rect rightOfSharp{sharp.w, 0, 1, sharp.h};
-        SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &lastLine, &belowSharp);
-        SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &lastColumn, &rightOfSharp);
-        SDL_SetRenderTarget(sdlHost.renderer, nullptr);
-        SDL_RenderClear(sdlHost.renderer);
-        SDL_RenderCopy(sdlHost.renderer, sdlHost.magnified, &sharp, &area);
+        sdl.renderCopy(sdlHost.renderer, sdlHost.screen, &lastLine, &belowSharp);
+        sdl.renderCopy(sdlHost.renderer, sdlHost.screen, &lastColumn, &rightOfSharp);
+        sdl.setRenderTarget(sdlHost.renderer, nullptr);
+        sdl.renderClear(sdlHost.renderer);
+        sdl.renderCopy(sdlHost.renderer, sdlHost.magnified, &sharp, &area);
     } else {
         // Not even twice the size (or no target textures): one smoothed
         // stretch, an exact copy where the area is the screen's own size.
-        SDL_SetTextureScaleMode(sdlHost.screen, SDL_ScaleModeLinear);
-        SDL_RenderClear(sdlHost.renderer);
-        SDL_RenderCopy(sdlHost.renderer, sdlHost.screen, &source, &area);
+        sdl.setTextureScaleMode(sdlHost.screen, SDL_ScaleModeLinear);
+        sdl.renderClear(sdlHost.renderer);
+        sdl.renderCopy(sdlHost.renderer, sdlHost.screen, &source, &area);
     }
-    SDL_RenderPresent(sdlHost.renderer);
+    sdl.renderPresent(sdlHost.renderer);
 }
 
 } // namespace
@@ -131,7 +131,7 @@ void presentFrame(uint64_t nowNs) {
 
 void forgetWindowSize() {
     if (sdlHost.magnified != nullptr)
-        SDL_DestroyTexture(sdlHost.magnified);
+        sdl.destroyTexture(sdlHost.magnified);
     sdlHost.magnified = nullptr;
     sdlHost.redrawNeeded = true;
 }

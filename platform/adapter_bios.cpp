@@ -5,6 +5,7 @@
 
 #include "platform/display_adapter.h"
 #include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
 #include "platform/machine.h"
 
 namespace {
@@ -51,6 +52,9 @@ void setPaletteBlock(const uint8_t block[17]) {
     ++emulatedPc.activity.work;
     for (size_t i = 0; i < emulatedPc.attribute.palette.size(); ++i) {
         emulatedPc.attribute.palette[i] = block[i] & VgaAttribute::ColourBits;
+    }
+    if (hostHooks.paletteLoaded != nullptr) {
+        hostHooks.paletteLoaded();
     }
 }
 

@@ -142,6 +142,10 @@ int32_t readFile(DosHandle handle, uint8_t* buffer, uint16_t count) {
         file->position += taken;
         return static_cast<int32_t>(taken);
     }
+    // a read from a slow file system may take long: let the window answer before it
+    if (hostHooks.answerWindow != nullptr) {
+        hostHooks.answerWindow();
+    }
     for (;;) {
         ssize_t got = read(file->descriptor, buffer, count);
         if (got >= 0) {

@@ -12,6 +12,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
 #include "platform/system_services.h"
 
 namespace {
@@ -119,6 +120,9 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
     if (!resolveDosDirectory(pattern, resolved)) {
         return PathNotFound;
     }
+    if (hostHooks.directorySearched != nullptr) {
+        hostHooks.directorySearched(resolved.hostDirectory.c_str());
+    }
     const std::string& want = resolved.finalComponent;
     std::vector<DosDirectoryEntry> entries;
     if (isPlainName(want)) {
@@ -148,6 +152,11 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
         }
     }
     for (const DosDirectoryEntry& entry : entries) {
+        // a stat for each entry: thousands of them, or a slow file system,
+        // must not leave the window unanswered
+        if (hostHooks.answerWindow != nullptr) {
+            hostHooks.answerWindow();
+        }
         if (!(isPlainName(want) || matchesDosPattern(want, entry.dosName)) ||
             !describe(hostChildPath(resolved.hostDirectory, entry.hostName), entry.dosName,
                       entry.hostName[0] == '.', found) ||

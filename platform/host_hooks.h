@@ -16,6 +16,18 @@ struct HostHooks {
     // A file was opened for reading (the DOS path as the program gave it), so a
     // window title can name the picture being shown. May stay null.
     void (*fileOpened)(const char* path) = nullptr;
+    // A directory search began in this host directory (the list's catalogue
+    // is the last one before the list shows), so a window title can name the
+    // host file behind a listed name. May stay null.
+    void (*directorySearched)(const char* hostDirectory) = nullptr;
+    // The palette registers were loaded as one block: a picture is about to
+    // show (or the screen goes black before one), so a window title can follow
+    // the picture on the screen rather than the one decoded ahead. May stay null.
+    void (*paletteLoaded)() = nullptr;
+    // Long work that does not poll (a directory read, a slow file system) is
+    // under way: a window host may take its events and redraw. Unlike poll it
+    // never moves the clock, so headless runs stay as they are. May stay null.
+    void (*answerWindow)() = nullptr;
 };
 
 extern HostHooks hostHooks;

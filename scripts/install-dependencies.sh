@@ -11,7 +11,8 @@ if [ "${1:-}" = demo ]; then
     packages=$demo_packages
 else
     packages="$demo_packages git libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
-xvfb xdotool x11-apps clang-14 clang-format libclang-rt-14-dev desktop-file-utils man-db"
+xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data evilwm clang-14 clang-format
+libclang-rt-14-dev desktop-file-utils man-db"
 fi
 
 missing=""

@@ -220,4 +220,51 @@ TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {
     }
 }
 
+// Every screen is shown 4:3 whatever its lines: the PNG's pHYs says how
+// much taller than wide its pixels are, x : y = 640 x 3 : lines x 4.
+TEST_F(Headless, CapturesRecordThePixelShapeThatMakesTheScreenFourByThree) {
+    GifSpec gif;
+    gif.width = 640;
+    gif.height = 480;
+    gif.globalTable = {0, 0, 0, 255, 255, 255};
+    GifImageSpec image;
+    image.width = 640;
+    image.height = 480;
+    image.pixels.assign(640 * 480, 1);
+    gif.images.push_back(image);
+    const std::vector<uint8_t> bytes = encodeGif(gif);
+    std::ofstream(work / "WHITE.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const struct {
+        std::vector<std::string> args;
+        int lines;
+        uint32_t perUnitX;
+        uint32_t perUnitY;
+    } cases[] = {
+        {{}, 400, 6, 5},
+        {{"WHITE.GIF"}, 350, 48, 35},
+        {{"-v", "WHITE.GIF"}, 480, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines");
+        runHeadless(work, c.args, "idle\ncapture shape.png\n");
+        const PictureCapture picture = readPngCapture(work / "shape.png");
+        EXPECT_EQ(picture.height, c.lines);
+        EXPECT_EQ(picture.pixelsPerUnitX, c.perUnitX);
+        EXPECT_EQ(picture.pixelsPerUnitY, c.perUnitY);
+    }
+}
+
+// The window host's library is opened only when the window host starts: the
+// dynamic loader's own account of a headless run names no SDL2.
+TEST_F(Headless, LoadsNoSdlLibrary) {
+    HeadlessResult result =
+        runHeadless(work, {"junk.gif"}, "idle\nkey ESC\n", {{"LD_DEBUG", "libs"}});
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_NE(result.standardError.find("libc.so"), std::string::npos)
+        << "the loader said nothing: " << result.standardError.substr(0, 200);
+    EXPECT_EQ(result.standardError.find("libSDL2"), std::string::npos);
+}
+
 } // namespace

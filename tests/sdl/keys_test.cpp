@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/sdl_keys.h"
+#include "host/typed_text.h"
+#include "platform/cp437.h"
 #include "platform/emulated_pc.h"
 #include "platform/system_services.h"
 
@@ -134,6 +137,53 @@ TEST(UsKeyboard, PrintableCharactersAgreeWithTheHeadlessTable) {
         }
         EXPECT_GE(found, 1) << "no key types '" << char(character) << "'";
     }
+}
+
+// Text from the user's layout: ASCII with the US key's scan code, the rest
+// of code page 437 with scan code 0, nothing for what the PC cannot show.
+TEST(TypedText, CharactersBecomeTheWordsAPcWouldBuffer) {
+    const struct {
+        const char* utf8;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {"1", {0x0231}},
+        {"!", {0x0221}},
+        {"a", {0x1E61}},
+        {"A", {0x1E41}},
+        {" ", {0x3920}},
+        {"~", {0x297E}},
+        {"12a", {0x0231, 0x0332, 0x1E61}},
+        {"\u00e9", {0x0082}}, // e acute, typed on the French 2 key
+        {"\u00fc", {0x0081}}, // u umlaut
+        {"\u00a3", {0x009C}}, // pound sign
+        {"\u00bd", {0x00AB}}, // one half
+        {"\u03c0", {0x00E3}}, // pi, in the box-drawing half
+        {"\u20ac", {}},       // the euro sign: CP437 has none
+        {"\t\x7f", {}},       // control characters are keys, not text
+        {"\u00e9\u20ac5", {0x0082, 0x0635}},
+        {"x\xc3", {0x2D78}}, // a sequence cut short ends the text
+        {"\x80x", {}},       // a stray continuation byte ends it too
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const char* p = c.utf8; *p != '\0'; ++p)
+            shown += hex(static_cast<uint8_t>(*p)) + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> got;
+        for (uint16_t code : typedTextCodes(c.utf8))
+            got.push_back(hex(code));
+        std::vector<std::string> expected;
+        for (uint16_t code : c.expected)
+            expected.push_back(hex(code));
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// Every byte of code page 437 from 80h up comes back from its own Unicode
+// character, so a layout can type all of them.
+TEST(TypedText, EveryHighCharacterOfTheCodePageIsReached) {
+    for (size_t byte = 0x80; byte < 0x100; ++byte)
+        EXPECT_EQ(hex(typedCharacterCode(Cp437Unicode[byte])), hex(static_cast<uint16_t>(byte)));
 }
 
 } // namespace

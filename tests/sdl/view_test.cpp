@@ -2,7 +2,11 @@
 // mode, magnified by the largest whole numbers that fit inside it.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "host/sdl_view.h"
+#include "host/window_view.h"
+#include "window_support.h"
 
 namespace {
 
@@ -62,6 +66,56 @@ TEST(ScreenView, AreaAndMagnificationOverManyWindowSizes) {
             }
         }
     }
+}
+
+PictureCapture asCapture(const RgbPicture& picture) {
+    PictureCapture capture;
+    capture.width = picture.width;
+    capture.height = picture.height;
+    capture.rgb = picture.rgb;
+    return capture;
+}
+
+// Shift+F12's picture is what the window shows at that scale: checked by the
+// same rule the window tests hold the real window to, on screens of random
+// colours (every line and column differs from its neighbours).
+TEST(WindowView, TheSavedViewIsTheWindowsDrawing) {
+    std::mt19937 random(17);
+    static DisplayFrame frame;
+    for (const int lines : {350, 400, 480}) {
+        frame.width = 640;
+        frame.height = lines;
+        for (int i = 0; i < 640 * lines; ++i)
+            frame.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(random() % 64);
+        const PictureCapture screen = asCapture(framePicture(frame));
+        for (const int scale : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(lines) + " lines at scale " + std::to_string(scale));
+            const RgbPicture view = windowViewPicture(frame, scale);
+            EXPECT_EQ(view.width, 640 * scale);
+            EXPECT_EQ(view.height, 480 * scale);
+            EXPECT_EQ(view.pixelsPerUnitX, view.pixelsPerUnitY);
+            EXPECT_EQ(compareWindowWithCapture(asCapture(view), screen), "");
+        }
+    }
+}
+
+// A 640 x 480 screen at a whole scale is copied exactly: each pixel a block.
+TEST(WindowView, FourHundredEightyLinesAreWholeBlocks) {
+    static DisplayFrame frame;
+    frame.width = 640;
+    frame.height = 480;
+    for (int i = 0; i < 640 * 480; ++i)
+        frame.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + i / 640) % 64);
+    const RgbPicture screen = framePicture(frame);
+    const RgbPicture view = windowViewPicture(frame, 2);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            for (size_t c = 0; c < 3; ++c)
+                ASSERT_EQ(
+                    view.rgb[(static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3 + c],
+                    screen.rgb[(static_cast<size_t>(y / 2) * 640 + static_cast<size_t>(x / 2)) * 3 +
+                               c])
+                    << "at (" << x << ", " << y << ")";
 }
 
 } // namespace

@@ -101,7 +101,7 @@ int channel(uint32_t rgb, int c) {
 
 } // namespace
 
-std::string startXServer(XServer& server) {
+std::string startXServer(XServer& server, const std::string& screen) {
     for (const char* tool : {"Xvfb", "xdotool", "xwd"})
         if (!toolExists(tool))
             return std::string(tool) + " is not installed";
@@ -116,7 +116,7 @@ std::string startXServer(XServer& server) {
         dup2(none, 1);
         dup2(none, 2);
         const std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -134,7 +134,45 @@ std::string startXServer(XServer& server) {
     return {};
 }
 
+std::string startWindowManager(XServer& server) {
+    if (!toolExists("evilwm") || !toolExists("xprop"))
+        return "evilwm or xprop is not installed";
+    server.windowManager = fork();
+    if (server.windowManager == 0) {
+        const int none = open("/dev/null", O_RDWR);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(none, 2);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        // the X server's built-in font: Xvfb may have no font files at all
+        execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (runTool(server.display, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+            std::string::npos)
+            return {};
+        if (waitpid(server.windowManager, nullptr, WNOHANG) == server.windowManager) {
+            server.windowManager = -1;
+            return "evilwm ended at once";
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return "evilwm did not announce itself";
+}
+
+bool setKeyboardLayout(const XServer& server, const std::string& layout) {
+    const std::string command =
+        "setxkbmap -display " + server.display + " " + layout + " >/dev/null 2>&1";
+    return toolExists("setxkbmap") && std::system(command.c_str()) == 0;
+}
+
 void stopXServer(XServer& server) {
+    if (server.windowManager > 0) {
+        kill(server.windowManager, SIGTERM);
+        waitpid(server.windowManager, nullptr, 0);
+    }
     if (server.pid > 0) {
         kill(server.pid, SIGTERM);
         waitpid(server.pid, nullptr, 0);
@@ -282,8 +320,56 @@ std::string windowTitle(const WindowRun& run) {
     return title;
 }
 
+std::string waitForTitle(const WindowRun& run, const std::string& expected, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string title = windowTitle(run);
+    while (title != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        title = windowTitle(run);
+    }
+    return title;
+}
+
 PictureCapture grabWindow(const WindowRun& run) {
     return decodeXwd(runTool(run.display, "xwd -silent -id " + std::to_string(run.window)));
+}
+
+PictureCapture grabScreen(const std::string& display) {
+    return decodeXwd(runTool(display, "xwd -silent -root"));
+}
+
+WindowGeometry windowGeometry(const WindowRun& run) {
+    WindowGeometry geometry;
+    std::istringstream lines(
+        runTool(run.display, "xdotool getwindowgeometry --shell " + std::to_string(run.window)));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X")
+            geometry.x = value;
+        else if (name == "Y")
+            geometry.y = value;
+        else if (name == "WIDTH")
+            geometry.width = value;
+        else if (name == "HEIGHT")
+            geometry.height = value;
+    }
+    return geometry;
+}
+
+WindowGeometry waitForWindowSize(const WindowRun& run, int width, int height, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    WindowGeometry geometry = windowGeometry(run);
+    while ((geometry.width != width || geometry.height != height) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        geometry = windowGeometry(run);
+    }
+    return geometry;
 }
 
 std::string compareWindowWithCapture(const PictureCapture& window, const PictureCapture& capture,
@@ -334,6 +420,54 @@ std::string compareWindowWithCapture(const PictureCapture& window, const Picture
     if (wrong == 0)
         return {};
     report << wrong << " window pixels differ";
+    return report.str();
+}
+
+std::string compareScreenAreaWithCapture(const PictureCapture& screen, int left, int top, int width,
+                                         int height, const PictureCapture& capture) {
+    constexpr int Slack = 3;
+    if (screen.width <= 0 || capture.width <= 0 || width <= 0 || height <= 0)
+        return "nothing grabbed";
+    int wrong = 0;
+    std::ostringstream report;
+    const auto note = [&](int x, int y, const char* what) {
+        if (wrong++ < 5)
+            report << "screen (" << x << ", " << y << ") " << what << "\n";
+    };
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const uint32_t got = screen.pixel(x, y);
+            if (x < left || x >= left + width || y < top || y >= top + height) {
+                if (got != 0)
+                    note(x, y, "is outside the area and not black");
+                continue;
+            }
+            const double u = (x - left + 0.5) * capture.width / width - 0.5;
+            const double v = (y - top + 0.5) * capture.height / height - 0.5;
+            int low[3] = {255, 255, 255};
+            int high[3] = {0, 0, 0};
+            for (int row = static_cast<int>(std::floor(v)) - 1; row <= std::ceil(v) + 1; ++row) {
+                for (int column = static_cast<int>(std::floor(u)) - 1; column <= std::ceil(u) + 1;
+                     ++column) {
+                    const uint32_t near = capture.pixel(std::clamp(column, 0, capture.width - 1),
+                                                        std::clamp(row, 0, capture.height - 1));
+                    for (int c = 0; c < 3; ++c) {
+                        low[c] = std::min(low[c], channel(near, c));
+                        high[c] = std::max(high[c], channel(near, c));
+                    }
+                }
+            }
+            bool inside = true;
+            for (int c = 0; c < 3; ++c)
+                inside = inside && channel(got, c) >= low[c] - Slack &&
+                         channel(got, c) <= high[c] + Slack;
+            if (!inside)
+                note(x, y, "has a colour the capture has not there");
+        }
+    }
+    if (wrong == 0)
+        return {};
+    report << wrong << " screen pixels differ";
     return report.str();
 }
 

@@ -20,10 +20,19 @@ struct XServer {
     pid_t pid = -1;
     // ":N"
     std::string display;
+    // the window manager running on it, -1 for none
+    pid_t windowManager = -1;
 };
 // Empty reason on success; otherwise what is missing (Xvfb, xdotool, xwd).
-std::string startXServer(XServer& server);
+// screen is Xvfb's WIDTHxHEIGHTxDEPTH.
+std::string startXServer(XServer& server, const std::string& screen = "1600x1200x24");
+// A small window manager (evilwm) on the server, waited for until it has
+// announced itself on the root window. Empty reason on success.
+std::string startWindowManager(XServer& server);
+// Stops the window manager, if any, then the server.
 void stopXServer(XServer& server);
+// setxkbmap on the server; false when it failed.
+bool setKeyboardLayout(const XServer& server, const std::string& layout);
 
 // The program running in its window.
 struct WindowRun {
@@ -52,8 +61,23 @@ void releaseKey(const WindowRun& run, const std::string& key);
 bool closeWindowAsUser(const WindowRun& run);
 
 std::string windowTitle(const WindowRun& run);
+// Waits up to seconds until the title is expected; the last title seen.
+std::string waitForTitle(const WindowRun& run, const std::string& expected, int seconds);
 // The window's pixels now.
 PictureCapture grabWindow(const WindowRun& run);
+// The whole screen's pixels now.
+PictureCapture grabScreen(const std::string& display);
+
+// Where the window is on the screen and its inner size, as X has it.
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+WindowGeometry windowGeometry(const WindowRun& run);
+// Waits up to seconds until the window has this size; its geometry then.
+WindowGeometry waitForWindowSize(const WindowRun& run, int width, int height, int seconds);
 
 // What a 4:3 window of 640 x 480 or a whole multiple of it must show for a
 // capture at the screen's own size: each column repeated, rows magnified by
@@ -64,6 +88,12 @@ PictureCapture grabWindow(const WindowRun& run);
 // when given, is left out: its phase is the window's own.
 std::string compareWindowWithCapture(const PictureCapture& window, const PictureCapture& capture,
                                      int cursorColumn = -1, int cursorRow = -1);
+// What the screen must show when the capture fills the area (left, top,
+// width x height) of it: every pixel outside the area black; inside, each
+// pixel between the darkest and the brightest of the capture's pixels around
+// the place it is scaled from (any smoothing at all). Empty when it does.
+std::string compareScreenAreaWithCapture(const PictureCapture& screen, int left, int top, int width,
+                                         int height, const PictureCapture& capture);
 // Grabs the window until it shows the capture, up to seconds; the last
 // difference when it never does.
 std::string waitUntilWindowShows(const WindowRun& run, const PictureCapture& capture, int seconds,

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "host/sdl_view.h"
 #include "support/gif_fixtures.h"
 #include "support/headless_run.h"
 #include "window_support.h"
@@ -53,6 +54,18 @@ void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A screenshot is complete once its writer has closed it: the PNG's last
+// chunk is there.
+bool waitForFile(const fs::path& file) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string bytes = readFile(file);
+        if (bytes.size() > 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
 }
 
 std::string lower(std::string text) {
@@ -144,6 +157,9 @@ TEST_F(WindowHost, KeysDriveTheSelectionScreenAndShowAPicture) {
 TEST_F(WindowHost, ShiftKeysScrollATallPictureAndF12SavesIt) {
     writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
     writeFile(work / "vistrel-0001.png", {'k', 'e', 'e', 'p'});
+    // a link in the way is never followed: its target stays as it is
+    writeFile(captures / "target", {'k', 'e', 'e', 'p'});
+    fs::create_symlink(captures / "target", work / "vistrel-0002.png");
     const std::string c = captures.string() + "/";
     // 100 ticks of the left shift key reach the end (64 steps), as many of the
     // right one come back to the top
@@ -160,16 +176,17 @@ TEST_F(WindowHost, ShiftKeysScrollATallPictureAndF12SavesIt) {
     EXPECT_NE(lower(windowTitle(run)).find("tall.gif"), std::string::npos) << windowTitle(run);
 
     typeKeys(run, "F12");
-    const fs::path saved = work / "vistrel-0002.png";
-    for (int i = 0; i < 100 && !fs::exists(saved); ++i)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(fs::exists(saved)) << readFile(run.standardError);
+    const fs::path saved = work / "vistrel-0003.png";
+    ASSERT_TRUE(waitForFile(saved)) << readFile(run.standardError);
     const PictureCapture shot = readPngCapture(saved);
     EXPECT_EQ(shot.width, top.width);
     EXPECT_EQ(shot.height, top.height);
     EXPECT_TRUE(shot.rgb == top.rgb) << "the screenshot is not the emulated screen";
+    // 350 lines shown 4:3: each pixel 48 / 35 times as tall as it is wide
+    EXPECT_EQ(shot.pixelsPerUnitX, 48u);
+    EXPECT_EQ(shot.pixelsPerUnitY, 35u);
     EXPECT_EQ(readFile(work / "vistrel-0001.png"), "keep");
+    EXPECT_EQ(readFile(captures / "target"), "keep");
     fs::remove(saved);
 
     pressKey(run, "Shift_L");
@@ -208,11 +225,178 @@ TEST_F(WindowHost, TwiceTheSizeMagnifiesSharplyBeforeSmoothing) {
     }
 }
 
+// Shift+F12: the window's 4:3 view at its whole scale, square pixels, drawn as
+// the window draws it. The picture fits the 350 lines, so the shift key of
+// Shift+F12 has nothing to scroll.
+TEST_F(WindowHost, ShiftF12SavesTheViewAtTheWindowsScale) {
+    writeFile(work / "FLAT.GIF", encodeGif(bandedPicture(640, 350, 20)));
+    headless({"FLAT.GIF"}, "idle\ncapture " + capture("flat.png").string() + "\n");
+    const PictureCapture flat = readPngCapture(capture("flat.png"));
+    ASSERT_EQ(flat.height, 350);
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ASSERT_TRUE(launchWindow(run, server.display, work, {"FLAT.GIF"},
+                                 {{"VISTREL_SCALE", std::to_string(scale)}}))
+            << readFile(run.standardError);
+        ASSERT_EQ(waitUntilWindowShows(run, flat, 20), "");
+        typeKeys(run, "shift+F12");
+        const fs::path view = work / "vistrel-0001.png";
+        ASSERT_TRUE(waitForFile(view)) << readFile(run.standardError);
+        const PictureCapture shot = readPngCapture(view);
+        EXPECT_EQ(shot.width, 640 * scale);
+        EXPECT_EQ(shot.height, 480 * scale);
+        EXPECT_EQ(shot.pixelsPerUnitX, shot.pixelsPerUnitY);
+        EXPECT_EQ(compareWindowWithCapture(shot, flat), "");
+        fs::remove(view);
+        killRun(run);
+    }
+}
+
+// The screen keeps its 8.3 aliases; the title names the host file under the
+// cursor, then the host path of the picture on the screen, not of the one
+// decoded ahead behind it.
+TEST_F(WindowHost, TitleNamesTheHostFileUnderTheCursorAndThePictureShown) {
+    writeFile(work / "bravo.gif", encodeGif(bandedPicture(64, 48, 3)));
+    writeFile(work / "holiday photo 2024.gif", encodeGif(bandedPicture(200, 100, 10)));
+    writeFile(work / "zebra crossing.gif", encodeGif(bandedPicture(320, 200, 7)));
+    const std::string c = captures.string() + "/";
+    headless({}, "idle\ncapture " + c + "list.json\n");
+    const TextCapture list = readJsonCapture(capture("list.json"));
+    ASSERT_NE(list.rowBytes(2).find("HOLIDA~1"), std::string::npos) << list.rowBytes(2);
+
+    ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
+    EXPECT_EQ(waitForTitle(run, "Vistrel - bravo.gif", 20), "Vistrel - bravo.gif");
+    typeKeys(run, "Down");
+    EXPECT_EQ(waitForTitle(run, "Vistrel - holiday photo 2024.gif", 20),
+              "Vistrel - holiday photo 2024.gif");
+    typeKeys(run, "Down");
+    EXPECT_EQ(waitForTitle(run, "Vistrel - zebra crossing.gif", 20),
+              "Vistrel - zebra crossing.gif");
+    typeKeys(run, "Up");
+    EXPECT_EQ(waitForTitle(run, "Vistrel - holiday photo 2024.gif", 20),
+              "Vistrel - holiday photo 2024.gif");
+
+    // holiday first, zebra second: zebra is decoded while holiday is shown
+    const fs::path here = fs::canonical(work);
+    const std::string holiday = "Vistrel - " + (here / "holiday photo 2024.gif").string();
+    const std::string zebra = "Vistrel - " + (here / "zebra crossing.gif").string();
+    typeKeys(run, "space Down space Return");
+    EXPECT_EQ(waitForTitle(run, holiday, 20), holiday);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(windowTitle(run), holiday) << "the title names the picture decoded ahead";
+    EXPECT_EQ(waitForTitle(run, zebra, 20), zebra);
+}
+
+// VISTREL_SCALE=3 asks for 1920 x 1440 on a 1600 x 1200 screen: the window
+// is held to twice the size, and one line says so.
+TEST_F(WindowHost, ScaleIsHeldToTheDisplay) {
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    headless({"-v", "TALL.GIF"}, "idle\ncapture " + capture("tall.png").string() + "\n");
+    ASSERT_TRUE(
+        launchWindow(run, server.display, work, {"-v", "TALL.GIF"}, {{"VISTREL_SCALE", "3"}}))
+        << readFile(run.standardError);
+    const WindowGeometry geometry = waitForWindowSize(run, 1280, 960, 20);
+    EXPECT_EQ(geometry.width, 1280);
+    EXPECT_EQ(geometry.height, 960);
+    EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("tall.png")), 20), "");
+    const std::string error = readFile(run.standardError);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("VISTREL_SCALE=3"), std::string::npos) << error;
+}
+
+// Under a French layout the keys print AZERTY: the digits need Shift and
+// the A is where the US Q is. The program gets the characters as printed,
+// with the scan codes of the US keys for them.
+TEST_F(WindowHost, AFrenchLayoutTypesWhatItsKeysShow) {
+    writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
+    const std::string c = captures.string() + "/";
+    headless({}, "idle\nkey F2\nidle\ncapture " + c + "prompt.json\ntype 12a<\nidle\ncapture " + c +
+                     "typed.png\n");
+    const TextCapture prompt = readJsonCapture(capture("prompt.json"));
+    ASSERT_TRUE(setKeyboardLayout(server, "fr")) << "setxkbmap fr failed";
+    const bool launched = launchWindow(run, server.display, work, {});
+    if (launched) {
+        typeKeys(run, "F2");
+        std::this_thread::sleep_for(300ms);
+        // xdotool finds the keys that type these under the layout: Shift with
+        // & for 1, Shift with e-acute for 2, the key at the US Q for a, and
+        // for < whatever key it finds or borrows for it
+        typeKeys(run, "1 2 a less");
+        EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("typed.png")), 20,
+                                       prompt.cursorColumn + 4, prompt.cursorRow),
+                  "");
+    }
+    setKeyboardLayout(server, "us");
+    ASSERT_TRUE(launched) << readFile(run.standardError);
+}
+
 TEST_F(WindowHost, ClosingTheWindowEndsTheProgramWithCodeZero) {
     writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
     ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
     ASSERT_TRUE(closeWindowAsUser(run));
     EXPECT_EQ(waitForExit(run, 20), 0);
+}
+
+// Full screen on a 16:10 display, with no window manager and under a small
+// one: the 4:3 middle exactly, black bars beside it, and Alt+Enter back to
+// the window it was (640 x 480, centred) and out again.
+TEST(FullScreenWindow, FillsTheFourByThreeMiddleAndTogglesBack) {
+    const fs::path work = makeScratchDirectory("sdl-full");
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    const fs::path png = work.parent_path() / (work.filename().string() + "-tall.png");
+    runHeadless(work, {"-v", "TALL.GIF"}, "idle\ncapture " + png.string() + "\n");
+    const PictureCapture tall = readPngCapture(png);
+    const ScreenView area = screenView(1600, 1000, 640, 480);
+    ASSERT_EQ(area.left, 133);
+    ASSERT_EQ(area.width, 1333);
+    const auto showsFullScreen = [&](const std::string& display) {
+        std::string difference;
+        for (int i = 0; i < 100; ++i) {
+            difference = compareScreenAreaWithCapture(grabScreen(display), area.left, area.top,
+                                                      area.width, area.height, tall);
+            if (difference.empty())
+                break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return difference;
+    };
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
+        XServer server;
+        const std::string reason = startXServer(server, "1600x1000x24");
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        if (manager) {
+            const std::string missing = startWindowManager(server);
+            if (!missing.empty()) {
+                stopXServer(server);
+                GTEST_SKIP() << missing;
+            }
+        }
+        WindowRun run;
+        ASSERT_TRUE(launchWindow(run, server.display, work, {"-v", "TALL.GIF"},
+                                 {{"VISTREL_FULLSCREEN", "1"}}))
+            << readFile(run.standardError);
+        EXPECT_EQ(showsFullScreen(server.display), "");
+
+        typeKeys(run, "alt+Return");
+        const WindowGeometry window = waitForWindowSize(run, 640, 480, 20);
+        EXPECT_EQ(window.width, 640);
+        EXPECT_EQ(window.height, 480);
+        EXPECT_NEAR(window.x, (1600 - 640) / 2, 2);
+        EXPECT_NEAR(window.y, (1000 - 480) / 2, 2);
+        EXPECT_EQ(waitUntilWindowShows(run, tall, 20), "");
+
+        typeKeys(run, "alt+Return");
+        EXPECT_EQ(showsFullScreen(server.display), "");
+        killRun(run);
+        std::error_code ignored;
+        fs::remove(run.standardError, ignored);
+        stopXServer(server);
+    }
+    std::error_code ignored;
+    fs::remove(png, ignored);
+    fs::remove_all(work, ignored);
 }
 
 // Needs no X server: the run finds no display at all.
@@ -226,6 +410,26 @@ TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
     EXPECT_NE(error.find("VISTREL_HOST=headless"), std::string::npos) << error;
     std::error_code ignored;
     fs::remove(run.standardError, ignored);
+    fs::remove_all(work, ignored);
+}
+
+// The window host opens SDL2 itself: a library that is not one ends the run
+// as a missing display does, in one line that says what to run instead.
+TEST(WindowHostWithoutSdl, SaysSoInOneLineAndExitsWithOne) {
+    const fs::path work = makeScratchDirectory("sdl-nolibrary");
+    const fs::path libraries = work.parent_path() / (work.filename().string() + "-lib");
+    fs::create_directory(libraries);
+    writeFile(libraries / "libSDL2-2.0.so.0", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
+    WindowRun run;
+    ASSERT_TRUE(launchWindow(run, "", work, {}, {{"LD_LIBRARY_PATH", libraries.string()}}));
+    EXPECT_EQ(waitForExit(run, 20), 1);
+    const std::string error = readFile(run.standardError);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("SDL2"), std::string::npos) << error;
+    EXPECT_NE(error.find("VISTREL_HOST=headless"), std::string::npos) << error;
+    std::error_code ignored;
+    fs::remove(run.standardError, ignored);
+    fs::remove_all(libraries, ignored);
     fs::remove_all(work, ignored);
 }
 

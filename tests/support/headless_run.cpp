@@ -279,6 +279,13 @@ PictureCapture readPngCapture(const std::filesystem::path& file) {
     }
     png_init_io(png, in);
     png_read_info(png, info);
+    png_uint_32 perUnitX = 0;
+    png_uint_32 perUnitY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0) {
+        capture.pixelsPerUnitX = perUnitX;
+        capture.pixelsPerUnitY = perUnitY;
+    }
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_strip_alpha(png);

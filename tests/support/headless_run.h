@@ -45,6 +45,9 @@ struct PictureCapture {
     int height = 0;
     // width x height x 3 bytes, RGB
     std::vector<uint8_t> rgb;
+    // the pHYs chunk's pixels per unit, x and y; 0 when the file has none
+    uint32_t pixelsPerUnitX = 0;
+    uint32_t pixelsPerUnitY = 0;
     uint32_t pixel(int x, int y) const; // 0xRRGGBB
 };
 PictureCapture readPngCapture(const std::filesystem::path& file);
