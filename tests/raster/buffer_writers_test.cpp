@@ -3,11 +3,10 @@
 // first image (on a buffer cleared of earlier pictures) and a later one (on
 // leftover bytes), with every way of gathering pixels.
 #include <algorithm>
-#include <random>
-#include <sstream>
 #include <vector>
 
 #include "colour/dither.h"
+#include "random_images.h"
 #include "raster/buffer_writers.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
@@ -24,37 +23,6 @@ constexpr PixelGather Gathers[] = {PixelGather::Portable, PixelGather::Sse2};
 constexpr PixelGather Gathers[] = {PixelGather::Portable};
 #endif
 constexpr const char* GatherNames[] = {"portable", "SSE2"};
-
-struct Placement {
-    uint16_t screenWidth, screenHeight, left, top, width, height;
-    bool interlaced, later;
-};
-
-std::string describe(const Placement& p, size_t pixelCount) {
-    std::ostringstream out;
-    out << "screen " << p.screenWidth << "x" << p.screenHeight << " image " << p.width << "x"
-        << p.height << " at " << p.left << "," << p.top << (p.interlaced ? " interlaced" : "")
-        << (p.later ? " later" : " first") << " pixels " << pixelCount;
-    return out.str();
-}
-
-// Image rows in the order the data brings them: top to bottom and on below
-// the image, or the four interlace passes and nothing after.
-std::vector<int64_t> rowOrder(const Placement& p, size_t rowsOfData) {
-    std::vector<int64_t> rows;
-    if (!p.interlaced) {
-        for (size_t n = 0; n < rowsOfData; ++n)
-            rows.push_back(p.top + static_cast<int64_t>(n));
-        return rows;
-    }
-    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int r = starts[pass]; r < p.height; r += steps[pass])
-            rows.push_back(p.top + r);
-    while (rows.size() < rowsOfData)
-        rows.push_back(-1);
-    return rows;
-}
 
 void setBufferPixel(std::vector<uint8_t>& buffer, uint32_t line, uint32_t x, int colour,
                     bool replace) {
@@ -95,42 +63,21 @@ std::vector<uint8_t> placeByPixel(const Placement& p, const std::vector<uint8_t>
 TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
     const uint16_t screens[][2] = {{640, 480}, {640, 350}, {1024, 768}, {640, 200},
                                    {320, 200}, {320, 240}, {160, 120}};
-    std::mt19937 random(20261220);
-    auto upTo = [&random](uint32_t n) {
-        return static_cast<uint32_t>(std::uniform_int_distribution<uint32_t>(0, n)(random));
-    };
+    RandomImages images(20261220);
     for (int round = 0; round < 400; ++round) {
-        const auto* screen = screens[upTo(6)];
-        Placement p{screen[0],
-                    screen[1],
-                    static_cast<uint16_t>(upTo(3) == 0 ? upTo(700) : upTo(40)),
-                    static_cast<uint16_t>(upTo(3) == 0 ? upTo(500) : upTo(20)),
-                    static_cast<uint16_t>(1 + (upTo(3) == 0 ? upTo(900) : upTo(30))),
-                    static_cast<uint16_t>(1 + upTo(24)),
-                    upTo(1) == 1,
-                    upTo(2) == 0};
+        const Placement p = images.placement(screens, 900, 24);
         for (auto& pattern : PixelPatternTable)
-            pattern = static_cast<uint16_t>(upTo(0xFFFF));
-        // Up to two lines of data too many, some images a line short.
-        const size_t pixelCount =
-            static_cast<size_t>(p.width) * (p.height - (upTo(4) == 0 ? 1u : 0u)) +
-            upTo(2u * p.width);
-        std::vector<uint8_t> pixels(pixelCount);
-        for (auto& v : pixels)
-            v = static_cast<uint8_t>(upTo(255));
+            pattern = static_cast<uint16_t>(images.upTo(0xFFFF));
+        const std::vector<uint8_t> pixels = images.pixels(p);
+        const size_t pixelCount = pixels.size();
 
         // A later image lands on whatever earlier ones left; a first image on
         // a buffer cleared of the images before it.
         std::vector<uint8_t> before(PlanarImageBufferBytes, 0);
         if (p.later)
             for (auto& b : before)
-                b = static_cast<uint8_t>(random());
-        std::vector<size_t> runs;
-        for (size_t at = 0; at < pixels.size();) {
-            runs.push_back(
-                std::min<size_t>(pixels.size() - at, 1 + upTo(upTo(7) == 0 ? 3000 : 20)));
-            at += runs.back();
-        }
+                b = static_cast<uint8_t>(images.random());
+        const std::vector<size_t> runs = images.runs(pixelCount);
         std::vector<uint8_t> expected;
         for (const PixelGather gather : Gathers) {
             std::copy(before.begin(), before.end(), testImageBuffer);

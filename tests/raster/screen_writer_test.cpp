@@ -4,11 +4,10 @@
 // doubled lines, doubled pixels) and later images over what was drawn.
 #include <algorithm>
 #include <array>
-#include <random>
-#include <sstream>
 #include <vector>
 
 #include "platform/display_adapter.h"
+#include "random_images.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
 #include "shell/common/settings.h"
@@ -32,36 +31,6 @@ void setScreenPixel(Planes& planes, uint32_t line, uint32_t x, int colour) {
         const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
         b = static_cast<uint8_t>((colour >> p) & 1 ? b | bit : b & ~bit);
     }
-}
-
-struct Placement {
-    uint16_t screenWidth, screenHeight, left, top, width, height;
-    bool interlaced, later;
-};
-
-std::string describe(const Placement& p, size_t pixelCount) {
-    std::ostringstream out;
-    out << "screen " << p.screenWidth << "x" << p.screenHeight << " image " << p.width << "x"
-        << p.height << " at " << p.left << "," << p.top << (p.interlaced ? " interlaced" : "")
-        << (p.later ? " later" : " first") << " pixels " << pixelCount;
-    return out.str();
-}
-
-// Image rows in the order the data brings them (-1: dropped after the passes).
-std::vector<int64_t> rowOrder(const Placement& p, size_t rowsOfData) {
-    std::vector<int64_t> rows;
-    if (!p.interlaced) {
-        for (size_t n = 0; n < rowsOfData; ++n)
-            rows.push_back(p.top + static_cast<int64_t>(n));
-        return rows;
-    }
-    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int r = starts[pass]; r < p.height; r += steps[pass])
-            rows.push_back(p.top + r);
-    while (rows.size() < rowsOfData)
-        rows.push_back(-1);
-    return rows;
 }
 
 // The video memory the image should leave, drawn one pixel at a time.
@@ -88,27 +57,11 @@ Planes drawByPixel(const Placement& p, const std::vector<uint8_t>& pixels, Plane
 TEST_F(ScreenWriters, MatchPixelByPixelDrawingOverRandomImagesAndRunSplits) {
     const uint16_t screens[][2] = {{640, 480}, {640, 350}, {1024, 768}, {4000, 3000},
                                    {640, 200}, {320, 200}, {160, 120}};
-    std::mt19937 random(20261221);
-    auto upTo = [&random](uint32_t n) {
-        return static_cast<uint32_t>(std::uniform_int_distribution<uint32_t>(0, n)(random));
-    };
+    RandomImages images(20261221);
     for (int round = 0; round < 300; ++round) {
-        const auto* screen = screens[upTo(6)];
-        Placement p{screen[0],
-                    screen[1],
-                    static_cast<uint16_t>(upTo(3) == 0 ? upTo(700) : upTo(40)),
-                    static_cast<uint16_t>(upTo(3) == 0 ? upTo(500) : upTo(20)),
-                    static_cast<uint16_t>(1 + (upTo(3) == 0 ? upTo(4000) : upTo(30))),
-                    static_cast<uint16_t>(1 + upTo(16)),
-                    upTo(1) == 1,
-                    upTo(2) == 0};
-        // Up to two lines of data too many, some images a line short.
-        const size_t pixelCount =
-            static_cast<size_t>(p.width) * (p.height - (upTo(4) == 0 ? 1u : 0u)) +
-            upTo(2u * p.width);
-        std::vector<uint8_t> pixels(pixelCount);
-        for (auto& v : pixels)
-            v = static_cast<uint8_t>(upTo(255));
+        const Placement p = images.placement(screens, 4000, 16);
+        const std::vector<uint8_t> pixels = images.pixels(p);
+        const size_t pixelCount = pixels.size();
 
         // A first image sets its mode (clearing the screen) and skips colour 0;
         // a later one draws over what is there, colour 0 included.
@@ -117,15 +70,14 @@ TEST_F(ScreenWriters, MatchPixelByPixelDrawingOverRandomImagesAndRunSplits) {
             prepareImageOutput(p.screenWidth, p.screenHeight, 0, 1, 0, 1, false, 0);
             for (auto& plane : emulatedPc.video.planes)
                 for (auto& b : plane)
-                    b = static_cast<uint8_t>(random());
+                    b = static_cast<uint8_t>(images.random());
         }
         prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
                            p.interlaced, p.later ? LaterImage : 0);
         enableSetReset();
         const Planes expected = drawByPixel(p, pixels, videoPlanes());
-        for (size_t at = 0; at < pixels.size();) {
-            const size_t run =
-                std::min<size_t>(pixels.size() - at, 1 + upTo(upTo(7) == 0 ? 3000 : 20));
+        size_t at = 0;
+        for (const size_t run : images.runs(pixelCount)) {
             currentRunWriter(pixels.data() + at, static_cast<uint16_t>(run));
             at += run;
         }
