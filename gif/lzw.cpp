@@ -31,6 +31,50 @@ constexpr uint16_t EmptyBufferBit = CodeBufferBytes * 8;
 // lies inside them, whatever its width.
 constexpr uint16_t WidestCodeBits = LzwMaxCodeBits;
 
+// A code's string info word: first pixel, block prefix and length packed so
+// that one load gives the hot loop both the length and the first pixel, and
+// the entry made after a string is that string's word with its length one
+// more (the new pixel joins the same last block), save when that block is
+// full. The length is the top field, so it is one shift away and its test
+// for 0 comes with the shift. Lengths stay below 4,096 and prefix codes below
+// 4,096 (the spare entry is never a prefix), so no field runs into the next.
+namespace StringInfo {
+constexpr uint32_t PrefixShift = 8;
+constexpr uint32_t PrefixBits = 0xFFF;
+constexpr uint32_t LengthShift = 20;
+constexpr uint32_t OneLonger = 1u << LengthShift;
+constexpr uint32_t WithoutPrefix = ~(PrefixBits << PrefixShift);
+// The length mod 8, times 8, taken straight from the length field.
+constexpr uint32_t BlockFillShift = LengthShift - 3;
+constexpr uint32_t BlockFillBits = 7u << 3;
+
+constexpr uint32_t lengthOf(uint32_t info) {
+    return info >> LengthShift;
+}
+constexpr uint8_t firstPixelOf(uint32_t info) {
+    return static_cast<uint8_t>(info);
+}
+constexpr uint32_t prefixOf(uint32_t info) {
+    return info >> PrefixShift & PrefixBits;
+}
+// Bit offset of the next pixel in the string's last block; 0 when that block
+// is full and the next pixel starts a block of its own.
+constexpr uint32_t nextPixelShift(uint32_t info) {
+    return info >> BlockFillShift & BlockFillBits;
+}
+// A one-pixel string: a literal; its prefix is never read.
+constexpr uint32_t literal(uint8_t pixel) {
+    return pixel | OneLonger;
+}
+// The entry made after a string (info, code): the same string one pixel
+// longer. That pixel fills the string's last block, or when it is full,
+// starts a block after it, the whole string being the new block's prefix.
+constexpr uint32_t longer(uint32_t info, uint32_t code) {
+    const uint32_t made = info + OneLonger;
+    return nextPixelShift(info) != 0 ? made : (made & WithoutPrefix) | code << PrefixShift;
+}
+} // namespace StringInfo
+
 void resetCodeTable(LzwState& s) {
     s.codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
     s.clearCode = static_cast<uint16_t>(1u << s.minCodeSize);
@@ -134,7 +178,7 @@ struct ReadThroughStart {
 // end code judged by the pixels they gave, as a full expansion would. The
 // table's lengths keep the expansion's rule: 0 names no string.
 bool readThroughImageData(LzwState& s, ReadThroughStart start) {
-    uint16_t* const stringLength = lzwTables.stringLength;
+    uint32_t* const stringInfo = lzwTables.stringInfo;
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
     uint32_t bitPosition = s.bitPosition;
@@ -166,16 +210,15 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         }
         const uint32_t code = codeAt(bitPosition, codeMask);
         bitPosition += codeSize;
-        uint32_t length = stringLength[code];
+        uint32_t length = StringInfo::lengthOf(stringInfo[code]);
         if (length == 0 || afterClear) {
             if (code - clearCode < 2) {
                 if (code != clearCode) {
                     save();
                     return true;
                 }
-                std::fill(stringLength + firstFreeCode,
-                          stringLength + std::min<uint32_t>(nextCode, LzwTableEntries),
-                          uint16_t{0});
+                std::fill(stringInfo + firstFreeCode,
+                          stringInfo + std::min<uint32_t>(nextCode, LzwTableEntries), 0u);
                 codeSize = s.minCodeSize + 1u;
                 codeMask = 2 * clearCode - 1;
                 nextCode = firstFreeCode;
@@ -196,7 +239,8 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
             }
             length = previousLength + 1;
         }
-        stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
+        // Only the lengths are followed here.
+        stringInfo[nextCode] = (previousLength + 1) << StringInfo::LengthShift;
         if (++nextCode >= growCode) {
             if (nextCode > LzwTableEntries) {
                 nextCode = LzwTableEntries;
@@ -227,7 +271,7 @@ inline void copyString(uint8_t* at, uint32_t code, uint32_t length) {
         if (block == at) {
             return;
         }
-        code = t.blockPrefix[code];
+        code = StringInfo::prefixOf(t.stringInfo[code]);
         block -= 8;
     }
 }
@@ -263,11 +307,10 @@ bool expandImageData() {
     for (uint32_t code = 0; code < clearCode; ++code) {
         uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
         t.stringBlocks[code] = pixel;
-        t.stringLength[code] = 1;
-        t.firstPixel[code] = pixel;
+        t.stringInfo[code] = StringInfo::literal(pixel);
     }
     // The control codes and every table code name no string yet.
-    std::fill(t.stringLength + clearCode, t.stringLength + LzwTableEntries + 1, uint16_t{0});
+    std::fill(t.stringInfo + clearCode, t.stringInfo + LzwTableEntries + 1, 0u);
     const uint32_t storable = storablePixels;
     if (storable == 0) {
         return readThroughImageData(s, {true, 1, 0});
@@ -285,10 +328,8 @@ bool expandImageData() {
     // table is full
     uint32_t growCode = codeMask + 1;
     uint32_t previousCode = 0;
-    // the previous string's length and first pixel, for the entry that
-    // follows it
-    uint32_t previousLength = 1;
-    uint32_t previousFirstPixel = 0;
+    // the previous string's info word, for the entry that follows it
+    uint32_t previousInfo = StringInfo::literal(0);
     // pixels waiting at the bottom of the pixel stack for the writer
     uint32_t waiting = 0;
     // pixels handed to the writer so far
@@ -316,7 +357,8 @@ bool expandImageData() {
     // Nothing more can be stored: the rest of the data is only read.
     auto readRest = [&](bool afterClear) {
         save();
-        return readThroughImageData(s, {afterClear, previousLength, handed + waiting});
+        return readThroughImageData(
+            s, {afterClear, StringInfo::lengthOf(previousInfo), handed + waiting});
     };
     // The data ended before an end code: a whole image if they ended with
     // their terminator after the image's last pixel, as every GIF reader
@@ -329,8 +371,8 @@ bool expandImageData() {
     };
     // A clear code empties the table and narrows the codes again.
     auto clearTable = [&] {
-        std::fill(t.stringLength + firstFreeCode,
-                  t.stringLength + std::min<uint32_t>(nextCode, LzwTableEntries), uint16_t{0});
+        std::fill(t.stringInfo + firstFreeCode,
+                  t.stringInfo + std::min<uint32_t>(nextCode, LzwTableEntries), 0u);
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
@@ -406,8 +448,7 @@ bool expandImageData() {
             t.stringBlocks[code] = pixel;
         }
         previousCode = code;
-        previousLength = 1;
-        previousFirstPixel = pixel;
+        previousInfo = StringInfo::literal(pixel);
         t.pixelStack[waiting++] = pixel;
         // With a minimum code size of 1 the first table code (4) is already
         // past the 2-bit codes: the code after this one may name it, so the
@@ -432,11 +473,10 @@ bool expandImageData() {
             }
             code = codeAt(bitPosition, codeMask);
             bitPosition += codeSize;
-            uint32_t length = t.stringLength[code];
-            uint32_t firstPixel;
-            if (length != 0) {
-                firstPixel = t.firstPixel[code];
-            } else {
+            uint32_t info = t.stringInfo[code];
+            // The next entry: the previous string and this one's first pixel.
+            const uint32_t made = StringInfo::longer(previousInfo, previousCode);
+            if (StringInfo::lengthOf(info) == 0) {
                 if (code - clearCode < 2) {
                     if (code != clearCode) {
                         flush();
@@ -451,27 +491,22 @@ bool expandImageData() {
                 // pixel: that entry is made first and then copied like any
                 // other. A larger code is decoded as though it were nextCode.
                 // With the table full no entry is made and none is named.
-                length = previousLength + 1;
-                firstPixel = previousFirstPixel;
+                info = made;
                 code = nextCode;
             }
-            // The next entry: the previous string and this one's first
-            // pixel. The previous string's last block takes the pixel, or
-            // when it is full the pixel starts a block of its own after it.
-            // A full table writes its unread spare entry.
-            const uint32_t slot = previousLength & 7u;
-            const uint64_t kept = slot != 0 ? t.stringBlocks[previousCode] : 0;
-            t.stringBlocks[nextCode] = kept | uint64_t{firstPixel} << (8 * slot);
-            t.blockPrefix[nextCode] =
-                static_cast<uint16_t>(slot != 0 ? t.blockPrefix[previousCode] : previousCode);
-            t.stringLength[nextCode] = static_cast<uint16_t>(previousLength + 1);
-            t.firstPixel[nextCode] = static_cast<uint8_t>(previousFirstPixel);
+            // The previous string's last block takes the pixel, or when it is
+            // full the pixel starts a block of its own after it. A full table
+            // writes its unread spare entry.
+            const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
+            const uint64_t kept = shift != 0 ? t.stringBlocks[previousCode] : 0;
+            t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
+            t.stringInfo[nextCode] = made;
             if (++nextCode >= growCode) {
                 growOrHold();
             }
             previousCode = code;
-            previousLength = length;
-            previousFirstPixel = firstPixel;
+            previousInfo = info;
+            const uint32_t length = StringInfo::lengthOf(info);
             copyString(t.pixelStack + waiting, code, length);
             waiting += length;
         }

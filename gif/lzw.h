@@ -31,15 +31,14 @@ struct LzwTables {
     // for each code: the pixels (through the ColourIndexMap) of its string's last block, first in
     // the low byte
     uint64_t stringBlocks[LzwTableEntries + 1];
-    // for each table code: the code whose string is this one without its last block
-    uint16_t blockPrefix[LzwTableEntries + 1];
-    // for each code: the length of its string, 1-4,093; 0 for the clear and
-    // end codes and every code from nextCode on, which name no string yet.
-    // Every entry a code can name is written in the image before it is read,
-    // so nothing an earlier image left here is ever seen.
-    uint16_t stringLength[LzwTableEntries + 1];
-    // for each code: the first pixel of its string (through the ColourIndexMap)
-    uint8_t firstPixel[LzwTableEntries + 1];
+    // for each code, one word read and written at once (see StringInfo in
+    // lzw.cpp): the first pixel of its string (through the ColourIndexMap),
+    // its length, 1-4,094, and for a table code the code whose string is this
+    // one without its last block. A length of 0 marks the clear and end codes
+    // and every code from nextCode on, which name no string yet. Every entry a
+    // code can name is written in the image before it is read, so nothing an
+    // earlier image left here is ever seen.
+    uint32_t stringInfo[LzwTableEntries + 1];
     // decoded pixels on their way to the writer, several strings in display
     // order; 8 bytes beyond for the last eight-pixel store of a string
     uint8_t pixelStack[PixelStackBytes + LzwTableEntries + 8];
