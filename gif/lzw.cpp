@@ -75,6 +75,18 @@ constexpr uint32_t longer(uint32_t info, uint32_t code) {
 }
 } // namespace StringInfo
 
+// Entries from this one on hold 0, as every clear code zeroes the entries
+// made before it: the next image zeroes only those below, which for a small
+// image after a small one is a few hundred, not all 4,096.
+uint32_t infoWrittenEnd = LzwTableEntries + 1;
+
+// What an expansion may have written: the literals and every entry up to
+// the one nextCode names at its end (those made before a clear code were
+// zeroed by it).
+void noteWrittenEntries(const LzwState& s) {
+    infoWrittenEnd = std::max<uint32_t>(infoWrittenEnd, s.nextCode + 1u);
+}
+
 void resetCodeTable(LzwState& s) {
     s.codeSize = static_cast<uint8_t>(s.minCodeSize + 1);
     s.clearCode = static_cast<uint16_t>(1u << s.minCodeSize);
@@ -276,9 +288,7 @@ inline void copyString(uint8_t* at, uint32_t code, uint32_t length) {
     }
 }
 
-} // namespace
-
-bool expandImageData() {
+bool expandImage() {
     LzwState& s = lzwState;
     LzwTables& t = lzwTables;
     s.bitPosition = EmptyBufferBit;
@@ -310,7 +320,8 @@ bool expandImageData() {
         t.stringInfo[code] = StringInfo::literal(pixel);
     }
     // The control codes and every table code name no string yet.
-    std::fill(t.stringInfo + clearCode, t.stringInfo + LzwTableEntries + 1, 0u);
+    std::fill(t.stringInfo + clearCode, t.stringInfo + std::max(clearCode, infoWrittenEnd), 0u);
+    infoWrittenEnd = clearCode;
     const uint32_t storable = storablePixels;
     if (storable == 0) {
         return readThroughImageData(s, {true, 1, 0});
@@ -511,4 +522,12 @@ bool expandImageData() {
             waiting += length;
         }
     }
+}
+
+} // namespace
+
+bool expandImageData() {
+    const bool expanded = expandImage();
+    noteWrittenEntries(lzwState);
+    return expanded;
 }
