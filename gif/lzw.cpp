@@ -271,21 +271,22 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
 
 // Copies a code's string to at, last block first; every store is eight
 // bytes, the first one reaching up to 7 bytes past the string's end.
-inline void copyString(uint8_t* at, uint32_t code, uint32_t length) {
+// Gives the string's last block, which the entry after it builds on.
+inline uint64_t copyString(uint8_t* at, uint32_t code, uint32_t length) {
     LzwTables& t = lzwTables;
+    const uint64_t last = t.stringBlocks[code];
     if (length <= 8) {
-        std::memcpy(at, &t.stringBlocks[code], 8);
-        return;
+        std::memcpy(at, &last, 8);
+        return last;
     }
     uint8_t* block = at + ((length - 1) & ~7u);
-    for (;;) {
-        std::memcpy(block, &t.stringBlocks[code], 8);
-        if (block == at) {
-            return;
-        }
+    std::memcpy(block, &last, 8);
+    do {
         code = StringInfo::prefixOf(t.stringInfo[code]);
         block -= 8;
-    }
+        std::memcpy(block, &t.stringBlocks[code], 8);
+    } while (block != at);
+    return last;
 }
 
 bool expandImage() {
@@ -341,6 +342,8 @@ bool expandImage() {
     uint32_t previousCode = 0;
     // the previous string's info word, for the entry that follows it
     uint32_t previousInfo = StringInfo::literal(0);
+    // and its last block
+    uint64_t previousBlock = 0;
     // pixels waiting at the bottom of the pixel stack for the writer
     uint32_t waiting = 0;
     // pixels handed to the writer so far
@@ -449,17 +452,15 @@ bool expandImage() {
         }
         // Taken as a literal whatever its value; no table entry follows it.
         const uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
-        if (code >= firstFreeCode) {
-            // Corrupt data: a code that names an entry not made since the
-            // clear. Taken as the literal of its low byte, it is that
-            // one-pixel string to the entry built on it next, so what the
-            // table holds is this image's alone, never what an earlier image
-            // left there. Its own length stays 0: named again before its
-            // entry is made, it is a code beyond the table like any other.
-            t.stringBlocks[code] = pixel;
-        }
+        // Corrupt data may name an entry not made since the clear. Taken as
+        // the literal of its low byte, it is that one-pixel string to the
+        // entry built on it next (the previous info and block below), so
+        // what the table holds is this image's alone, never what an earlier
+        // image left there. Its own length stays 0: named again before its
+        // entry is made, it is a code beyond the table like any other.
         previousCode = code;
         previousInfo = StringInfo::literal(pixel);
+        previousBlock = pixel;
         t.pixelStack[waiting++] = pixel;
         // With a minimum code size of 1 the first table code (4) is already
         // past the 2-bit codes: the code after this one may name it, so the
@@ -509,7 +510,7 @@ bool expandImage() {
             // full the pixel starts a block of its own after it. A full table
             // writes its unread spare entry.
             const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
-            const uint64_t kept = shift != 0 ? t.stringBlocks[previousCode] : 0;
+            const uint64_t kept = shift != 0 ? previousBlock : 0;
             t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
             t.stringInfo[nextCode] = made;
             if (++nextCode >= growCode) {
@@ -518,7 +519,7 @@ bool expandImage() {
             previousCode = code;
             previousInfo = info;
             const uint32_t length = StringInfo::lengthOf(info);
-            copyString(t.pixelStack + waiting, code, length);
+            previousBlock = copyString(t.pixelStack + waiting, code, length);
             waiting += length;
         }
     }
