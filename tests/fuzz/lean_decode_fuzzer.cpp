@@ -11,8 +11,8 @@
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "raster/presentation.h"
+#include "shell/common/settings.h"
 #include "shell/entry.h"
-#include "shell/settings.h"
 #include "support/fixed_results.h"
 
 namespace {

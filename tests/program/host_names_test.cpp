@@ -34,16 +34,7 @@ constexpr Colour Magenta = {255, 0, 255, 45};
 
 // One colour over 400 x 100: never dithered, so its colour is in register 0.
 std::vector<uint8_t> solid(const Colour& colour) {
-    GifSpec spec;
-    spec.width = 400;
-    spec.height = 100;
-    spec.globalTable = {colour.red, colour.green, colour.blue, 0, 0, 0};
-    GifImageSpec image;
-    image.width = spec.width;
-    image.height = spec.height;
-    image.pixels.assign(size_t{spec.width} * spec.height, 0);
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    return solidPicture({colour.red, colour.green, colour.blue});
 }
 
 // The tree every case runs in: drive C: is its root, pictures below it.

@@ -10,19 +10,6 @@
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> solidPicture(Rgb colour) {
-    GifSpec spec;
-    spec.width = 400;
-    spec.height = 100;
-    spec.globalTable = {colour.red, colour.green, colour.blue, 0, 0, 0};
-    GifImageSpec image;
-    image.width = spec.width;
-    image.height = spec.height;
-    image.pixels.assign(size_t{spec.width} * spec.height, 0);
-    spec.images.push_back(image);
-    return encodeGif(spec);
-}
-
 std::vector<uint8_t> noisyPicture(Rgb colour, uint16_t height) {
     GifSpec spec;
     spec.width = 640;

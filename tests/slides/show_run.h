@@ -19,13 +19,6 @@ constexpr int EgaWhite = 63;
 // shownColour of a text screen.
 constexpr int TextScreenShown = -1;
 
-struct Rgb {
-    uint8_t red, green, blue;
-};
-
-// A one-colour picture wide enough (400 x 100) never to be dithered: its colour
-// lands in palette register 0, so the palette tells which picture is shown.
-std::vector<uint8_t> solidPicture(Rgb colour);
 // A 640 x height picture of noise over 256 colours whose first colour (and
 // background) is the given one: slow to decode, recognised by register 0.
 std::vector<uint8_t> noisyPicture(Rgb colour, uint16_t height);

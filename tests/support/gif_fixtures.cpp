@@ -387,6 +387,19 @@ GiflibPicture decodeWithGiflib(const std::vector<uint8_t>& bytes) {
     return picture;
 }
 
+std::vector<uint8_t> solidPicture(Rgb colour) {
+    GifSpec spec;
+    spec.width = 400;
+    spec.height = 100;
+    spec.globalTable = {colour.red, colour.green, colour.blue, 0, 0, 0};
+    GifImageSpec image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.pixels.assign(size_t{spec.width} * spec.height, 0);
+    spec.images.push_back(image);
+    return encodeGif(spec);
+}
+
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

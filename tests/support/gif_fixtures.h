@@ -75,5 +75,13 @@ std::vector<uint8_t> staleEntryImageData();
 // Such data that make entry 7 the string 2 3: 6, 2, 3; pixels 6, 2, 3.
 std::vector<uint8_t> entrySevenImageData();
 
+struct Rgb {
+    uint8_t red, green, blue;
+};
+
+// A one-colour picture wide enough (400 x 100) never to be dithered: its colour
+// lands in palette register 0, so the palette tells which picture is shown.
+std::vector<uint8_t> solidPicture(Rgb colour);
+
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& file);
