@@ -273,9 +273,10 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
 // bytes, the first one reaching up to 7 bytes past the string's end.
 // Gives the string's last block, which the entry after it builds on.
 inline uint64_t copyString(uint8_t* at, uint32_t code, uint32_t length) {
+    static_assert(ShortStringPixels == 8, "a short string is one block");
     LzwTables& t = lzwTables;
     const uint64_t last = t.stringBlocks[code];
-    if (length <= 8) {
+    if (length <= ShortStringPixels) {
         std::memcpy(at, &last, 8);
         return last;
     }
@@ -410,8 +411,9 @@ bool expandImage() {
     // The slow part of a fetch, once the code starts at stopBit or later.
     auto service = [&] {
         // What is decoded goes to the writer before the poll, so the screen
-        // is as far as the data whenever the user is served.
-        if (bitPosition >= s.pollBit && flush()) {
+        // is as far as the data whenever the user is served; and at every
+        // stop once the stack is full, since short strings do not look.
+        if ((bitPosition >= s.pollBit || waiting >= PixelStackBytes) && flush()) {
             return NothingStorable;
         }
         s.bitPosition = static_cast<uint16_t>(bitPosition);
@@ -471,9 +473,6 @@ bool expandImage() {
 
         // Every string in the table was made in this image: copy it.
         for (;;) {
-            if (waiting >= PixelStackBytes && flush()) {
-                return readRest(false);
-            }
             if (bitPosition >= stopBit) {
                 Fetched fetched = service();
                 if (fetched == DataEnded) {
@@ -521,6 +520,9 @@ bool expandImage() {
             const uint32_t length = StringInfo::lengthOf(info);
             previousBlock = copyString(t.pixelStack + waiting, code, length);
             waiting += length;
+            if (length > ShortStringPixels && waiting >= PixelStackBytes && flush()) {
+                return readRest(false);
+            }
         }
     }
 }

@@ -16,9 +16,17 @@ constexpr uint16_t CodeBufferRefillByte = CodeBufferBytes - 3;
 // once three or fewer bytes remain, which the program's timing is built on.
 constexpr uint16_t PollSpanBytes = 61;
 
-// Pixels waiting for the writer are handed on once they reach this many; a
-// string of up to 4,093 more may join them first.
+// Pixels waiting for the writer are handed on once they reach this many,
+// looked at after each string longer than ShortStringPixels and at each stop
+// of the fetch (a poll or a refill), not after every code.
 constexpr uint16_t PixelStackBytes = LzwTableEntries;
+constexpr uint16_t ShortStringPixels = 8;
+// Codes that can start between two stops: a stop comes at the latest a poll
+// span after the last, and no code is narrower than 2 bits.
+constexpr uint16_t MostCodesBetweenStops = PollSpanBytes * 8 / 2 + 1;
+// What can join the waiting pixels before they are looked at: the short
+// strings of the codes up to the next stop, then one string of up to 4,094.
+constexpr uint16_t PixelStackSlack = MostCodesBetweenStops * ShortStringPixels + LzwTableEntries;
 
 // The decompressor's tables and buffers in one record, so that the inner loop
 // reaches every one of them from a single address.
@@ -41,7 +49,7 @@ struct LzwTables {
     uint32_t stringInfo[LzwTableEntries + 1];
     // decoded pixels on their way to the writer, several strings in display
     // order; 8 bytes beyond for the last eight-pixel store of a string
-    uint8_t pixelStack[PixelStackBytes + LzwTableEntries + 8];
+    uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 8];
     // image data bytes with the sub-block size bytes removed
     uint8_t codeBuffer[CodeBufferBytes];
 };
