@@ -16,7 +16,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/font.h"
 #include "platform/host_hooks.h"
-#include "platform/system_services.h"
+#include "platform/keyboard.h"
 
 namespace {
 

@@ -15,9 +15,11 @@
 #include "host/sdl_keys.h"
 #include "host/sdl_title.h"
 #include "host/typed_text.h"
+#include "platform/emulated_pc.h"
 #include "platform/font.h"
 #include "platform/host_hooks.h"
-#include "platform/system_services.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
 
 SdlHost sdlHost;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
+#include "platform/render.h"
 
 // How often the host looks at window events while the program runs.
 constexpr uint64_t EventIntervalNs = 4'000'000;

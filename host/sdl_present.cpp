@@ -8,6 +8,8 @@
 #include "host/sdl_clock.h"
 #include "host/sdl_host.h"
 #include "host/sdl_view.h"
+#include "platform/emulated_pc.h"
+#include "platform/render.h"
 
 DisplayFrame sdlFrame;
 

@@ -21,6 +21,7 @@
 #include "host/sdl_host.h"
 #include "host/sdl_view.h"
 #include "host/window_view.h"
+#include "platform/render.h"
 
 namespace {
 

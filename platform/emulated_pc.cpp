@@ -1,5 +1,5 @@
-// The process-wide emulated PC, its power-on from the environment, and the
-// colour levels of the EGA palette.
+// The process-wide emulated PC and its power-on from the environment: each
+// block is reset by the file that serves it.
 #include "platform/emulated_pc.h"
 
 #include <cerrno>
@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_hooks.h"
-#include "platform/machine.h"
+#include "platform/adapter_bios.h"
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "platform/memory.h"
+#include "platform/text_screen.h"
 
 EmulatedPc emulatedPc;
-HostHooks hostHooks;
-
-// Black, blue, green, cyan, red, magenta, brown (secondary green with red),
-// light grey, then the eight bright colours; border black.
-const std::array<uint8_t, 17> DefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7, 56,
-                                                57, 58, 59, 60, 61, 62, 63, 0};
 
 namespace {
 
@@ -81,12 +78,4 @@ void powerOnPc() {
         std::fprintf(stderr, "vistrel: VISTREL_ROOT=%s is not a directory\n", root);
         std::exit(2);
     }
-}
-
-uint32_t egaToRgb(uint8_t ega) {
-    // Primary bits weigh 170, secondary 85: four levels per gun.
-    auto level = [ega](int primaryBit, int secondaryBit) -> uint32_t {
-        return ((ega >> primaryBit) & 1U) * 170U + ((ega >> secondaryBit) & 1U) * 85U;
-    };
-    return (level(2, 5) << 16) | (level(1, 4) << 8) | level(0, 3);
 }

@@ -1,12 +1,13 @@
 // Video memory at A000h in write mode 0 without rotation: a read loads the
 // latches; a write passes Set/Reset, the Bit Mask and the Map Mask in turn.
 // The four planes travel together as the four bytes of one 32-bit word.
+#include "platform/video_memory.h"
+
 #include <array>
 #include <cstring>
 
-#include "platform/display_adapter.h"
+#include "platform/adapter_bios.h"
 #include "platform/emulated_pc.h"
-#include "platform/machine.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/font.h"
+#include "platform/render.h"
 #include "platform/system_services.h"
 #include "support/headless_run.h"
 
