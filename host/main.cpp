@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "host/arguments.h"
-#include "host/hosts.h"
+#include "host/headless.h"
+#include "host/sdl_host.h"
 #include "host/usage.h"
 #include "platform/emulated_pc.h"
 #include "shell/entry.h"

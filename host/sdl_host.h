@@ -1,14 +1,11 @@
 // The window host: one process-wide record of what the SDL window shows and
-// when it next has work to do, and the pieces of the host that share it.
+// when it next has work to do, the timing the host keeps, and its start.
 #pragma once
 
 #include "host/sdl_library.h"
 
 #include <cstdint>
 #include <string>
-
-#include "platform/emulated_pc.h"
-#include "platform/render.h"
 
 // How often the host looks at window events while the program runs.
 constexpr uint64_t EventIntervalNs = 4'000'000;
@@ -82,18 +79,6 @@ struct SdlHost {
 
 extern SdlHost sdlHost;
 
-// The displayed picture, rendered by renderDisplay for every frame.
-extern DisplayFrame sdlFrame;
-
-// Fills the EGA colour to ARGB table from egaToRgb.
-void prepareColours();
-// Whether the text cursor is in its visible phase at host time now.
-bool cursorPhaseOn(uint64_t nowNs);
-// Renders the emulated screen and shows it in the window, scaled as a monitor would.
-void presentFrame(uint64_t nowNs);
-// Drops the magnified texture so that the next frame makes one of the new size.
-void forgetWindowSize();
-// F12: the emulated screen at its own size as vistrel-NNNN.png in the current
-// directory, never over an existing file; with windowView (Shift+F12) the
-// window's 4:3 view at its whole-number scale. Says on standard error what it did.
-void saveScreenshot(bool windowView);
+// Opens the window and fills hostHooks; false (after one line on standard
+// error) when the window host cannot start.
+bool startSdlHost();

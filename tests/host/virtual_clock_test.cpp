@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/hosts.h"
+#include "host/headless.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "platform/system_services.h"
