@@ -15,7 +15,7 @@
 #include "host/headless.h"
 #include "host/sdl_host.h"
 #include "host/usage.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "shell/entry.h"
 
 namespace {

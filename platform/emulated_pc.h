@@ -1,7 +1,6 @@
 // The emulated PC behind system_services.h and display_adapter.h: one
-// process-wide record of plain nested blocks, one per piece of hardware, and
-// its power-on. The hosts (host/) read it to show the screen and feed it keys
-// and clock ticks.
+// process-wide record of plain nested blocks, one per piece of hardware. The
+// hosts (host/) read it to show the screen and feed it keys and clock ticks.
 #pragma once
 
 #include <array>
@@ -233,7 +232,3 @@ struct EmulatedPc {
 };
 
 extern EmulatedPc emulatedPc;
-
-// Sets the PC up from the environment (VISTREL_ADAPTER, VISTREL_DOS_MEMORY_KB,
-// VISTREL_ROOT): adapter kind and its ROM, memory pool, drive C:.
-void powerOnPc();
