@@ -1,6 +1,6 @@
 // The adapter's BIOS: the palette and EGA-information calls of INT 10h, the
 // ROM at C000h (with the VEGA card's identification and 480-line entry), the
-// BIOS data area, CLI/STI, and the palette a mode set loads.
+// BIOS data area, and CLI/STI.
 #include "platform/adapter_bios.h"
 
 #include <cstring>
@@ -8,11 +8,6 @@
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "platform/video_memory.h"
-
-// Black, blue, green, cyan, red, magenta, brown (secondary green with red),
-// light grey, then the eight bright colours; border black.
-const std::array<uint8_t, 17> DefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7, 56,
-                                                57, 58, 59, 60, 61, 62, 63, 0};
 
 namespace {
 

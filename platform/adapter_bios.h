@@ -1,9 +1,8 @@
 // The adapter's BIOS: the palette and EGA-information calls of INT 10h, the
 // ROM at C000h (with the VEGA card's identification and 480-line entry), the
-// BIOS data area, CLI/STI, and the palette a mode set loads.
+// BIOS data area, and CLI/STI.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 // INT 10h AX = 1002h: 16 palette registers and the border from a 17-byte block.
@@ -21,9 +20,6 @@ void writeBiosDataByte(uint16_t offset, uint8_t value);
 // CLI / STI around register pairs the timer interrupt must not split.
 void disableInterrupts();
 void enableInterrupts();
-
-// The default EGA palette a mode set loads.
-extern const std::array<uint8_t, 17> DefaultPalette;
 
 // Power-on step: fills the 16 KiB ROM at C000h for the adapter kind in
 // emulatedPc.display.adapter.

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-using DosHandle = int16_t;
-constexpr DosHandle NoHandle = -1;
+#include "platform/dos_handle.h"
 
 // fn 3Dh, read access. Returns NoHandle on failure.
 DosHandle openFile(const char* path);

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/dos_handle.h"
 
 enum class AdapterKind : uint8_t { Vga, Ega, Vega };
 

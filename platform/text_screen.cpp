@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "platform/adapter_bios.h"
 #include "platform/emulated_pc.h"
 #include "platform/video_memory.h"
 

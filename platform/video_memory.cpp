@@ -6,8 +6,12 @@
 #include <array>
 #include <cstring>
 
-#include "platform/adapter_bios.h"
 #include "platform/emulated_pc.h"
+
+// Black, blue, green, cyan, red, magenta, brown (secondary green with red),
+// light grey, then the eight bright colours; border black.
+const std::array<uint8_t, 17> DefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7, 56,
+                                                57, 58, 59, 60, 61, 62, 63, 0};
 
 namespace {
 
