@@ -14,6 +14,7 @@
 #include "host/sdl_present.h"
 #include "host/sdl_screenshot.h"
 #include "host/sdl_title.h"
+#include "host/sdl_window.h"
 #include "host/timer_ticks.h"
 #include "host/typed_text.h"
 #include "platform/emulated_pc.h"
@@ -21,8 +22,6 @@
 #include "platform/host_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-
-SdlHost sdlHost;
 
 namespace {
 

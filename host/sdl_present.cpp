@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/screen_view.h"
-#include "host/sdl_host.h"
+#include "host/sdl_window.h"
 #include "host/timer_ticks.h"
 #include "platform/emulated_pc.h"
 #include "platform/render.h"

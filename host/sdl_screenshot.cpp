@@ -20,8 +20,8 @@
 
 #include "host/png_writer.h"
 #include "host/screen_view.h"
-#include "host/sdl_host.h"
 #include "host/sdl_present.h"
+#include "host/sdl_window.h"
 #include "host/timer_ticks.h"
 #include "host/window_view.h"
 #include "platform/render.h"
