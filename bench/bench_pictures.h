@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "shell/entry.h"
 
 // Powers the PC on and reserves the program's buffers, once per process.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 
 namespace fs = std::filesystem;

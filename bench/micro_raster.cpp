@@ -8,7 +8,7 @@
 #include "colour/dither.h"
 #include "colour/palette_mapping.h"
 #include "platform/display_adapter.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
 #include "shell/common/settings.h"

@@ -21,6 +21,7 @@
 #include "host/sdl_present.cpp"
 #include "host/sdl_screenshot.cpp"
 #include "host/sdl_title.cpp"
+#include "host/sdl_window.cpp"
 #include "host/typed_text.cpp"
 #include "host/window_view.cpp"
 

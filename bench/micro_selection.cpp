@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "selection/catalogue.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"

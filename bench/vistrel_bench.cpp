@@ -24,7 +24,7 @@
 #include "gif/gif_blocks.h"
 #include "gif/input_reader.h"
 #include "gif/lzw.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "raster/image_output.h"
 #include "shell/entry.h"
 

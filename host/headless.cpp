@@ -1,6 +1,8 @@
 // The headless host: no window, a virtual clock that moves only through the
 // program's own polls, keys from a script, captures to files. The same
 // script, files and settings give the same captures and exit code anywhere.
+#include "host/headless.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +14,10 @@
 
 #include "host/headless_capture.h"
 #include "host/headless_script.h"
-#include "host/hosts.h"
 #include "platform/emulated_pc.h"
 #include "platform/font.h"
 #include "platform/host_hooks.h"
-#include "platform/system_services.h"
+#include "platform/keyboard.h"
 
 namespace {
 

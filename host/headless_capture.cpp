@@ -9,7 +9,8 @@
 #include "host/png_writer.h"
 #include "platform/cp437.h"
 #include "platform/emulated_pc.h"
-#include "platform/system_services.h"
+#include "platform/render.h"
+#include "platform/text_screen.h"
 
 namespace {
 

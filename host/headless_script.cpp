@@ -13,8 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/emulated_pc.h"
-#include "platform/system_services.h"
+#include "platform/keyboard.h"
 
 namespace {
 

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "host/arguments.h"
-#include "host/hosts.h"
+#include "host/headless.h"
+#include "host/sdl_host.h"
 #include "host/usage.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "shell/entry.h"
 
 namespace {

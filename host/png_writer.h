@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/emulated_pc.h"
+#include "platform/render.h"
 
 // An 8-bit RGB picture and the shape of its pixels: pixelsPerUnitX :
 // pixelsPerUnitY as the PNG's pHYs chunk records it (unit unknown), 1 : 1 for

@@ -9,8 +9,9 @@
 #include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
 
-#include "host/sdl_clock.h"
-#include "host/sdl_host.h"
+#include "host/sdl_present.h"
+#include "host/sdl_window.h"
+#include "host/timer_ticks.h"
 
 namespace {} // namespace
 

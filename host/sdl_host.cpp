@@ -9,17 +9,19 @@
 #include <cstring>
 #include <string>
 
-#include "host/hosts.h"
-#include "host/sdl_clock.h"
 #include "host/sdl_full_screen.h"
-#include "host/sdl_keys.h"
+#include "host/sdl_key_table.h"
+#include "host/sdl_present.h"
+#include "host/sdl_screenshot.h"
 #include "host/sdl_title.h"
+#include "host/sdl_window.h"
+#include "host/timer_ticks.h"
 #include "host/typed_text.h"
+#include "platform/emulated_pc.h"
 #include "platform/font.h"
 #include "platform/host_hooks.h"
-#include "platform/system_services.h"
-
-SdlHost sdlHost;
+#include "platform/keyboard.h"
+#include "platform/memory.h"
 
 namespace {
 

@@ -1,13 +1,17 @@
 // Presenting the emulated screen: renderDisplay's EGA colours become ARGB in a
 // streaming texture, which is magnified by whole numbers without smoothing and
 // then smoothed onto the 4:3 area of the window.
+#include "host/sdl_present.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "host/sdl_clock.h"
-#include "host/sdl_host.h"
-#include "host/sdl_view.h"
+#include "host/screen_view.h"
+#include "host/sdl_window.h"
+#include "host/timer_ticks.h"
+#include "platform/emulated_pc.h"
+#include "platform/render.h"
 
 DisplayFrame sdlFrame;
 

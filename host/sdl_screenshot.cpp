@@ -6,6 +6,8 @@
 // overwritten or followed through a link, not even one that another process
 // puts there at the same moment; a failed write removes only the file this
 // program made.
+#include "host/sdl_screenshot.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +19,12 @@
 #include <string>
 
 #include "host/png_writer.h"
-#include "host/sdl_clock.h"
-#include "host/sdl_host.h"
-#include "host/sdl_view.h"
+#include "host/screen_view.h"
+#include "host/sdl_present.h"
+#include "host/sdl_window.h"
+#include "host/timer_ticks.h"
 #include "host/window_view.h"
+#include "platform/render.h"
 
 namespace {
 

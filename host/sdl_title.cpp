@@ -8,6 +8,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
+#include "platform/text_screen.h"
 
 namespace {
 

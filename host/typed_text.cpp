@@ -3,7 +3,7 @@
 #include "host/typed_text.h"
 
 #include "platform/cp437.h"
-#include "platform/emulated_pc.h"
+#include "platform/keyboard.h"
 
 namespace {
 

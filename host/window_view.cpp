@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/sdl_view.h"
+#include "host/screen_view.h"
 
 RgbPicture windowViewPicture(const DisplayFrame& frame, int scale) {
     scale = std::max(1, scale);

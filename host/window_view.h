@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/png_writer.h"
-#include "platform/emulated_pc.h"
+#include "platform/render.h"
 
 // The view at scale times 640 x 480 (scale at least 1), square pixels.
 RgbPicture windowViewPicture(const DisplayFrame& frame, int scale);

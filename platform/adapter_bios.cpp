@@ -1,12 +1,13 @@
 // The adapter's BIOS: the palette and EGA-information calls of INT 10h, the
 // ROM at C000h (with the VEGA card's identification and 480-line entry), the
 // BIOS data area, and CLI/STI.
+#include "platform/adapter_bios.h"
+
 #include <cstring>
 
-#include "platform/display_adapter.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
-#include "platform/machine.h"
+#include "platform/video_memory.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 // The DOS console on the text screen: standard output written at the cursor
 // as the BIOS teletype does it (and copied to the host's standard output),
 // and line input echoed at the cursor.
+#include "platform/console.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/emulated_pc.h"
-#include "platform/machine.h"
-#include "platform/system_services.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
 
 namespace {
 
@@ -43,8 +45,8 @@ void copyToHost(const char* text, bool lineEnd) {
     std::fflush(stdout);
 }
 
-} // namespace
-
+// The teletype output of one character at the cursor (CR, LF, BS, TAB, wrap
+// at column 80, scroll at the bottom); nothing goes to the host.
 void consoleCharacter(uint8_t character) {
     ++emulatedPc.activity.work;
     // A cursor parked below the screen (to hide it) writes on the last row.
@@ -83,6 +85,8 @@ void consoleCharacter(uint8_t character) {
         lineFeed();
     }
 }
+
+} // namespace
 
 void writeText(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {

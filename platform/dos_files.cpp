@@ -1,5 +1,7 @@
 // DOS file handles (INT 21h fn 3Dh, 3Fh, 3Eh), read-only, over host files or
 // bytes in memory, and the run-time's text streams in mode "rt" over them.
+#include "platform/dos_files.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
-#include "platform/machine.h"
-#include "platform/system_services.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
-#include "platform/machine.h"
 
 namespace {
 

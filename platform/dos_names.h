@@ -64,3 +64,7 @@ std::string hostParentPath(const std::string& hostDirectory);
 // C: (a relative one also when the working directory does) or when the
 // working directory cannot be known.
 bool hostToDosPath(const std::string& hostPath, std::string& dosPath);
+
+// Power-on step: mounts drive C: on the host directory root; false when it is
+// not a directory.
+bool mountDriveC(const char* root);

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/system_services.h"
+#include "platform/dos_handle.h"
 
 enum class AdapterKind : uint8_t { Vga, Ega, Vega };
 
@@ -232,37 +232,3 @@ struct EmulatedPc {
 };
 
 extern EmulatedPc emulatedPc;
-
-// Sets the PC up from the environment (VISTREL_ADAPTER, VISTREL_DOS_MEMORY_KB,
-// VISTREL_ROOT): adapter kind and its ROM, memory pool, drive C:.
-void powerOnPc();
-
-// A read-only DOS handle over bytes already in memory (benchmarks, fuzzing):
-// reads behave as for a host file of that content. The bytes must outlive it.
-DosHandle openMemoryFile(const uint8_t* bytes, uint32_t size);
-
-// Queues a key in the BIOS ring; false when the ring is full.
-bool pushKey(uint16_t code);
-// Free slots in the ring.
-int keyRoom();
-// The ring holds no key.
-bool keyBufferEmpty();
-// The BIOS code of a printable ASCII character on a US keyboard (scan code
-// high, character low), or 0 when no key types it.
-uint16_t characterKeyCode(uint8_t character);
-
-// The default EGA palette a mode set loads.
-extern const std::array<uint8_t, 17> DefaultPalette;
-
-// The displayed picture as 6-bit EGA colour per pixel (text rendered with the
-// font), start address and palette applied. width x height is 640 x 400 for
-// text, 640 x 350 or 640 x 480. cursorVisible draws the text cursor.
-struct DisplayFrame {
-    int width = 640;
-    int height = 400;
-    std::array<uint8_t, 640 * 480> pixels = {};
-};
-void renderDisplay(DisplayFrame& frame, bool cursorVisible);
-
-// RGB of a 6-bit EGA colour (levels 0, 85, 170, 255).
-uint32_t egaToRgb(uint8_t ega);

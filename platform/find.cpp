@@ -2,6 +2,8 @@
 // the DOS names of drive C:. Each search keeps its matches in one of a few
 // slots of the emulated PC, named by the record's reserved bytes, as DOS
 // keeps its own state there.
+#include "platform/find.h"
+
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -13,7 +15,6 @@
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
-#include "platform/system_services.h"
 
 namespace {
 

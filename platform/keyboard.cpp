@@ -1,10 +1,11 @@
 // The BIOS keyboard (INT 16h functions 00h, 01h, 02h), its 16-word ring, and
 // the tick counter at 0040:006Ch.
+#include "platform/keyboard.h"
+
 #include <array>
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
-#include "platform/system_services.h"
 
 namespace {
 

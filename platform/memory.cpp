@@ -1,5 +1,7 @@
 // The DOS conventional-memory pool (INT 21h fn 48h) and the process exit
 // (fn 4Ch through the run-time exit).
+#include "platform/memory.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +9,6 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
-#include "platform/machine.h"
-#include "platform/system_services.h"
 
 namespace {
 

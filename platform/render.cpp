@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/render.h"
+
 #include "platform/emulated_pc.h"
 #include "platform/font.h"
-#include "platform/system_services.h"
+#include "platform/text_screen.h"
 
 namespace {
 
@@ -90,4 +92,12 @@ void renderDisplay(DisplayFrame& frame, bool cursorVisible) {
     } else {
         renderText(frame, cursorVisible);
     }
+}
+
+uint32_t egaToRgb(uint8_t ega) {
+    // Primary bits weigh 170, secondary 85: four levels per gun.
+    auto level = [ega](int primaryBit, int secondaryBit) -> uint32_t {
+        return ((ega >> primaryBit) & 1U) * 170U + ((ega >> secondaryBit) & 1U) * 85U;
+    };
+    return (level(2, 5) << 16) | (level(1, 4) << 8) | level(0, 3);
 }

@@ -1,10 +1,11 @@
 // The 80 x 25 colour text memory at B800h and the BIOS mode set and cursor
 // calls (INT 10h functions 00h and 02h).
+#include "platform/text_screen.h"
+
 #include <cstring>
 
 #include "platform/emulated_pc.h"
-#include "platform/machine.h"
-#include "platform/system_services.h"
+#include "platform/video_memory.h"
 
 namespace {
 

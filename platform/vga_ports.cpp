@@ -1,8 +1,9 @@
 // The adapter's I/O ports: Sequencer, Graphics Controller and CRT Controller
 // index/data pairs, Input Status 1 and the Attribute Controller's flip-flop.
+#include "platform/vga_ports.h"
+
 #include <cstddef>
 
-#include "platform/display_adapter.h"
 #include "platform/emulated_pc.h"
 
 namespace {

@@ -1,12 +1,17 @@
 // Video memory at A000h in write mode 0 without rotation: a read loads the
 // latches; a write passes Set/Reset, the Bit Mask and the Map Mask in turn.
 // The four planes travel together as the four bytes of one 32-bit word.
+#include "platform/video_memory.h"
+
 #include <array>
 #include <cstring>
 
-#include "platform/display_adapter.h"
 #include "platform/emulated_pc.h"
-#include "platform/machine.h"
+
+// Black, blue, green, cyan, red, magenta, brown (secondary green with red),
+// light grey, then the eight bright colours; border black.
+const std::array<uint8_t, 17> DefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7, 56,
+                                                57, 58, 59, 60, 61, 62, 63, 0};
 
 namespace {
 

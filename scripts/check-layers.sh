@@ -3,6 +3,9 @@
 # The folders depend one way: each may include only the folders listed for it.
 # shell/common holds what the entry shares with the screens below it (settings,
 # decode messages, file specifications), so it sits under selection and slides.
+# The program's folders reach platform/ through its two doors only,
+# system_services.h and display_adapter.h; the files behind them are the
+# emulated PC's own (and the hosts').
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -29,6 +32,19 @@ for folder in platform colour raster gif shell/common selection slides shell hos
             *" $used "*) ;;
             *)
                 echo "$file includes $used/, which $folder/ must not see" >&2
+                status=1
+                ;;
+            esac
+        done
+    done
+done
+for folder in colour raster gif shell/common selection slides shell; do
+    for file in $(ls "$folder"/*.cpp "$folder"/*.h 2>/dev/null); do
+        for used in $(sed -n 's|^#include "platform/\(.*\)"|\1|p' "$file" | sort -u); do
+            case $used in
+            system_services.h | display_adapter.h) ;;
+            *)
+                echo "$file includes platform/$used, behind the program's doors" >&2
                 status=1
                 ;;
             esac

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gif/decoder.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "raster/presentation.h"
 #include "shell/common/settings.h"
 #include "shell/entry.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 #include "shell/common/file_spec.h"
 #include "shell/common/settings.h"

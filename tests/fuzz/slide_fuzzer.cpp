@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "gif/decoder.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 #include "shell/common/file_spec.h"
 #include "shell/common/settings.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "host/arguments.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "support/headless_run.h"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/hosts.h"
+#include "host/headless.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 #include "support/headless_run.h"
 

@@ -7,6 +7,7 @@
 #include "gif/gif_blocks.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
+#include "platform/power_on.h"
 #include "raster/presentation.h"
 #include "shell/entry.h"
 #include "support/fixed_results.h"

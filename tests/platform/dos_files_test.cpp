@@ -15,6 +15,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 #include "support/headless_run.h"
 

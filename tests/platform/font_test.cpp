@@ -8,8 +8,9 @@
 #include <vector>
 #include <zlib.h>
 
-#include "platform/emulated_pc.h"
 #include "platform/font.h"
+#include "platform/power_on.h"
+#include "platform/render.h"
 #include "platform/system_services.h"
 #include "support/headless_run.h"
 

@@ -3,6 +3,7 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 
 namespace {

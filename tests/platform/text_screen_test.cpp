@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "platform/display_adapter.h"
 #include "platform/emulated_pc.h"
+#include "platform/power_on.h"
+#include "platform/render.h"
 #include "platform/system_services.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
 

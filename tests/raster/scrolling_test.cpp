@@ -1,5 +1,6 @@
 // Scrolling with the shift keys against a clock driven by the polls.
 #include "platform/host_hooks.h"
+#include "platform/keyboard.h"
 #include "raster/scrolling.h"
 #include "raster_fixture.h"
 

@@ -2,7 +2,7 @@
 // arithmetic: whole ticks, the start of every tick, and long runs.
 #include <gtest/gtest.h>
 
-#include "host/sdl_clock.h"
+#include "host/timer_ticks.h"
 
 namespace {
 

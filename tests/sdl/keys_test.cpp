@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_keys.h"
+#include "host/sdl_key_table.h"
 #include "host/typed_text.h"
 #include "platform/cp437.h"
 #include "platform/emulated_pc.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "host/sdl_view.h"
+#include "host/screen_view.h"
 #include "host/window_view.h"
 #include "window_support.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "host/sdl_view.h"
+#include "host/screen_view.h"
 #include "support/gif_fixtures.h"
 #include "support/headless_run.h"
 #include "window_support.h"

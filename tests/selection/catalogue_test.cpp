@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "selection/catalogue.h"
 #include "shell/common/settings.h"
 

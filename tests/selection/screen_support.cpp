@@ -8,6 +8,7 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"

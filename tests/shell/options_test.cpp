@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "shell/common/settings.h"
 #include "shell/options.h"
 

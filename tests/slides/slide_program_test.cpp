@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "colour/dither_table.h"
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "platform/system_services.h"
 #include "show_run.h"
 

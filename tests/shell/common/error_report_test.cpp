@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "shell/common/error_report.h"
 #include "shell/common/settings.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
 #include "shell/common/file_spec.h"
 
 namespace fs = std::filesystem;
