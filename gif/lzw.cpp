@@ -337,9 +337,6 @@ bool expandImage() {
     uint32_t codeSize = s.codeSize;
     uint32_t codeMask = s.codeMask;
     uint32_t nextCode = s.nextCode;
-    // nextCode at which the next slow step comes: the width grows, or the
-    // table is full
-    uint32_t growCode = codeMask + 1;
     uint32_t previousCode = 0;
     // the previous string's info word, for the entry that follows it
     uint32_t previousInfo = StringInfo::literal(0);
@@ -391,11 +388,12 @@ bool expandImage() {
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
-        growCode = codeMask + 1;
     };
-    // nextCode has reached growCode: the codes grow one bit wider, or at 12
-    // bits the table is full and takes no entry until the next clear code,
-    // as the GIF format intends for encoders that go on without one.
+    // nextCode has passed the widest code of the current width: the codes
+    // grow one bit wider, or at 12 bits the table is full and takes no entry
+    // until the next clear code, as the GIF format intends for encoders that
+    // go on without one. (A full table comes here at every code; the test
+    // against the mask saves the loop a register for a separate limit.)
     auto growOrHold = [&] {
         if (nextCode > LzwTableEntries) {
             nextCode = LzwTableEntries;
@@ -405,7 +403,6 @@ bool expandImage() {
             ++codeSize;
             codeMask = 2 * codeMask + 1;
         }
-        growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
     };
     enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
     // The slow part of a fetch, once the code starts at stopBit or later.
@@ -467,7 +464,7 @@ bool expandImage() {
         // With a minimum code size of 1 the first table code (4) is already
         // past the 2-bit codes: the code after this one may name it, so the
         // width grows now, as GIF encoders and decoders have it.
-        if (nextCode >= growCode) {
+        if (nextCode > codeMask) {
             growOrHold();
         }
 
@@ -512,7 +509,7 @@ bool expandImage() {
             const uint64_t kept = shift != 0 ? previousBlock : 0;
             t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
             t.stringInfo[nextCode] = made;
-            if (++nextCode >= growCode) {
+            if (++nextCode > codeMask) {
                 growOrHold();
             }
             previousCode = code;
