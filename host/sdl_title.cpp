@@ -3,8 +3,7 @@
 // manager; the DOS screen itself keeps its 8.3 aliases.
 #include "host/sdl_title.h"
 
-#include <unordered_map>
-#include <vector>
+#include <string>
 
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
@@ -19,10 +18,8 @@ constexpr int BaseNameCells = 8;
 constexpr int ExtensionCells = 4;
 
 struct TitleState {
-    // host directory of the last directory search, and its DOS names
+    // host directory of the last directory search
     std::string searchedDirectory;
-    std::unordered_map<std::string, std::string> hostNameOf;
-    bool namesListed = false;
     // host path of the file opened last, and of the one last on the screen
     std::string openedPath;
     std::string shownPath;
@@ -58,17 +55,11 @@ bool listIsShown() {
     return true;
 }
 
-const std::string& hostNameOfListed(const std::string& dosName) {
-    TitleState& state = titleState;
-    if (!state.namesListed) {
-        state.namesListed = true;
-        std::vector<DosDirectoryEntry> entries;
-        if (listDosDirectory(state.searchedDirectory, entries))
-            for (const DosDirectoryEntry& entry : entries)
-                state.hostNameOf.emplace(entry.dosName, entry.hostName);
-    }
-    const auto found = state.hostNameOf.find(dosName);
-    return found != state.hostNameOf.end() ? found->second : dosName;
+// The drive keeps every DOS name it gave out for the run, so a listed name
+// is looked up there: no directory is read again.
+std::string hostNameOfListed(const std::string& dosName) {
+    DosDirectoryEntry entry;
+    return findDosEntry(titleState.searchedDirectory, dosName, entry) ? entry.hostName : dosName;
 }
 
 } // namespace
@@ -78,8 +69,6 @@ void noteDirectorySearched(const char* hostDirectory) {
     if (state.searchedDirectory == hostDirectory)
         return;
     state.searchedDirectory = hostDirectory;
-    state.hostNameOf.clear();
-    state.namesListed = false;
     state.listedName.clear();
 }
 

@@ -309,30 +309,37 @@ bool currentDirectory(std::vector<std::string>& components, bool& onDrive) {
     return true;
 }
 
+// Looks a name up in the directory's kept names, reading the directory first
+// when this run has not read it yet. A name not known may belong to a file
+// made since the last reading, so the directory is read once more for it.
+template <typename Lookup> bool lookUpName(const std::string& hostDirectory, Lookup lookUp) {
+    std::vector<DosDirectoryEntry> scanned;
+    bool freshlyRead = false;
+    if (!namesOf(hostDirectory).scanned) {
+        if (!scanDirectory(hostDirectory, scanned)) {
+            return false;
+        }
+        freshlyRead = true;
+    }
+    if (lookUp(namesOf(hostDirectory))) {
+        return true;
+    }
+    return !freshlyRead && scanDirectory(hostDirectory, scanned) && lookUp(namesOf(hostDirectory));
+}
+
 // The entry of a host name, with the DOS name this run gave it.
 bool findHostEntry(const std::string& hostDirectory, const std::string& hostName,
                    DosDirectoryEntry& entry) {
-    std::vector<DosDirectoryEntry> scanned;
-    for (int reading = 0; reading < 2; ++reading) {
-        DirectoryNames& names = namesOf(hostDirectory);
-        bool freshlyRead = false;
-        if (!names.scanned || reading == 1) {
-            if (!scanDirectory(hostDirectory, scanned)) {
-                return false;
-            }
-            freshlyRead = true;
-        }
+    bool found = lookUpName(hostDirectory, [&](const DirectoryNames& names) {
         auto known = names.dosNameOf.find(hostName);
-        if (known != names.dosNameOf.end()) {
-            entry.hostName = hostName;
-            entry.dosName = known->second;
-            return entryKind(hostChildPath(hostDirectory, hostName), entry.directory);
-        }
-        if (freshlyRead) {
+        if (known == names.dosNameOf.end()) {
             return false;
         }
-    }
-    return false;
+        entry.hostName = hostName;
+        entry.dosName = known->second;
+        return true;
+    });
+    return found && entryKind(hostChildPath(hostDirectory, hostName), entry.directory);
 }
 
 } // namespace
@@ -384,20 +391,9 @@ bool findDosEntry(const std::string& hostDirectory, const std::string& name,
     if (name.empty() || name == "." || name == ".." || hasWildcards(name)) {
         return false;
     }
-    std::vector<DosDirectoryEntry> scanned;
-    bool freshlyRead = false;
-    if (!namesOf(hostDirectory).scanned) {
-        if (!scanDirectory(hostDirectory, scanned)) {
-            return false;
-        }
-        freshlyRead = true;
-    }
-    if (!knownName(namesOf(hostDirectory), name, entry)) {
-        // A name this run has not seen may belong to a file made since.
-        if (freshlyRead || !scanDirectory(hostDirectory, scanned) ||
-            !knownName(namesOf(hostDirectory), name, entry)) {
-            return false;
-        }
+    if (!lookUpName(hostDirectory,
+                    [&](const DirectoryNames& names) { return knownName(names, name, entry); })) {
+        return false;
     }
     // A name given out keeps naming its file, also when that file is gone.
     return entryKind(hostChildPath(hostDirectory, entry.hostName), entry.directory);
