@@ -71,7 +71,15 @@ constexpr uint32_t literal(uint8_t pixel) {
 // starts a block after it, the whole string being the new block's prefix.
 constexpr uint32_t longer(uint32_t info, uint32_t code) {
     const uint32_t made = info + OneLonger;
-    return nextPixelShift(info) != 0 ? made : (made & WithoutPrefix) | code << PrefixShift;
+    const uint32_t full = (made & WithoutPrefix) | code << PrefixShift;
+    // Short strings are the rule and long ones common: both are taken
+    // without a branch, which would miss on one string in eight.
+    return __builtin_expect_with_probability(nextPixelShift(info) != 0, 1, 0.5) ? made : full;
+}
+// What a new entry keeps of the previous string's last block (which holds
+// zero above its pixels): all of it, or nothing when it is full.
+constexpr uint64_t keptPixels(uint64_t block, uint32_t shift) {
+    return __builtin_expect_with_probability(shift != 0, 1, 0.5) ? block : 0;
 }
 } // namespace StringInfo
 
@@ -383,8 +391,9 @@ bool expandImage() {
     };
     // A clear code empties the table and narrows the codes again.
     auto clearTable = [&] {
-        std::fill(t.stringInfo + firstFreeCode,
-                  t.stringInfo + std::min<uint32_t>(nextCode, LzwTableEntries), 0u);
+        // up to and with nextCode, whose entry a code may have written
+        // before it turned out to be the clear code
+        std::fill(t.stringInfo + firstFreeCode, t.stringInfo + nextCode + 1, 0u);
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
@@ -470,7 +479,7 @@ bool expandImage() {
 
         // Every string in the table was made in this image: copy it.
         for (;;) {
-            if (bitPosition >= stopBit) {
+            if (bitPosition >= stopBit) [[unlikely]] {
                 Fetched fetched = service();
                 if (fetched == DataEnded) {
                     return dataEnded();
@@ -481,10 +490,16 @@ bool expandImage() {
             }
             code = codeAt(bitPosition, codeMask);
             bitPosition += codeSize;
-            uint32_t info = t.stringInfo[code];
-            // The next entry: the previous string and this one's first pixel.
+            // The next entry, the previous string and one pixel more, is
+            // written before this code's entry is read: a code naming it (in
+            // well-formed data the only code beyond the strings made) finds
+            // its length and first pixel there, the previous string's. Its
+            // last pixel is this string's first, stored below.
+            const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
             const uint32_t made = StringInfo::longer(previousInfo, previousCode);
-            if (StringInfo::lengthOf(info) == 0) {
+            t.stringInfo[nextCode] = made;
+            uint32_t info = t.stringInfo[code];
+            if (StringInfo::lengthOf(info) == 0) [[unlikely]] {
                 if (code - clearCode < 2) {
                     if (code != clearCode) {
                         flush();
@@ -494,22 +509,18 @@ bool expandImage() {
                     clearTable();
                     break;
                 }
-                // A code at or beyond nextCode (in well-formed data only
-                // nextCode itself) is the previous string and its own first
-                // pixel: that entry is made first and then copied like any
-                // other. A larger code is decoded as though it were nextCode.
-                // With the table full no entry is made and none is named.
+                // A code beyond nextCode is decoded as though it were
+                // nextCode. With the table full no entry is made and none
+                // is named.
                 info = made;
                 code = nextCode;
             }
             // The previous string's last block takes the pixel, or when it is
             // full the pixel starts a block of its own after it. A full table
             // writes its unread spare entry.
-            const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
-            const uint64_t kept = shift != 0 ? previousBlock : 0;
-            t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
-            t.stringInfo[nextCode] = made;
-            if (++nextCode > codeMask) {
+            t.stringBlocks[nextCode] = StringInfo::keptPixels(previousBlock, shift) |
+                                       uint64_t{StringInfo::firstPixelOf(info)} << shift;
+            if (++nextCode > codeMask) [[unlikely]] {
                 growOrHold();
             }
             previousCode = code;
