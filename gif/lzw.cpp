@@ -298,6 +298,108 @@ inline uint64_t copyString(uint8_t* at, uint32_t code, uint32_t length) {
     return last;
 }
 
+// The steady loop's state between two of its ends.
+struct CodeRun {
+    uint32_t bitPosition;
+    uint32_t stopBit;
+    uint32_t codeSize;
+    uint32_t codeMask;
+    uint32_t nextCode;
+    uint32_t previousCode;
+    // the previous string's info word, for the entry that follows it
+    uint32_t previousInfo;
+    // pixels waiting at the bottom of the pixel stack for the writer
+    uint32_t waiting;
+    // and the previous string's last block
+    uint64_t previousBlock;
+    // the control code that ended the run
+    uint32_t controlCode;
+};
+
+enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
+
+// Codes after the first of a table, each a string made in this image and
+// copied to the pixel stack, from one at bitPosition (which the caller has
+// served if it lies at the stop) until the next code starts at the stop, a
+// control code comes or a long string fills the stack. Kept apart from the rest of the
+// expansion, with no call in it, so that all its state stays in registers.
+[[gnu::noinline]] RunEnd runCodes(CodeRun& run, uint32_t clearCode) {
+    LzwTables& t = lzwTables;
+    uint32_t bitPosition = run.bitPosition;
+    const uint32_t stopBit = run.stopBit;
+    uint32_t codeSize = run.codeSize;
+    uint32_t codeMask = run.codeMask;
+    uint32_t nextCode = run.nextCode;
+    uint32_t previousCode = run.previousCode;
+    uint32_t previousInfo = run.previousInfo;
+    uint32_t waiting = run.waiting;
+    uint64_t previousBlock = run.previousBlock;
+    RunEnd end = RunEnd::Stop;
+    for (;;) {
+        uint32_t code = codeAt(bitPosition, codeMask);
+        bitPosition += codeSize;
+        // The next entry, the previous string and one pixel more, is
+        // written before this code's entry is read: a code naming it (in
+        // well-formed data the only code beyond the strings made) finds its
+        // length and first pixel there, the previous string's. Its last
+        // pixel is this string's first, stored below.
+        const uint32_t made = StringInfo::longer(previousInfo, previousCode);
+        t.stringInfo[nextCode] = made;
+        uint32_t info = t.stringInfo[code];
+        if (StringInfo::lengthOf(info) == 0) [[unlikely]] {
+            if (code - clearCode < 2) {
+                run.controlCode = code;
+                end = RunEnd::ControlCode;
+                break;
+            }
+            // A code beyond nextCode is decoded as though it were nextCode.
+            // With the table full no entry is made and none is named.
+            info = made;
+            code = nextCode;
+        }
+        // The previous string's last block takes the pixel, or when it is
+        // full the pixel starts a block of its own after it. A full table
+        // writes its unread spare entry.
+        const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
+        const uint64_t kept = shift != 0 ? previousBlock : 0;
+        t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
+        // Past the widest code of the current width the codes grow one bit
+        // wider, or at 12 bits the table is full and takes no entry until
+        // the next clear code, as the GIF format intends for encoders that
+        // go on without one. (A full table comes here at every code; the
+        // test against the mask saves the loop a register for a limit.)
+        if (++nextCode > codeMask) [[unlikely]] {
+            if (nextCode > LzwTableEntries) {
+                nextCode = LzwTableEntries;
+            } else if (codeSize < LzwMaxCodeBits) {
+                ++codeSize;
+                codeMask = 2 * codeMask + 1;
+            }
+        }
+        previousCode = code;
+        previousInfo = info;
+        const uint32_t length = StringInfo::lengthOf(info);
+        previousBlock = copyString(t.pixelStack + waiting, code, length);
+        waiting += length;
+        if (length > ShortStringPixels && waiting >= PixelStackBytes) [[unlikely]] {
+            end = RunEnd::StackFull;
+            break;
+        }
+        if (bitPosition >= stopBit) [[unlikely]] {
+            break;
+        }
+    }
+    run.bitPosition = bitPosition;
+    run.codeSize = codeSize;
+    run.codeMask = codeMask;
+    run.nextCode = nextCode;
+    run.previousCode = previousCode;
+    run.previousInfo = previousInfo;
+    run.waiting = waiting;
+    run.previousBlock = previousBlock;
+    return end;
+}
+
 bool expandImage() {
     LzwState& s = lzwState;
     LzwTables& t = lzwTables;
@@ -340,18 +442,17 @@ bool expandImage() {
     // The hot fields live in locals (the pixel stores are byte stores, which
     // could alias anything) and go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
-    uint32_t bitPosition = s.bitPosition;
-    uint32_t stopBit = s.stopBit;
-    uint32_t codeSize = s.codeSize;
-    uint32_t codeMask = s.codeMask;
-    uint32_t nextCode = s.nextCode;
-    uint32_t previousCode = 0;
-    // the previous string's info word, for the entry that follows it
-    uint32_t previousInfo = StringInfo::literal(0);
-    // and its last block
-    uint64_t previousBlock = 0;
-    // pixels waiting at the bottom of the pixel stack for the writer
-    uint32_t waiting = 0;
+    CodeRun run{s.bitPosition, s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
+                StringInfo::literal(0), 0, 0, 0};
+    uint32_t& bitPosition = run.bitPosition;
+    uint32_t& stopBit = run.stopBit;
+    uint32_t& codeSize = run.codeSize;
+    uint32_t& codeMask = run.codeMask;
+    uint32_t& nextCode = run.nextCode;
+    uint32_t& previousCode = run.previousCode;
+    uint32_t& previousInfo = run.previousInfo;
+    uint64_t& previousBlock = run.previousBlock;
+    uint32_t& waiting = run.waiting;
     // pixels handed to the writer so far
     uint64_t handed = 0;
 
@@ -479,7 +580,7 @@ bool expandImage() {
 
         // Every string in the table was made in this image: copy it.
         for (;;) {
-            if (bitPosition >= stopBit) [[unlikely]] {
+            if (bitPosition >= stopBit) {
                 Fetched fetched = service();
                 if (fetched == DataEnded) {
                     return dataEnded();
@@ -488,48 +589,21 @@ bool expandImage() {
                     return readRest(false);
                 }
             }
-            code = codeAt(bitPosition, codeMask);
-            bitPosition += codeSize;
-            // The next entry, the previous string and one pixel more, is
-            // written before this code's entry is read: a code naming it (in
-            // well-formed data the only code beyond the strings made) finds
-            // its length and first pixel there, the previous string's. Its
-            // last pixel is this string's first, stored below.
-            const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
-            const uint32_t made = StringInfo::longer(previousInfo, previousCode);
-            t.stringInfo[nextCode] = made;
-            uint32_t info = t.stringInfo[code];
-            if (StringInfo::lengthOf(info) == 0) [[unlikely]] {
-                if (code - clearCode < 2) {
-                    if (code != clearCode) {
-                        flush();
-                        save();
-                        return true;
-                    }
-                    clearTable();
-                    break;
+            const RunEnd end = runCodes(run, clearCode);
+            if (end == RunEnd::Stop) {
+                continue;
+            }
+            if (end == RunEnd::StackFull) {
+                if (flush()) {
+                    return readRest(false);
                 }
-                // A code beyond nextCode is decoded as though it were
-                // nextCode. With the table full no entry is made and none
-                // is named.
-                info = made;
-                code = nextCode;
-            }
-            // The previous string's last block takes the pixel, or when it is
-            // full the pixel starts a block of its own after it. A full table
-            // writes its unread spare entry.
-            t.stringBlocks[nextCode] = StringInfo::keptPixels(previousBlock, shift) |
-                                       uint64_t{StringInfo::firstPixelOf(info)} << shift;
-            if (++nextCode > codeMask) [[unlikely]] {
-                growOrHold();
-            }
-            previousCode = code;
-            previousInfo = info;
-            const uint32_t length = StringInfo::lengthOf(info);
-            previousBlock = copyString(t.pixelStack + waiting, code, length);
-            waiting += length;
-            if (length > ShortStringPixels && waiting >= PixelStackBytes && flush()) {
-                return readRest(false);
+            } else if (run.controlCode != clearCode) {
+                flush();
+                save();
+                return true;
+            } else {
+                clearTable();
+                break;
             }
         }
     }
