@@ -176,9 +176,9 @@ void refillCodeBuffer(LzwState& s) {
 // The code at bitPosition: the three bytes at its first byte as one
 // little-endian number (the fourth byte loaded with them is never reached by
 // a 12-bit code), shifted down to its first bit.
-inline uint32_t codeAt(uint32_t bitPosition, uint32_t codeMask) {
+inline uint32_t codeAt(const LzwTables& t, uint32_t bitPosition, uint32_t codeMask) {
     uint32_t window = 0;
-    std::memcpy(&window, lzwTables.codeBuffer + (bitPosition >> 3), sizeof window);
+    std::memcpy(&window, t.codeBuffer + (bitPosition >> 3), sizeof window);
     return (window >> (bitPosition & 7)) & codeMask;
 }
 
@@ -198,7 +198,8 @@ struct ReadThroughStart {
 // end code judged by the pixels they gave, as a full expansion would. The
 // table's lengths keep the expansion's rule: 0 names no string.
 bool readThroughImageData(LzwState& s, ReadThroughStart start) {
-    uint32_t* const stringInfo = lzwTables.stringInfo;
+    LzwTables& t = lzwTables;
+    uint32_t* const stringInfo = t.stringInfo;
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
     uint32_t bitPosition = s.bitPosition;
@@ -228,7 +229,7 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
                 return s.terminatorRead && decoded >= imagePixels;
             }
         }
-        const uint32_t code = codeAt(bitPosition, codeMask);
+        const uint32_t code = codeAt(t, bitPosition, codeMask);
         bitPosition += codeSize;
         uint32_t length = StringInfo::lengthOf(stringInfo[code]);
         if (length == 0 || afterClear) {
@@ -280,9 +281,8 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
 // Copies a code's string to at, last block first; every store is eight
 // bytes, the first one reaching up to 7 bytes past the string's end.
 // Gives the string's last block, which the entry after it builds on.
-inline uint64_t copyString(uint8_t* at, uint32_t code, uint32_t length) {
+inline uint64_t copyString(const LzwTables& t, uint8_t* at, uint32_t code, uint32_t length) {
     static_assert(ShortStringPixels == 8, "a short string is one block");
-    LzwTables& t = lzwTables;
     const uint64_t last = t.stringBlocks[code];
     if (length <= ShortStringPixels) {
         std::memcpy(at, &last, 8);
@@ -323,8 +323,7 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
 // served if it lies at the stop) until the next code starts at the stop, a
 // control code comes or a long string fills the stack. Kept apart from the rest of the
 // expansion, with no call in it, so that all its state stays in registers.
-[[gnu::noinline]] RunEnd runCodes(CodeRun& run, uint32_t clearCode) {
-    LzwTables& t = lzwTables;
+[[gnu::noipa]] RunEnd runCodes(CodeRun& run, LzwTables& t, uint32_t clearCode) {
     uint32_t bitPosition = run.bitPosition;
     const uint32_t stopBit = run.stopBit;
     uint32_t codeSize = run.codeSize;
@@ -336,7 +335,7 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
     uint64_t previousBlock = run.previousBlock;
     RunEnd end = RunEnd::Stop;
     for (;;) {
-        uint32_t code = codeAt(bitPosition, codeMask);
+        uint32_t code = codeAt(t, bitPosition, codeMask);
         bitPosition += codeSize;
         // The next entry, the previous string and one pixel more, is
         // written before this code's entry is read: a code naming it (in
@@ -379,7 +378,7 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
         previousCode = code;
         previousInfo = info;
         const uint32_t length = StringInfo::lengthOf(info);
-        previousBlock = copyString(t.pixelStack + waiting, code, length);
+        previousBlock = copyString(t, t.pixelStack + waiting, code, length);
         waiting += length;
         if (length > ShortStringPixels && waiting >= PixelStackBytes) [[unlikely]] {
             end = RunEnd::StackFull;
@@ -442,8 +441,8 @@ bool expandImage() {
     // The hot fields live in locals (the pixel stores are byte stores, which
     // could alias anything) and go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
-    CodeRun run{s.bitPosition, s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
-                StringInfo::literal(0), 0, 0, 0};
+    CodeRun run{s.bitPosition,          s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
+                StringInfo::literal(0), 0,         0,          0};
     uint32_t& bitPosition = run.bitPosition;
     uint32_t& stopBit = run.stopBit;
     uint32_t& codeSize = run.codeSize;
@@ -547,7 +546,7 @@ bool expandImage() {
                     return readRest(true);
                 }
             }
-            code = codeAt(bitPosition, codeMask);
+            code = codeAt(t, bitPosition, codeMask);
             bitPosition += codeSize;
             if (code - clearCode >= 2) {
                 break;
@@ -589,7 +588,7 @@ bool expandImage() {
                     return readRest(false);
                 }
             }
-            const RunEnd end = runCodes(run, clearCode);
+            const RunEnd end = runCodes(run, t, clearCode);
             if (end == RunEnd::Stop) {
                 continue;
             }
