@@ -281,8 +281,9 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
 // Copies a code's string to at, last block first; every store is eight
 // bytes, the first one reaching up to 7 bytes past the string's end.
 // Gives the string's last block, which the entry after it builds on.
-inline uint64_t copyString(const LzwTables& t, uint8_t* at, uint32_t code, uint32_t length) {
+inline uint64_t copyString(LzwTables& t, uint8_t* at, uint32_t code, uint32_t info) {
     static_assert(ShortStringPixels == 8, "a short string is one block");
+    const uint32_t length = StringInfo::lengthOf(info);
     const uint64_t last = t.stringBlocks[code];
     if (length <= ShortStringPixels) {
         std::memcpy(at, &last, 8);
@@ -290,11 +291,28 @@ inline uint64_t copyString(const LzwTables& t, uint8_t* at, uint32_t code, uint3
     }
     uint8_t* block = at + ((length - 1) & ~7u);
     std::memcpy(block, &last, 8);
-    do {
-        code = StringInfo::prefixOf(t.stringInfo[code]);
-        block -= 8;
-        std::memcpy(block, &t.stringBlocks[code], 8);
-    } while (block != at);
+    block -= 8;
+    // The blocks before the last, from the prefix on: two a step while three
+    // or more remain, so that the walk waits on one load for every two
+    // blocks, not on two for each. The step's far end, the prefix's prefix,
+    // is kept by the first walk through a block for the walks after it.
+    uint32_t node = StringInfo::prefixOf(info);
+    while (block - at >= 2 * ShortStringPixels) {
+        const uint32_t before = StringInfo::prefixOf(t.stringInfo[node]);
+        uint32_t after = t.skipTo[node];
+        if (after == 0) [[unlikely]] {
+            after = StringInfo::prefixOf(t.stringInfo[before]);
+            t.skipTo[node] = static_cast<uint16_t>(after);
+        }
+        std::memcpy(block, &t.stringBlocks[node], 8);
+        std::memcpy(block - 8, &t.stringBlocks[before], 8);
+        node = after;
+        block -= 2 * ShortStringPixels;
+    }
+    std::memcpy(block, &t.stringBlocks[node], 8);
+    if (block != at) {
+        std::memcpy(at, &t.stringBlocks[StringInfo::prefixOf(t.stringInfo[node])], 8);
+    }
     return last;
 }
 
@@ -378,7 +396,7 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
         previousCode = code;
         previousInfo = info;
         const uint32_t length = StringInfo::lengthOf(info);
-        previousBlock = copyString(t, t.pixelStack + waiting, code, length);
+        previousBlock = copyString(t, t.pixelStack + waiting, code, info);
         waiting += length;
         if (length > ShortStringPixels && waiting >= PixelStackBytes) [[unlikely]] {
             end = RunEnd::StackFull;
@@ -432,6 +450,7 @@ bool expandImage() {
     }
     // The control codes and every table code name no string yet.
     std::fill(t.stringInfo + clearCode, t.stringInfo + std::max(clearCode, infoWrittenEnd), 0u);
+    std::fill(t.skipTo + clearCode, t.skipTo + std::max(clearCode, infoWrittenEnd), uint16_t{0});
     infoWrittenEnd = clearCode;
     const uint32_t storable = storablePixels;
     if (storable == 0) {
@@ -494,6 +513,7 @@ bool expandImage() {
         // up to and with nextCode, whose entry a code may have written
         // before it turned out to be the clear code
         std::fill(t.stringInfo + firstFreeCode, t.stringInfo + nextCode + 1, 0u);
+        std::fill(t.skipTo + firstFreeCode, t.skipTo + nextCode + 1, uint16_t{0});
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;

@@ -47,6 +47,11 @@ struct LzwTables {
     // code can name is written in the image before it is read, so nothing an
     // earlier image left here is ever seen.
     uint32_t stringInfo[LzwTableEntries + 1];
+    // for a code whose last block a copy passes through, the code two
+    // blocks shorter (its prefix's prefix) once a copy has looked it up; 0
+    // before that (no string of two or more blocks is a literal's). Zeroed
+    // with stringInfo.
+    uint16_t skipTo[LzwTableEntries + 1];
     // decoded pixels on their way to the writer, several strings in display
     // order; 8 bytes beyond for the last eight-pixel store of a string
     uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 8];
