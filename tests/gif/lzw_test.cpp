@@ -58,6 +58,44 @@ TEST_F(LzwTest, EveryMinimumCodeSizeAndBlockSizeRoundTrips) {
     }
 }
 
+// Pixels made mostly of copies of earlier stretches, so that strings many
+// blocks long are copied again and again and the table fills several times.
+std::vector<uint8_t> repeatedStretches(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> pixels;
+    while (pixels.size() < count) {
+        if (pixels.size() < 64 || random() % 10 == 0) {
+            for (uint32_t i = 1 + random() % 8; i > 0; --i)
+                pixels.push_back(uint8_t(random()));
+        } else {
+            const size_t length = 20 + random() % 180;
+            const size_t from = random() % (pixels.size() - 1);
+            for (size_t i = 0; i < length; ++i)
+                pixels.push_back(pixels[from + i]);
+        }
+    }
+    pixels.resize(count);
+    return pixels;
+}
+
+TEST_F(LzwTest, LongStringsCopyAlikeAfterEveryClearAndInTheNextImage) {
+    // The copy of a long string keeps short cuts through its blocks per
+    // code; a clear code and the next image must forget them, as the same
+    // codes then name other strings.
+    // Large images fill the table many times; small ones end within their
+    // first table, whose codes the next image then makes anew.
+    for (size_t count : {400000u, 20000u}) {
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(std::to_string(count) + " pixels, seed " + std::to_string(seed));
+            std::vector<uint8_t> pixels = repeatedStretches(count, seed);
+            clearRecording();
+            Expansion expansion = expandAlone(lzwImageData(pixels, 8));
+            EXPECT_TRUE(expansion.ok);
+            ASSERT_EQ(recording.pixels, pixels);
+        }
+    }
+}
+
 TEST_F(LzwTest, FullTableWithoutClearCodeAddsNoEntry) {
     for (uint8_t minCodeSize : {2, 8}) {
         SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
