@@ -16,6 +16,7 @@
 #endif
 
 #include "colour/dither.h"
+#include "raster/plane_gather_avx2.h"
 #include "raster/run_writers.h"
 
 namespace {
@@ -138,7 +139,7 @@ template <PixelGather Gather> struct Sixteen<PlaneLayout, Gather> {
     // Two whole bytes in each of the four plane rows.
     static void store(uint8_t* at, const uint8_t* pixels) {
 #if defined(__SSE2__)
-        if constexpr (Gather == PixelGather::Sse2) {
+        if constexpr (Gather != PixelGather::Portable) {
             // Pixels reversed within each half, so that the byte sign bits
             // come out with pixel 0 of each half in bit 7 of its byte.
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
@@ -170,7 +171,7 @@ template <PixelGather Gather> struct Sixteen<BlockLayout, Gather> {
                        BlockRows[four[3]] >> 6;
         }
 #if defined(__SSE2__)
-        if constexpr (Gather == PixelGather::Sse2) {
+        if constexpr (Gather != PixelGather::Portable) {
             // Byte k of the four words side by side: row k's four bytes.
             const __m128i first =
                 _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(bytes[0])),
@@ -246,6 +247,14 @@ template <typename Layout, bool Replace, PixelGather Gather>
         if (slot < slots)
             return;
         ++at;
+    }
+    if constexpr (Gather == PixelGather::Avx2 && Layout::Slots == 8) {
+        const uint32_t groups = (count - i) / 32;
+        if (groups != 0) {
+            storePlaneBytesAvx2(at, pixels + i, groups);
+            i += 32 * groups;
+            at += 4 * groups;
+        }
     }
     for (; i + 16 <= count; i += 16, at += bytesOfSixteen)
         Sixteen<Layout, Gather>::store(at, pixels + i);
@@ -340,11 +349,38 @@ template <PixelGather Gather> RunWriter bufferWriterFor(bool blockMode, bool lat
 
 } // namespace
 
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage, [[maybe_unused]] PixelGather gather) {
+bool gatherAvailable(PixelGather gather) {
+    switch (gather) {
+    case PixelGather::Portable:
+        return true;
+    case PixelGather::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case PixelGather::Avx2:
+        return gatherAvailable(PixelGather::Sse2) && planeGatherAvx2Available();
+    }
+    return false;
+}
+
+PixelGather fastestGather() {
+    static const PixelGather fastest = gatherAvailable(PixelGather::Avx2)   ? PixelGather::Avx2
+                                       : gatherAvailable(PixelGather::Sse2) ? PixelGather::Sse2
+                                                                            : PixelGather::Portable;
+    return fastest;
+}
+
+RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather) {
     if (blockMode)
         spreadPatterns();
 #if defined(__SSE2__)
-    if (gather == PixelGather::Sse2)
+    // Blocks gather from a table a pixel, which AVX2 does not speed up.
+    if (gather == PixelGather::Avx2 && !blockMode && gatherAvailable(gather))
+        return laterImage ? bufferWriter<PlaneLayout, true, PixelGather::Avx2>
+                          : bufferWriter<PlaneLayout, false, PixelGather::Avx2>;
+    if (gather != PixelGather::Portable)
         return bufferWriterFor<PixelGather::Sse2>(blockMode, laterImage);
 #endif
     // Without SSE2 every gather is the portable one.

@@ -5,18 +5,19 @@
 
 #include "raster/image_output.h"
 
-// How the buffer writers gather sixteen pixels into the planes: SSE2 where
-// the machine has it (every x86-64), else portable word arithmetic. The
-// pictures are the same either way; tests run both.
-enum class PixelGather : uint8_t { Portable, Sse2 };
-#if defined(__SSE2__)
-constexpr PixelGather FastestGather = PixelGather::Sse2;
-#else
-constexpr PixelGather FastestGather = PixelGather::Portable;
-#endif
+// How the buffer writers gather pixels into the planes: portable word
+// arithmetic, SSE2 (every x86-64) sixteen at a time, or besides that AVX2
+// thirty-two at a time for pixels a bit where the machine has it. The
+// pictures are the same every way; tests run each the machine has.
+enum class PixelGather : uint8_t { Portable, Sse2, Avx2 };
+
+// The fastest way this machine has, asked once.
+PixelGather fastestGather();
+// Whether this machine and build can gather this way.
+bool gatherAvailable(PixelGather gather);
 
 // The buffer writer for the image just prepared: 2 x 2 dithered blocks or one
 // pixel a bit, bits set into a cleared buffer or replacing what a later image
 // covers. For blocks, the PixelPatternTable must already hold the image's
 // patterns.
-RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather = FastestGather);
+RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather = fastestGather());

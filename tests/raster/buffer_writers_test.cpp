@@ -17,12 +17,14 @@ namespace {
 using BufferWriters = RasterTest;
 
 // Every way of gathering pixels this machine has.
-#if defined(__SSE2__)
-constexpr PixelGather Gathers[] = {PixelGather::Portable, PixelGather::Sse2};
-#else
-constexpr PixelGather Gathers[] = {PixelGather::Portable};
-#endif
-constexpr const char* GatherNames[] = {"portable", "SSE2"};
+std::vector<PixelGather> gathersHere() {
+    std::vector<PixelGather> gathers;
+    for (const PixelGather gather : {PixelGather::Portable, PixelGather::Sse2, PixelGather::Avx2})
+        if (gatherAvailable(gather))
+            gathers.push_back(gather);
+    return gathers;
+}
+constexpr const char* GatherNames[] = {"portable", "SSE2", "AVX2"};
 
 void setBufferPixel(std::vector<uint8_t>& buffer, uint32_t line, uint32_t x, int colour,
                     bool replace) {
@@ -64,6 +66,7 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
     const uint16_t screens[][2] = {{640, 480}, {640, 350}, {1024, 768}, {640, 200},
                                    {320, 200}, {320, 240}, {160, 120}};
     RandomImages images(20261220);
+    const std::vector<PixelGather> gathers = gathersHere();
     for (int round = 0; round < 400; ++round) {
         const Placement p = images.placement(screens, 900, 24);
         for (auto& pattern : PixelPatternTable)
@@ -79,7 +82,7 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
                 b = static_cast<uint8_t>(images.random());
         const std::vector<size_t> runs = images.runs(pixelCount);
         std::vector<uint8_t> expected;
-        for (const PixelGather gather : Gathers) {
+        for (const PixelGather gather : gathers) {
             std::copy(before.begin(), before.end(), testImageBuffer);
             // Written behind the writers' back: the next clear must be whole.
             writerState.clearedBuffer = nullptr;
