@@ -15,7 +15,11 @@ constexpr uint32_t PlaneRowBytes = 80;
 #if defined(__AVX2__)
 
 bool planeGatherAvx2Available() {
-    static const bool available = __builtin_cpu_supports("avx2");
+    // (the check also asks whether the system saves the wide registers)
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return available;
 }
 
