@@ -311,6 +311,27 @@ inline uint64_t copyString(LzwTables& t, uint8_t* at, uint32_t code, uint32_t in
     return last;
 }
 
+// nextCode has passed the widest code of the current width: the codes grow
+// one bit wider, or at 12 bits the table is full and takes no entry until the
+// next clear code, as the GIF format intends for encoders that go on without
+// one. (A full table comes here at every code; the test against the mask
+// saves the loop a register for a separate limit.)
+inline void growOrHold(uint32_t& nextCode, uint32_t& codeSize, uint32_t& codeMask) {
+    if (nextCode > LzwTableEntries) {
+        nextCode = LzwTableEntries;
+    } else if (codeSize < LzwMaxCodeBits) {
+        ++codeSize;
+        codeMask = 2 * codeMask + 1;
+    }
+}
+
+// Entries from up to to name no string again, and no copy keeps a short cut
+// through them.
+inline void forgetEntries(LzwTables& t, uint32_t from, uint32_t to) {
+    std::fill(t.stringInfo + from, t.stringInfo + to, 0u);
+    std::fill(t.skipTo + from, t.skipTo + to, uint16_t{0});
+}
+
 // The steady loop's state between two of its ends.
 struct CodeRun {
     uint32_t bitPosition;
@@ -376,15 +397,8 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
         const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
         const uint64_t kept = shift != 0 ? previousBlock : 0;
         t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
-        // The codes grow or the table is full, as growOrHold in
-        // expandImage has it.
         if (++nextCode > codeMask) [[unlikely]] {
-            if (nextCode > LzwTableEntries) {
-                nextCode = LzwTableEntries;
-            } else if (codeSize < LzwMaxCodeBits) {
-                ++codeSize;
-                codeMask = 2 * codeMask + 1;
-            }
+            growOrHold(nextCode, codeSize, codeMask);
         }
         previousCode = code;
         previousInfo = info;
@@ -442,8 +456,7 @@ bool expandImage() {
         t.stringInfo[code] = StringInfo::literal(pixel);
     }
     // The control codes and every table code name no string yet.
-    std::fill(t.stringInfo + clearCode, t.stringInfo + std::max(clearCode, infoWrittenEnd), 0u);
-    std::fill(t.skipTo + clearCode, t.skipTo + std::max(clearCode, infoWrittenEnd), uint16_t{0});
+    forgetEntries(t, clearCode, std::max(clearCode, infoWrittenEnd));
     infoWrittenEnd = clearCode;
     const uint32_t storable = storablePixels;
     if (storable == 0) {
@@ -502,30 +515,20 @@ bool expandImage() {
         save();
         return whole;
     };
+    // The end code: the image is whole.
+    auto endCodeCame = [&] {
+        flush();
+        save();
+        return true;
+    };
     // A clear code empties the table and narrows the codes again.
     auto clearTable = [&] {
         // up to and with nextCode, whose entry a code may have written
         // before it turned out to be the clear code
-        std::fill(t.stringInfo + firstFreeCode, t.stringInfo + nextCode + 1, 0u);
-        std::fill(t.skipTo + firstFreeCode, t.skipTo + nextCode + 1, uint16_t{0});
+        forgetEntries(t, firstFreeCode, nextCode + 1);
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
-    };
-    // nextCode has passed the widest code of the current width: the codes
-    // grow one bit wider, or at 12 bits the table is full and takes no entry
-    // until the next clear code, as the GIF format intends for encoders that
-    // go on without one. (A full table comes here at every code; the test
-    // against the mask saves the loop a register for a separate limit.)
-    auto growOrHold = [&] {
-        if (nextCode > LzwTableEntries) {
-            nextCode = LzwTableEntries;
-            return;
-        }
-        if (codeSize < LzwMaxCodeBits) {
-            ++codeSize;
-            codeMask = 2 * codeMask + 1;
-        }
     };
     enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
     // The slow part of a fetch, once the code starts at stopBit or later.
@@ -552,12 +555,8 @@ bool expandImage() {
         // an end code ends an image without pixels.
         for (;;) {
             if (bitPosition >= stopBit) {
-                Fetched fetched = service();
-                if (fetched == DataEnded) {
-                    return dataEnded();
-                }
-                if (fetched == NothingStorable) {
-                    return readRest(true);
+                if (const Fetched fetched = service(); fetched != Code) {
+                    return fetched == DataEnded ? dataEnded() : readRest(true);
                 }
             }
             code = codeAt(t, bitPosition, codeMask);
@@ -566,9 +565,7 @@ bool expandImage() {
                 break;
             }
             if (code != clearCode) {
-                flush();
-                save();
-                return true;
+                return endCodeCame();
             }
             clearTable();
         }
@@ -588,18 +585,14 @@ bool expandImage() {
         // past the 2-bit codes: the code after this one may name it, so the
         // width grows now, as GIF encoders and decoders have it.
         if (nextCode > codeMask) {
-            growOrHold();
+            growOrHold(nextCode, codeSize, codeMask);
         }
 
         // Every string in the table was made in this image: copy it.
         for (;;) {
             if (bitPosition >= stopBit) {
-                Fetched fetched = service();
-                if (fetched == DataEnded) {
-                    return dataEnded();
-                }
-                if (fetched == NothingStorable) {
-                    return readRest(false);
+                if (const Fetched fetched = service(); fetched != Code) {
+                    return fetched == DataEnded ? dataEnded() : readRest(false);
                 }
             }
             const RunEnd end = runCodes(run, t, clearCode);
@@ -611,9 +604,7 @@ bool expandImage() {
                     return readRest(false);
                 }
             } else if (run.controlCode != clearCode) {
-                flush();
-                save();
-                return true;
+                return endCodeCame();
             } else {
                 clearTable();
                 break;
