@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t PlaneRowBytes = 80;
 constexpr uint32_t PlaneCount = 4;
 constexpr uint8_t LeftPixel = 0x80;
 constexpr uint8_t WholeByte = 0xFF;

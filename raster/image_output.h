@@ -11,6 +11,8 @@ constexpr uint8_t OutputLaterImage = 0x01; // not the file's first image
 
 constexpr uint32_t PlanarImageBufferBytes = 153600; // 480 lines of 4 x 80 bytes
 constexpr int BufferLineBytes = 320;
+// one plane's row of a buffer line
+constexpr uint32_t PlaneRowBytes = 80;
 
 // 480 buffer lines of four 80-byte plane rows; null until reserved
 extern uint8_t* PlanarImageBuffer;

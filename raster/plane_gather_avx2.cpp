@@ -4,13 +4,11 @@
 
 #include <cstring>
 
+#include "raster/image_output.h"
+
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
-
-namespace {
-constexpr uint32_t PlaneRowBytes = 80;
-} // namespace
 
 #if defined(__AVX2__)
 
