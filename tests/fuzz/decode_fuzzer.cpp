@@ -7,24 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gif/decoder.h"
-#include "platform/power_on.h"
-#include "raster/presentation.h"
+#include "decode_once.h"
 #include "shell/common/settings.h"
-#include "shell/entry.h"
-#include "support/fixed_results.h"
-
-namespace {
-
-constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    powerOnPc();
-    if (reserveBuffers(16) != 0) {
-        __builtin_trap();
-    }
+    startFuzzedMachine();
     return 0;
 }
 
@@ -34,13 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (DisplayMode mode : ModeClasses) {
         setRasterDisplayMode(mode);
-        for (uint8_t flags : {uint8_t{0x40}, uint8_t{0xC0}}) {
-            DosHandle handle = openMemoryFile(data, static_cast<uint32_t>(size));
-            DecodeResult result = decodePicture(handle, flags);
-            closeFile(handle);
-            if (!isFixedResult(result)) {
-                __builtin_trap();
-            }
+        for (uint8_t flags : {ForceMode, uint8_t{ToBuffer | ForceMode}}) {
+            const DecodeResult result = decodeOnce(data, size, flags);
             // A buffered picture that drawing began of is presented, as the
             // sequence and the slide show do; in the EGA mode only, where most
             // pictures double and scroll, since a presentation costs more than

@@ -8,24 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gif/decoder.h"
-#include "platform/power_on.h"
-#include "raster/presentation.h"
+#include "decode_once.h"
 #include "shell/common/settings.h"
-#include "shell/entry.h"
-#include "support/fixed_results.h"
-
-namespace {
-
-constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    powerOnPc();
-    if (reserveBuffers(16) != 0) {
-        __builtin_trap();
-    }
+    startFuzzedMachine();
     return 0;
 }
 
@@ -35,12 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t choice = data[size - 1];
     setRasterDisplayMode(ModeClasses[(choice >> 1) & 3]);
-    const uint8_t flags = (choice & 1) != 0 ? uint8_t{0xC0} : uint8_t{0x40};
-    DosHandle handle = openMemoryFile(data, static_cast<uint32_t>(size));
-    DecodeResult result = decodePicture(handle, flags);
-    closeFile(handle);
-    if (!isFixedResult(result)) {
-        __builtin_trap();
-    }
+    const uint8_t flags = (choice & 1) != 0 ? uint8_t{ToBuffer | ForceMode} : ForceMode;
+    decodeOnce(data, size, flags);
     return 0;
 }
