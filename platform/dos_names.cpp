@@ -139,6 +139,11 @@ bool direntKind(const std::string& hostDirectory, const dirent& item, bool& dire
     }
 }
 
+// The names kept for a host directory, empty until it is first read.
+DirectoryNames& namesOf(const std::string& hostDirectory) {
+    return emulatedPc.drive.directories[hostDirectory];
+}
+
 // Reads the directory, gives every name not seen before its DOS name, and
 // leaves the entries sorted by host name.
 bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
@@ -166,7 +171,7 @@ bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEnt
               [](const DosDirectoryEntry& a, const DosDirectoryEntry& b) {
                   return a.hostName < b.hostName;
               });
-    DirectoryNames& names = emulatedPc.drive.directories[hostDirectory];
+    DirectoryNames& names = namesOf(hostDirectory);
     names.scanned = true;
     // True 8.3 names first, so that no alias can take a name a real file has.
     for (DosDirectoryEntry& entry : entries) {
@@ -223,10 +228,6 @@ std::string dosFormOf(const std::string& typed) {
     name.erase(name.find_last_not_of(' ') + 1);
     extension.erase(extension.find_last_not_of(' ') + 1);
     return extension.empty() ? name : name + "." + extension;
-}
-
-DirectoryNames& namesOf(const std::string& hostDirectory) {
-    return emulatedPc.drive.directories[hostDirectory];
 }
 
 // Whether the directory's names know the typed name, and which host name it
