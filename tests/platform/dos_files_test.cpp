@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -54,6 +55,28 @@ std::string readAll(DosHandle handle) {
         content.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(got));
     }
     return content;
+}
+
+struct OpenCase {
+    const char* path;
+    const char* content; // null: the open fails
+};
+
+// Each path opens the file with that content, read to its end, or opens
+// nothing.
+void expectOpens(std::initializer_list<OpenCase> cases) {
+    for (const OpenCase& c : cases) {
+        DosHandle handle = openFile(c.path);
+        if (c.content == nullptr) {
+            EXPECT_EQ(handle, NoHandle) << c.path;
+        } else if (handle == NoHandle) {
+            ADD_FAILURE() << c.path << " opens nothing";
+        } else {
+            EXPECT_EQ(readAll(handle), c.content) << c.path;
+            EXPECT_EQ(readFile(handle, nullptr, 10), 0) << "end of file reads nothing";
+        }
+        closeFile(handle);
+    }
 }
 
 // A directory of the names DOS finds hard: long, blanks, several dots,
@@ -247,11 +270,7 @@ TEST_F(DriveC, ReadOnlyWhenTheUserCannotWrite) {
 }
 
 TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
-    struct Case {
-        const char* path;
-        const char* content; // null: the open fails
-    };
-    const Case cases[] = {
+    expectOpens({
         {"ROSE.GIF", "rose.gif"},
         {"rose.gif", "rose.gif"},
         {"MYHOLI~3.GIF", "My Holiday.gif"},
@@ -267,19 +286,7 @@ TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
         {"D:\\ROSE.GIF", nullptr},
         {"..\\ROSE.GIF", nullptr},
         {"*.GIF", nullptr},
-    };
-    for (const Case& c : cases) {
-        DosHandle handle = openFile(c.path);
-        if (c.content == nullptr) {
-            EXPECT_EQ(handle, NoHandle) << c.path;
-            closeFile(handle);
-            continue;
-        }
-        ASSERT_NE(handle, NoHandle) << c.path;
-        EXPECT_EQ(readAll(handle), c.content) << c.path;
-        EXPECT_EQ(readFile(handle, nullptr, 10), 0) << "end of file reads nothing";
-        closeFile(handle);
-    }
+    });
     EXPECT_EQ(readFile(NoHandle, nullptr, 1), -1);
 }
 
@@ -305,25 +312,12 @@ TEST_F(DriveC, ListedAliasesKeepTheirFilesWhileFilesComeAndGo) {
     EXPECT_EQ(
         names(search("MYHOLI~*.GIF", 0)),
         (std::vector<std::string>{"MYHOLI~4.GIF", "MYHOLI~5.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF"}));
-    struct Case {
-        const char* path;
-        const char* content; // null: the open fails
-    };
-    const Case cases[] = {
+    expectOpens({
         {"MYHOLI~3.GIF", "My Holiday.gif"},
         {"MYHOLI~4.GIF", "newcomer"},
         {"MYHOLI~5.GIF", "another"},
         {"MYHOLI~2.GIF", nullptr}, // its file is gone, and no other file takes its name
-    };
-    for (const Case& c : cases) {
-        DosHandle handle = openFile(c.path);
-        if (c.content == nullptr) {
-            EXPECT_EQ(handle, NoHandle) << c.path;
-        } else {
-            EXPECT_EQ(readAll(handle), c.content) << c.path;
-        }
-        closeFile(handle);
-    }
+    });
     // Names known cost no reading of the directory; one not known yet does.
     closeFile(openFile("SUBDIR~1\\DEEPPI~1.GIF"));
     const uint64_t reads = emulatedPc.drive.directoryReads;
@@ -344,11 +338,7 @@ TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
     write("sunset-beach.GIF", "sunset");
     write("IMG_2024_0001.gif", "img");
     write("caf\xc3\xa9.gif", "accent");
-    struct Case {
-        const char* path;
-        const char* content; // null: the open fails
-    };
-    const Case cases[] = {
+    expectOpens({
         {"sunset-beach.GIF", "sunset"},
         {"SUNSET~1.GIF", "sunset"},
         {"IMG_2024_0001.gif", "img"},
@@ -357,16 +347,7 @@ TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
         {"Sub Dir\\Deep Picture.gif", nullptr}, // blanks end a DOS name
         {"SUNSET-BEACH.GIF", nullptr},          // the host name exactly, as Linux reads it
         {"sunset-b.GIF", nullptr},              // what DOS would read of it names nothing
-    };
-    for (const Case& c : cases) {
-        DosHandle handle = openFile(c.path);
-        if (c.content == nullptr) {
-            EXPECT_EQ(handle, NoHandle) << c.path;
-        } else {
-            EXPECT_EQ(readAll(handle), c.content) << c.path;
-        }
-        closeFile(handle);
-    }
+    });
     EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
     EXPECT_EQ(names(search("verylongname.gif", 0)), (std::vector<std::string>{"VERYLO~1.GIF"}));
     EXPECT_EQ(names(search("ROSEBUSH1.GIF", 0)).size(), 0U);
