@@ -16,6 +16,7 @@
 #endif
 
 #include "colour/dither.h"
+#include "raster/block_gather_avx512.h"
 #include "raster/plane_gather_avx2.h"
 #include "raster/run_writers.h"
 
@@ -54,10 +55,16 @@ constexpr std::array<uint64_t, ColourValues> RowSpread = [] {
 // colour table has filled that table.
 std::array<uint64_t, ColourValues> BlockRows{};
 
-void spreadPatterns() {
+void spreadPatterns(bool halves) {
     for (size_t v = 0; v < ColourValues; ++v) {
         const uint16_t pattern = PixelPatternTable[v];
         BlockRows[v] = RowSpread[pattern & WholeByte] << 7 | RowSpread[pattern >> BitsPerByte] << 6;
+    }
+    if (halves) {
+        for (size_t v = 0; v < ColourValues; ++v) {
+            blockPatternHalves.left[v] = static_cast<uint8_t>(PixelPatternTable[v]);
+            blockPatternHalves.right[v] = static_cast<uint8_t>(PixelPatternTable[v] >> BitsPerByte);
+        }
     }
 }
 
@@ -255,6 +262,17 @@ template <typename Layout, bool Replace, PixelGather Gather>
             at += 4 * groups;
         }
     }
+    if constexpr (Gather == PixelGather::Avx512 && Layout::Slots == 4) {
+        // On a cleared buffer the bits after the run are still 0, so its
+        // last byte goes with the others; a later image keeps them, merged
+        // below.
+        const uint32_t stored = Replace ? (count - i) & ~(slots - 1) : count - i;
+        storeBlockBytesAvx512(at, pixels + i, stored);
+        i += stored;
+        at += stored / slots;
+        if (i == count)
+            return;
+    }
     for (; i + 16 <= count; i += 16, at += bytesOfSixteen)
         Sixteen<Layout, Gather>::store(at, pixels + i);
     for (; i + slots <= count; i += slots, ++at)
@@ -360,23 +378,33 @@ bool gatherAvailable(PixelGather gather) {
 #endif
     case PixelGather::Avx2:
         return gatherAvailable(PixelGather::Sse2) && planeGatherAvx2Available();
+    case PixelGather::Avx512:
+        return gatherAvailable(PixelGather::Avx2) && blockGatherAvx512Available();
     }
     return false;
 }
 
 PixelGather fastestGather() {
-    static const PixelGather fastest = gatherAvailable(PixelGather::Avx2)   ? PixelGather::Avx2
+    static const PixelGather fastest = gatherAvailable(PixelGather::Avx512) ? PixelGather::Avx512
+                                       : gatherAvailable(PixelGather::Avx2) ? PixelGather::Avx2
                                        : gatherAvailable(PixelGather::Sse2) ? PixelGather::Sse2
                                                                             : PixelGather::Portable;
     return fastest;
 }
 
 RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather) {
+    const bool blocksWide = blockMode && gather == PixelGather::Avx512 && gatherAvailable(gather);
     if (blockMode)
-        spreadPatterns();
+        spreadPatterns(blocksWide);
 #if defined(__SSE2__)
-    // Blocks gather from a table a pixel, which AVX2 does not speed up.
-    if (gather == PixelGather::Avx2 && !blockMode && gatherAvailable(gather))
+    // Blocks gather from a table a pixel, which AVX2 does not speed up; the
+    // AVX-512 byte permutes look up 64 at once. Pixels a bit gain nothing
+    // more from AVX-512.
+    if (blocksWide)
+        return laterImage ? bufferWriter<BlockLayout, true, PixelGather::Avx512>
+                          : bufferWriter<BlockLayout, false, PixelGather::Avx512>;
+    if ((gather == PixelGather::Avx2 || gather == PixelGather::Avx512) && !blockMode &&
+        gatherAvailable(PixelGather::Avx2))
         return laterImage ? bufferWriter<PlaneLayout, true, PixelGather::Avx2>
                           : bufferWriter<PlaneLayout, false, PixelGather::Avx2>;
     if (gather != PixelGather::Portable)

@@ -19,12 +19,13 @@ using BufferWriters = RasterTest;
 // Every way of gathering pixels this machine has.
 std::vector<PixelGather> gathersHere() {
     std::vector<PixelGather> gathers;
-    for (const PixelGather gather : {PixelGather::Portable, PixelGather::Sse2, PixelGather::Avx2})
+    for (const PixelGather gather :
+         {PixelGather::Portable, PixelGather::Sse2, PixelGather::Avx2, PixelGather::Avx512})
         if (gatherAvailable(gather))
             gathers.push_back(gather);
     return gathers;
 }
-constexpr const char* GatherNames[] = {"portable", "SSE2", "AVX2"};
+constexpr const char* GatherNames[] = {"portable", "SSE2", "AVX2", "AVX-512"};
 
 void setBufferPixel(std::vector<uint8_t>& buffer, uint32_t line, uint32_t x, int colour,
                     bool replace) {

@@ -1,0 +1,129 @@
+// Built with AVX-512 and GFNI enabled (this file alone), so that nothing of
+// it runs on a machine without: the writers call in only after asking.
+#include "raster/block_gather_avx512.h"
+
+#include <cstdint>
+
+#include "raster/image_output.h"
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__GFNI__)
+// GCC 12's AVX-512 intrinsics start their results from an undefined register
+// value, which its own flow analysis then takes for an uninitialised read.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#endif
+
+BlockPatternHalves blockPatternHalves;
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__GFNI__)
+
+bool blockGatherAvx512Available() {
+    // (the checks also ask whether the system saves the wide registers)
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("gfni");
+    }();
+    return available;
+}
+
+namespace {
+
+// Byte 2p the left half of pixel p, byte 2p + 1 its right half: each eight
+// bytes are then one byte of every row, in the order of its bits.
+alignas(64) constexpr uint8_t Interleave[64] = {
+    0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
+    11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
+    22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95};
+// After the bit transpose byte k of word j is row k's byte j: gathered so
+// that word k is row k's eight bytes.
+alignas(64) constexpr uint8_t RowsTogether[64] = {
+    0,  8,  16, 24, 32, 40, 48, 56, 1,  9,  17, 25, 33, 41, 49, 57, 2,  10, 18, 26, 34, 42,
+    50, 58, 3,  11, 19, 27, 35, 43, 51, 59, 4,  12, 20, 28, 36, 44, 52, 60, 5,  13, 21, 29,
+    37, 45, 53, 61, 6,  14, 22, 30, 38, 46, 54, 62, 7,  15, 23, 31, 39, 47, 55, 63};
+
+// Eight bytes of halves (left, right, left, ...) to the eight rows' bytes,
+// word k row k's eight bytes.
+inline __m512i transposeHalves(__m512i halves) {
+    // Each word of the halves taken as a bit matrix, the affine product of
+    // byte k here (1 << k) is bit k of each of the word's bytes: byte 0's in
+    // bit 7, byte 1's in bit 6, and so on, which is row k's byte.
+    const __m512i pickBit = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+    const __m512i transposed = _mm512_gf2p8affine_epi64_epi8(pickBit, halves, 0);
+    return _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposed);
+}
+
+// The rows of 32 pixel positions' blocks; positions outside placed give
+// none. The tables are read where they are used, as memory operands of the
+// permutes, not held in registers across the calls (which only spilled them).
+inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
+    const auto* left = reinterpret_cast<const __m512i*>(blockPatternHalves.left);
+    const auto* right = reinterpret_cast<const __m512i*>(blockPatternHalves.right);
+    const __m512i index = _mm512_zextsi256_si512(pixels);
+    // Values 128-255 from the upper two tables.
+    const __mmask64 upper = _mm512_movepi8_mask(index);
+    const __m512i lefts = _mm512_mask_blend_epi8(
+        upper,
+        _mm512_permutex2var_epi8(_mm512_load_si512(left), index, _mm512_load_si512(left + 1)),
+        _mm512_permutex2var_epi8(_mm512_load_si512(left + 2), index, _mm512_load_si512(left + 3)));
+    const __m512i rights = _mm512_mask_blend_epi8(
+        upper,
+        _mm512_permutex2var_epi8(_mm512_load_si512(right), index, _mm512_load_si512(right + 1)),
+        _mm512_permutex2var_epi8(_mm512_load_si512(right + 2), index,
+                                 _mm512_load_si512(right + 3)));
+    const __m512i halves = _mm512_permutex2var_epi8(_mm512_maskz_mov_epi8(placed, lefts),
+                                                    _mm512_load_si512(Interleave),
+                                                    _mm512_maskz_mov_epi8(placed, rights));
+    return transposeHalves(halves);
+}
+
+// Rows row and row + 1, the low and high halves of two.
+inline void storeRowPair(uint8_t* at, uint32_t row, __m128i two) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + PlaneRowBytes * row), two);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(at + PlaneRowBytes * (row + 1)), _mm_castsi128_ps(two));
+}
+
+// The same for the first bytes of each row that bytes marks.
+inline void storeRowPairPart(uint8_t* at, uint32_t row, __m128i two, __mmask16 bytes) {
+    _mm_mask_storeu_epi8(at + PlaneRowBytes * row, bytes, two);
+    // The upper half lands eight bytes on: its bytes from the next row's start.
+    _mm_mask_storeu_epi8(at + PlaneRowBytes * (row + 1) - 8, static_cast<__mmask16>(bytes << 8),
+                         two);
+}
+
+} // namespace
+
+void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+    for (; count >= 32; count -= 32, pixels += 32, at += 8) {
+        const __m512i rows = rowsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
+                                    static_cast<__mmask32>(~0u));
+        storeRowPair(at, 0, _mm512_extracti32x4_epi32(rows, 0));
+        storeRowPair(at, 2, _mm512_extracti32x4_epi32(rows, 1));
+        storeRowPair(at, 4, _mm512_extracti32x4_epi32(rows, 2));
+        storeRowPair(at, 6, _mm512_extracti32x4_epi32(rows, 3));
+    }
+    if (count != 0) {
+        // No pixel beyond the run is read (masked loads touch only the
+        // bytes they keep) and no byte beyond its last written.
+        const auto placed = static_cast<__mmask32>((1u << count) - 1);
+        const __m512i rows = rowsOf(_mm256_maskz_loadu_epi8(placed, pixels), placed);
+        const auto bytes = static_cast<__mmask16>((1u << ((count + 3) / 4)) - 1);
+        storeRowPairPart(at, 0, _mm512_extracti32x4_epi32(rows, 0), bytes);
+        storeRowPairPart(at, 2, _mm512_extracti32x4_epi32(rows, 1), bytes);
+        storeRowPairPart(at, 4, _mm512_extracti32x4_epi32(rows, 2), bytes);
+        storeRowPairPart(at, 6, _mm512_extracti32x4_epi32(rows, 3), bytes);
+    }
+}
+
+#else
+
+bool blockGatherAvx512Available() {
+    return false;
+}
+
+void storeBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
+
+#endif
