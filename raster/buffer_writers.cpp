@@ -16,7 +16,7 @@
 #endif
 
 #include "colour/dither.h"
-#include "raster/block_gather_avx512.h"
+#include "raster/gather_avx512.h"
 #include "raster/plane_gather_avx2.h"
 #include "raster/run_writers.h"
 
@@ -254,6 +254,20 @@ template <typename Layout, bool Replace, PixelGather Gather>
             return;
         ++at;
     }
+    if constexpr (Gather == PixelGather::Avx512) {
+        // On a cleared buffer the bits after the run are still 0, so its
+        // last byte goes with the others; a later image keeps them, merged
+        // below.
+        const uint32_t stored = Replace ? (count - i) & ~(slots - 1) : count - i;
+        if constexpr (Layout::Slots == 8)
+            storePlaneBytesAvx512(at, pixels + i, stored);
+        else
+            storeBlockBytesAvx512(at, pixels + i, stored);
+        i += stored;
+        at += stored / slots;
+        if (i == count)
+            return;
+    }
     if constexpr (Gather == PixelGather::Avx2 && Layout::Slots == 8) {
         const uint32_t groups = (count - i) / 32;
         if (groups != 0) {
@@ -261,17 +275,6 @@ template <typename Layout, bool Replace, PixelGather Gather>
             i += 32 * groups;
             at += 4 * groups;
         }
-    }
-    if constexpr (Gather == PixelGather::Avx512 && Layout::Slots == 4) {
-        // On a cleared buffer the bits after the run are still 0, so its
-        // last byte goes with the others; a later image keeps them, merged
-        // below.
-        const uint32_t stored = Replace ? (count - i) & ~(slots - 1) : count - i;
-        storeBlockBytesAvx512(at, pixels + i, stored);
-        i += stored;
-        at += stored / slots;
-        if (i == count)
-            return;
     }
     for (; i + 16 <= count; i += 16, at += bytesOfSixteen)
         Sixteen<Layout, Gather>::store(at, pixels + i);
@@ -379,7 +382,7 @@ bool gatherAvailable(PixelGather gather) {
     case PixelGather::Avx2:
         return gatherAvailable(PixelGather::Sse2) && planeGatherAvx2Available();
     case PixelGather::Avx512:
-        return gatherAvailable(PixelGather::Avx2) && blockGatherAvx512Available();
+        return gatherAvailable(PixelGather::Avx2) && gatherAvx512Available();
     }
     return false;
 }
@@ -393,18 +396,14 @@ PixelGather fastestGather() {
 }
 
 RunWriter chooseBufferWriter(bool blockMode, bool laterImage, PixelGather gather) {
-    const bool blocksWide = blockMode && gather == PixelGather::Avx512 && gatherAvailable(gather);
+    const bool wide = gather == PixelGather::Avx512 && gatherAvailable(gather);
     if (blockMode)
-        spreadPatterns(blocksWide);
+        spreadPatterns(wide);
 #if defined(__SSE2__)
-    // Blocks gather from a table a pixel, which AVX2 does not speed up; the
-    // AVX-512 byte permutes look up 64 at once. Pixels a bit gain nothing
-    // more from AVX-512.
-    if (blocksWide)
-        return laterImage ? bufferWriter<BlockLayout, true, PixelGather::Avx512>
-                          : bufferWriter<BlockLayout, false, PixelGather::Avx512>;
-    if ((gather == PixelGather::Avx2 || gather == PixelGather::Avx512) && !blockMode &&
-        gatherAvailable(PixelGather::Avx2))
+    if (wide)
+        return bufferWriterFor<PixelGather::Avx512>(blockMode, laterImage);
+    // Blocks gather from a table a pixel, which AVX2 does not speed up.
+    if (gather == PixelGather::Avx2 && !blockMode && gatherAvailable(gather))
         return laterImage ? bufferWriter<PlaneLayout, true, PixelGather::Avx2>
                           : bufferWriter<PlaneLayout, false, PixelGather::Avx2>;
     if (gather != PixelGather::Portable)

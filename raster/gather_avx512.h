@@ -1,13 +1,13 @@
-// Thirty-two pixels at a time into 2 x 2 dithered blocks, with AVX-512 byte
-// permutes and GFNI bit-matrix products, for machines that have them (asked
-// once, at run time).
+// Pixels into the planes sixty-four at a time and into 2 x 2 dithered blocks
+// thirty-two at a time, with AVX-512 byte permutes and GFNI bit-matrix
+// products, for machines that have them (asked once, at run time).
 #pragma once
 
 #include <cstdint>
 
 // Whether this machine runs the AVX-512 (VBMI, BW, VL) and GFNI code and this
 // build holds it.
-bool blockGatherAvx512Available();
+bool gatherAvx512Available();
 
 // Each pattern's two halves apart: the left pixel's byte (bit k for row k) of
 // every value, then the right pixel's. Filled from the PixelPatternTable with
@@ -24,5 +24,12 @@ extern BlockPatternHalves blockPatternHalves;
 // PlaneRowBytes apart), a pixel's left half in the higher bit. Every byte is
 // stored outright: a last byte the pixels fill only in part is stored with
 // its other bits 0, which is right only where they are 0 already. Only
-// called when blockGatherAvx512Available().
+// called when gatherAvx512Available().
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
+
+// Stores count pixels (colour indexes, bits 0-3 to planes 0-3) of one line
+// from the leftmost pixel of the byte at at on, in each of the four plane
+// rows (PlaneRowBytes apart), pixel 0 in bit 7. Every byte is stored
+// outright, a last one the pixels fill only in part with its other bits 0,
+// as for the blocks. Only called when gatherAvx512Available().
+void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);

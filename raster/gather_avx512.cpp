@@ -1,6 +1,6 @@
 // Built with AVX-512 and GFNI enabled (this file alone), so that nothing of
 // it runs on a machine without: the writers call in only after asking.
-#include "raster/block_gather_avx512.h"
+#include "raster/gather_avx512.h"
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ BlockPatternHalves blockPatternHalves;
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__GFNI__)
 
-bool blockGatherAvx512Available() {
+bool gatherAvx512Available() {
     // (the checks also ask whether the system saves the wide registers)
     static const bool available = [] {
         __builtin_cpu_init();
@@ -45,15 +45,18 @@ alignas(64) constexpr uint8_t RowsTogether[64] = {
     50, 58, 3,  11, 19, 27, 35, 43, 51, 59, 4,  12, 20, 28, 36, 44, 52, 60, 5,  13, 21, 29,
     37, 45, 53, 61, 6,  14, 22, 30, 38, 46, 54, 62, 7,  15, 23, 31, 39, 47, 55, 63};
 
+// Each word taken as a bit matrix and turned over: byte k of a word becomes
+// bit k of each of its bytes, byte 0's in bit 7, byte 1's in bit 6, and so
+// on (the affine product of byte 1 << k with the word as its matrix).
+inline __m512i transposeBits(__m512i words) {
+    const __m512i pickBit = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+    return _mm512_gf2p8affine_epi64_epi8(pickBit, words, 0);
+}
+
 // Eight bytes of halves (left, right, left, ...) to the eight rows' bytes,
 // word k row k's eight bytes.
 inline __m512i transposeHalves(__m512i halves) {
-    // Each word of the halves taken as a bit matrix, the affine product of
-    // byte k here (1 << k) is bit k of each of the word's bytes: byte 0's in
-    // bit 7, byte 1's in bit 6, and so on, which is row k's byte.
-    const __m512i pickBit = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
-    const __m512i transposed = _mm512_gf2p8affine_epi64_epi8(pickBit, halves, 0);
-    return _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposed);
+    return _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposeBits(halves));
 }
 
 // The rows of 32 pixel positions' blocks; positions outside placed give
@@ -96,6 +99,30 @@ inline void storeRowPairPart(uint8_t* at, uint32_t row, __m128i two, __mmask16 b
 
 } // namespace
 
+// The four plane rows of 64 pixels, row p's eight bytes in word p: each
+// eight pixels turned over give their four plane bytes (bits 4-7 reach no
+// plane), gathered row by row.
+inline __m256i planeRowsOf(__m512i pixels) {
+    return _mm512_castsi512_si256(
+        _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposeBits(pixels)));
+}
+
+void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+    for (; count >= 64; count -= 64, pixels += 64, at += 8) {
+        const __m256i rows = planeRowsOf(_mm512_loadu_si512(pixels));
+        storeRowPair(at, 0, _mm256_castsi256_si128(rows));
+        storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
+    }
+    if (count != 0) {
+        // As for the blocks: nothing read or written beyond the run.
+        const auto placed = static_cast<__mmask64>((uint64_t{1} << count) - 1);
+        const __m256i rows = planeRowsOf(_mm512_maskz_loadu_epi8(placed, pixels));
+        const auto bytes = static_cast<__mmask16>((1u << ((count + 7) / 8)) - 1);
+        storeRowPairPart(at, 0, _mm256_castsi256_si128(rows), bytes);
+        storeRowPairPart(at, 2, _mm256_extracti32x4_epi32(rows, 1), bytes);
+    }
+}
+
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     for (; count >= 32; count -= 32, pixels += 32, at += 8) {
         const __m512i rows = rowsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
@@ -120,9 +147,11 @@ void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
 
 #else
 
-bool blockGatherAvx512Available() {
+bool gatherAvx512Available() {
     return false;
 }
+
+void storePlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
 void storeBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
