@@ -55,16 +55,14 @@ constexpr std::array<uint64_t, ColourValues> RowSpread = [] {
 // colour table has filled that table.
 std::array<uint64_t, ColourValues> BlockRows{};
 
-void spreadPatterns(bool halves) {
+void spreadPatterns(bool wide) {
+    if (wide) {
+        spreadPatternsAvx512(PixelPatternTable, BlockRows.data());
+        return;
+    }
     for (size_t v = 0; v < ColourValues; ++v) {
         const uint16_t pattern = PixelPatternTable[v];
         BlockRows[v] = RowSpread[pattern & WholeByte] << 7 | RowSpread[pattern >> BitsPerByte] << 6;
-    }
-    if (halves) {
-        for (size_t v = 0; v < ColourValues; ++v) {
-            blockPatternHalves.left[v] = static_cast<uint8_t>(PixelPatternTable[v]);
-            blockPatternHalves.right[v] = static_cast<uint8_t>(PixelPatternTable[v] >> BitsPerByte);
-        }
     }
 }
 

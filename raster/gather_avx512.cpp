@@ -11,6 +11,7 @@
 // value, which its own flow analysis then takes for an uninitialised read.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #endif
@@ -99,6 +100,30 @@ inline void storeRowPairPart(uint8_t* at, uint32_t row, __m128i two, __mmask16 b
 
 } // namespace
 
+void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
+    // A pattern's two bytes are bytes 0 and 1 of a word: turned over, byte k
+    // holds bit k of the first in bit 7 and of the second in bit 6.
+    for (uint32_t v = 0; v < 256; v += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(patterns + v));
+        _mm512_storeu_si512(blockRows + v, transposeBits(_mm512_cvtepu16_epi64(eight)));
+    }
+    // Even bytes the left halves, odd bytes the right ones.
+    alignas(64) static constexpr uint8_t Apart[64] = {
+        0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42,
+        44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23,
+        25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63};
+    const __m512i apart = _mm512_load_si512(Apart);
+    for (uint32_t v = 0; v < 256; v += 32) {
+        const __m512i both = _mm512_permutexvar_epi8(apart, _mm512_loadu_si512(patterns + v));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(blockPatternHalves.left + v),
+                           _mm512_castsi512_si256(both));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(blockPatternHalves.right + v),
+                           _mm512_extracti64x4_epi64(both, 1));
+    }
+}
+
+namespace {
+
 // The four plane rows of 64 pixels, row p's eight bytes in word p: each
 // eight pixels turned over give their four plane bytes (bits 4-7 reach no
 // plane), gathered row by row.
@@ -106,6 +131,8 @@ inline __m256i planeRowsOf(__m512i pixels) {
     return _mm512_castsi512_si256(
         _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposeBits(pixels)));
 }
+
+} // namespace
 
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     for (; count >= 64; count -= 64, pixels += 64, at += 8) {
@@ -150,6 +177,8 @@ void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
 bool gatherAvx512Available() {
     return false;
 }
+
+void spreadPatternsAvx512(const uint16_t*, uint64_t*) {}
 
 void storePlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 

@@ -10,13 +10,18 @@
 bool gatherAvx512Available();
 
 // Each pattern's two halves apart: the left pixel's byte (bit k for row k) of
-// every value, then the right pixel's. Filled from the PixelPatternTable with
-// the block rows.
+// every value, then the right pixel's. Filled by spreadPatternsAvx512.
 struct BlockPatternHalves {
     alignas(64) uint8_t left[256];
     alignas(64) uint8_t right[256];
 };
 extern BlockPatternHalves blockPatternHalves;
+
+// From the 256 patterns (as the PixelPatternTable holds them): the
+// blockPatternHalves, and each value's block rows (byte k row k's pair, the
+// left pixel in bit 7, the right in bit 6). Only called when
+// gatherAvx512Available().
+void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows);
 
 // Stores count pixels (pattern indexes) of one line as 2 x 2 blocks from the
 // leftmost pixel of the byte at at on, in each of the eight rows (the four
