@@ -59,16 +59,50 @@ void chooseGeometry(uint16_t width, uint16_t height) {
     }
 }
 
-// Only the writers set buffer bits, and only on lines started since the last
-// clear, so a clear of those lines leaves the whole buffer zero. A small
-// picture after a small one then clears a few lines, not 150 KB.
+// Plane rows are cleared in whole 16-byte pieces (five to a row), each one
+// fixed-size store: a narrow picture's rows then cost a store apiece, where
+// a memset call a row would cost more than the bytes.
+constexpr uint32_t ClearPieceBytes = 16;
+static_assert(PlaneRowBytes % ClearPieceBytes == 0);
+
+// Written out: a loop over the four planes was compiled as a loop.
+void clearPieceOfEachPlane(uint8_t* at) {
+    std::memset(at, 0, ClearPieceBytes);
+    std::memset(at + PlaneRowBytes, 0, ClearPieceBytes);
+    std::memset(at + 2 * PlaneRowBytes, 0, ClearPieceBytes);
+    std::memset(at + 3 * PlaneRowBytes, 0, ClearPieceBytes);
+}
+
+// Zeroes the box, rounded out to whole pieces; rows it spans whole are one
+// stretch of lines.
+void clearBox(const BufferBox& box) {
+    if (box.endLine <= box.firstLine || box.endByte <= box.firstByte)
+        return;
+    const uint32_t first = box.firstByte / ClearPieceBytes * ClearPieceBytes;
+    const uint32_t end = (box.endByte + ClearPieceBytes - 1) / ClearPieceBytes * ClearPieceBytes;
+    uint8_t* line = PlanarImageBuffer + box.firstLine * BufferLineBytes;
+    uint8_t* const linesEnd = PlanarImageBuffer + box.endLine * BufferLineBytes;
+    if (end - first == PlaneRowBytes) {
+        std::memset(line, 0, static_cast<size_t>(linesEnd - line));
+        return;
+    }
+    for (; line < linesEnd; line += BufferLineBytes)
+        for (uint32_t at = first; at < end; at += ClearPieceBytes)
+            clearPieceOfEachPlane(line + at);
+}
+
+// Only the writers set buffer bits, and only inside the box that
+// markImageColumns and startLine widen over each image and line they set up,
+// so a clear of that box leaves the whole buffer zero. A small picture after a small one then
+// clears a few hundred bytes, not 150 KB nor even whole lines.
 void clearImageBuffer() {
     RunWriterState& s = writerState;
-    const uint32_t end =
-        PlanarImageBuffer == s.clearedBuffer ? s.bufferDirtyEnd : PlanarImageBufferBytes;
-    std::memset(PlanarImageBuffer, 0, end);
+    if (PlanarImageBuffer == s.clearedBuffer)
+        clearBox(s.dirtyBox);
+    else
+        std::memset(PlanarImageBuffer, 0, PlanarImageBufferBytes);
     s.clearedBuffer = PlanarImageBuffer;
-    s.bufferDirtyEnd = 0;
+    s.dirtyBox = BufferBox{};
 }
 
 } // namespace
@@ -122,6 +156,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
         currentRunWriter = dropRun;
 
     s.lineStartColumn = imageLeft;
+    markImageColumns();
     startLine();
     s.setResetColour = NoSetResetColour;
 }

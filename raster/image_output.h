@@ -10,9 +10,12 @@ constexpr uint8_t OutputForceMode = 0x40;  // the adapter's mode is unknown: set
 constexpr uint8_t OutputLaterImage = 0x01; // not the file's first image
 
 constexpr uint32_t PlanarImageBufferBytes = 153600; // 480 lines of 4 x 80 bytes
+constexpr uint16_t BufferLines = 480;
 constexpr int BufferLineBytes = 320;
 // one plane's row of a buffer line
 constexpr uint32_t PlaneRowBytes = 80;
+static_assert(PlanarImageBufferBytes == uint32_t{BufferLines} * BufferLineBytes);
+static_assert(BufferLineBytes == 4 * PlaneRowBytes);
 
 // 480 buffer lines of four 80-byte plane rows; null until reserved
 extern uint8_t* PlanarImageBuffer;

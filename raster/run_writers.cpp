@@ -21,6 +21,12 @@ constexpr uint8_t LeftPixelPair = 0xC0;
 // Only the four plane bits of a value reach the Set/Reset register.
 constexpr uint8_t PlaneBits = 0x0F;
 
+// The byte of a plane row that holds column x: four pixels a byte when
+// doubled, else eight.
+uint32_t rowByteOf(uint32_t x) {
+    return outputGeometry.doublePixels ? x / 4 : x / 8;
+}
+
 void dropLine() {
     RunWriterState& s = writerState;
     s.lineStartColumn = DroppedLineColumn;
@@ -159,7 +165,7 @@ void startLine() {
     const uint32_t x = s.lineStartColumn;
     const uint32_t y = s.currentLine;
     if (x < g.logicalWidth) {
-        const uint32_t byteInRow = g.doublePixels ? x / 4 : x / 8;
+        const uint32_t byteInRow = rowByteOf(x);
         const uint8_t mask =
             g.doublePixels
                 ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
@@ -168,14 +174,31 @@ void startLine() {
         const uint32_t bufferLine = g.blockMode ? 2 * y : y;
         s.screenAddress = static_cast<uint16_t>(screenLine * BytesPerScreenLine + byteInRow);
         s.bufferAddress = bufferLine * BufferLineBytes + byteInRow;
-        const uint32_t lineEnd = (bufferLine + (g.blockMode ? 2 : 1)) * BufferLineBytes;
-        if (lineEnd > s.bufferDirtyEnd)
-            s.bufferDirtyEnd = lineEnd;
+        // The line's columns are in the box already (markImageColumns).
+        BufferBox& box = s.dirtyBox;
+        const uint32_t lineEnd = bufferLine + (g.blockMode ? 2 : 1);
+        if (bufferLine < box.firstLine)
+            box.firstLine = static_cast<uint16_t>(bufferLine);
+        if (lineEnd > box.endLine)
+            box.endLine = static_cast<uint16_t>(lineEnd);
         s.pixelMask = mask;
     }
     // A line starting beyond the logical width stores nothing, so its address
     // is not needed (nor computed, so it cannot point outside the buffer).
     s.column = s.lineStartColumn;
+}
+
+void markImageColumns() {
+    const RunWriterState& s = writerState;
+    const uint32_t width = outputGeometry.logicalWidth;
+    if (s.imageLeft >= width || s.imageWidth == 0)
+        return;
+    // Pixels beyond the logical width are not stored.
+    const uint32_t last = std::min<uint32_t>(s.imageLeft + s.imageWidth, width) - 1;
+    BufferBox& box = writerState.dirtyBox;
+    box.firstByte =
+        static_cast<uint16_t>(std::min(uint32_t{box.firstByte}, rowByteOf(s.imageLeft)));
+    box.endByte = static_cast<uint16_t>(std::max(uint32_t{box.endByte}, rowByteOf(last) + 1));
 }
 
 RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels) {

@@ -5,6 +5,18 @@
 
 #include "raster/image_output.h"
 
+// A box of PlanarImageBuffer bytes: buffer lines firstLine to endLine - 1,
+// and in each of their plane rows bytes firstByte to endByte - 1. Empty as
+// initialised; widened by taking the least first and the greatest end.
+struct BufferBox {
+    // 0-480
+    uint16_t firstLine = BufferLines;
+    uint16_t endLine = 0;
+    // 0-80
+    uint16_t firstByte = static_cast<uint16_t>(PlaneRowBytes);
+    uint16_t endByte = 0;
+};
+
 struct RunWriterState {
     // copies of the image descriptor, 0-65535
     uint16_t imageLeft = 0;
@@ -33,9 +45,9 @@ struct RunWriterState {
     uint32_t bufferAddress = 0;
     // colour last loaded into Set/Reset, 0-15; NoSetResetColour before the first
     uint8_t setResetColour = 0xFF;
-    // end of the buffer lines started since the buffer was last cleared, 0-153600:
-    // nothing beyond it can have been set, so the next clear stops there
-    uint32_t bufferDirtyEnd = 0;
+    // the bytes the writers may have set since the buffer was last cleared:
+    // nothing outside can have been set, so the next clear stops there
+    BufferBox dirtyBox;
     // the buffer that clear was of; null before the first, so it clears in full
     uint8_t* clearedBuffer = nullptr;
 };
@@ -50,6 +62,10 @@ extern RunWriterState writerState;
 // Sets up the address and mask of the line in writerState.currentLine, or
 // drops it; column and pixelsLeft start afresh.
 void startLine();
+// Widens writerState.dirtyBox over the bytes of a plane row that the image
+// just prepared can set, whatever its line; startLine widens it over the
+// lines.
+void markImageColumns();
 // Moves to the next line of the image (interlaced or not) and sets it up.
 void advanceLine();
 
