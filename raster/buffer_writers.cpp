@@ -365,6 +365,27 @@ template <PixelGather Gather> RunWriter bufferWriterFor(bool blockMode, bool lat
                       : bufferWriter<PlaneLayout, false, Gather>;
 }
 
+enum MachineFeatures : uint8_t { Avx2Features, Avx512Features };
+
+// Asked once (the checks also ask whether the system saves the wide
+// registers).
+bool machineHas(MachineFeatures features) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    static const bool avx512 =
+        avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("gfni");
+    return features == Avx2Features ? avx2 : avx512;
+#else
+    (void)features;
+    return false;
+#endif
+}
+
 } // namespace
 
 bool gatherAvailable(PixelGather gather) {
@@ -378,9 +399,11 @@ bool gatherAvailable(PixelGather gather) {
         return false;
 #endif
     case PixelGather::Avx2:
-        return gatherAvailable(PixelGather::Sse2) && planeGatherAvx2Available();
+        return gatherAvailable(PixelGather::Sse2) && planeGatherAvx2Built() &&
+               machineHas(Avx2Features);
     case PixelGather::Avx512:
-        return gatherAvailable(PixelGather::Avx2) && gatherAvx512Available();
+        return gatherAvailable(PixelGather::Avx2) && gatherAvx512Built() &&
+               machineHas(Avx512Features);
     }
     return false;
 }

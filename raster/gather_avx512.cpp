@@ -20,15 +20,8 @@ BlockPatternHalves blockPatternHalves;
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__GFNI__)
 
-bool gatherAvx512Available() {
-    // (the checks also ask whether the system saves the wide registers)
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-               __builtin_cpu_supports("gfni");
-    }();
-    return available;
+bool gatherAvx512Built() {
+    return true;
 }
 
 namespace {
@@ -174,7 +167,7 @@ void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
 
 #else
 
-bool gatherAvx512Available() {
+bool gatherAvx512Built() {
     return false;
 }
 

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// Whether this machine runs the AVX-512 (VBMI, BW, VL) and GFNI code and this
-// build holds it.
-bool gatherAvx512Available();
+// Whether this build holds the AVX-512 (VBMI, BW, VL) and GFNI code. Whether
+// the machine runs it is asked by code built without them (gatherAvailable),
+// so that nothing built with them runs before the answer.
+bool gatherAvx512Built();
 
 // Each pattern's two halves apart: the left pixel's byte (bit k for row k) of
 // every value, then the right pixel's. Filled by spreadPatternsAvx512.
@@ -20,7 +21,7 @@ extern BlockPatternHalves blockPatternHalves;
 // From the 256 patterns (as the PixelPatternTable holds them): the
 // blockPatternHalves, and each value's block rows (byte k row k's pair, the
 // left pixel in bit 7, the right in bit 6). Only called when
-// gatherAvx512Available().
+// gatherAvailable(PixelGather::Avx512).
 void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows);
 
 // Stores count pixels (pattern indexes) of one line as 2 x 2 blocks from the
@@ -29,12 +30,12 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows);
 // PlaneRowBytes apart), a pixel's left half in the higher bit. Every byte is
 // stored outright: a last byte the pixels fill only in part is stored with
 // its other bits 0, which is right only where they are 0 already. Only
-// called when gatherAvx512Available().
+// called when gatherAvailable(PixelGather::Avx512).
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
 
 // Stores count pixels (colour indexes, bits 0-3 to planes 0-3) of one line
 // from the leftmost pixel of the byte at at on, in each of the four plane
 // rows (PlaneRowBytes apart), pixel 0 in bit 7. Every byte is stored
 // outright, a last one the pixels fill only in part with its other bits 0,
-// as for the blocks. Only called when gatherAvx512Available().
+// as for the blocks. Only called when gatherAvailable(PixelGather::Avx512).
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);

@@ -12,13 +12,8 @@
 
 #if defined(__AVX2__)
 
-bool planeGatherAvx2Available() {
-    // (the check also asks whether the system saves the wide registers)
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
+bool planeGatherAvx2Built() {
+    return true;
 }
 
 void storePlaneBytesAvx2(uint8_t* at, const uint8_t* pixels, uint32_t groups) {
@@ -42,7 +37,7 @@ void storePlaneBytesAvx2(uint8_t* at, const uint8_t* pixels, uint32_t groups) {
 
 #else
 
-bool planeGatherAvx2Available() {
+bool planeGatherAvx2Built() {
     return false;
 }
 
