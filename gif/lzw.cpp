@@ -457,11 +457,18 @@ bool expandImage() {
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
     // The literals' strings, translated once for the image. Literals wider
-    // than a byte (minimum code size 9-11) keep their low 8 bits.
-    for (uint32_t code = 0; code < clearCode; ++code) {
-        uint8_t pixel = ColourIndexMap[static_cast<uint8_t>(code)];
-        t.stringBlocks[code] = pixel;
-        t.stringInfo[code] = StringInfo::literal(pixel);
+    // than a byte (minimum code size 9-11) keep their low 8 bits: the map is
+    // gone through once for every 256 of them, in a loop the compiler
+    // vectorises (with the index wrapped it made one literal a step).
+    for (uint32_t from = 0; from < clearCode; from += 256) {
+        const uint32_t count = std::min<uint32_t>(clearCode, 256);
+        uint64_t* const blocks = t.stringBlocks + from;
+        uint32_t* const infos = t.stringInfo + from;
+        for (uint32_t low = 0; low < count; ++low) {
+            const uint8_t pixel = ColourIndexMap[low];
+            blocks[low] = pixel;
+            infos[low] = StringInfo::literal(pixel);
+        }
     }
     // The control codes and every table code name no string yet.
     forgetEntries(t, clearCode, std::max(clearCode, infoWrittenEnd));
