@@ -31,10 +31,6 @@ constexpr uint16_t PixelStackSlack = MostCodesBetweenStops * ShortStringPixels +
 // The decompressor's tables and buffers in one record, so that the inner loop
 // reaches every one of them from a single address.
 struct LzwTables {
-    // image data bytes with the sub-block size bytes removed; first, so that
-    // the steady loop reaches it by the tables' own address (one register
-    // fewer there, one reload a code fewer)
-    uint8_t codeBuffer[CodeBufferBytes];
     // Every string of the table, kept so that it is copied eight pixels at a
     // time. A string is a chain of blocks: its last block holds 1-8 pixels
     // (length - 1) mod 8 + 1, every block before it 8. Each has one entry
@@ -59,6 +55,8 @@ struct LzwTables {
     // decoded pixels on their way to the writer, several strings in display
     // order; 8 bytes beyond for the last eight-pixel store of a string
     uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 8];
+    // image data bytes with the sub-block size bytes removed
+    uint8_t codeBuffer[CodeBufferBytes];
 };
 
 extern LzwTables lzwTables;
