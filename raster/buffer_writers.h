@@ -7,9 +7,9 @@
 
 // How the buffer writers gather pixels into the planes: portable word
 // arithmetic, SSE2 (every x86-64) sixteen at a time, besides that AVX2
-// thirty-two at a time for pixels a bit, and AVX-512 with GFNI thirty-two at
-// a time for 2 x 2 blocks, where the machine has them. The pictures are the
-// same every way; tests run each the machine has.
+// thirty-two pixels a bit at a time, or AVX-512 with GFNI sixty-four pixels a
+// bit or thirty-two 2 x 2 blocks at a time, where the machine has them. The
+// pictures are the same every way; tests run each the machine has.
 enum class PixelGather : uint8_t { Portable, Sse2, Avx2, Avx512 };
 
 // The fastest way this machine has, asked once.

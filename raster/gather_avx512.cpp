@@ -39,9 +39,10 @@ alignas(64) constexpr uint8_t RowsTogether[64] = {
     50, 58, 3,  11, 19, 27, 35, 43, 51, 59, 4,  12, 20, 28, 36, 44, 52, 60, 5,  13, 21, 29,
     37, 45, 53, 61, 6,  14, 22, 30, 38, 46, 54, 62, 7,  15, 23, 31, 39, 47, 55, 63};
 
-// Each word taken as a bit matrix and turned over: byte k of a word becomes
-// bit k of each of its bytes, byte 0's in bit 7, byte 1's in bit 6, and so
-// on (the affine product of byte 1 << k with the word as its matrix).
+// Each word taken as a bit matrix and turned over: byte k of the result
+// holds bit k of each of the word's bytes, byte 0's in bit 7, byte 1's in
+// bit 6, and so on (the affine product of byte 1 << k with the word as its
+// matrix).
 inline __m512i transposeBits(__m512i words) {
     const __m512i pickBit = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
     return _mm512_gf2p8affine_epi64_epi8(pickBit, words, 0);
@@ -91,6 +92,14 @@ inline void storeRowPairPart(uint8_t* at, uint32_t row, __m128i two, __mmask16 b
                          two);
 }
 
+// The four plane rows of 64 pixels, row p's eight bytes in word p: each
+// eight pixels turned over give their four plane bytes (bits 4-7 reach no
+// plane), gathered row by row.
+inline __m256i planeRowsOf(__m512i pixels) {
+    return _mm512_castsi512_si256(
+        _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposeBits(pixels)));
+}
+
 } // namespace
 
 void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
@@ -114,18 +123,6 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
                            _mm512_extracti64x4_epi64(both, 1));
     }
 }
-
-namespace {
-
-// The four plane rows of 64 pixels, row p's eight bytes in word p: each
-// eight pixels turned over give their four plane bytes (bits 4-7 reach no
-// plane), gathered row by row.
-inline __m256i planeRowsOf(__m512i pixels) {
-    return _mm512_castsi512_si256(
-        _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposeBits(pixels)));
-}
-
-} // namespace
 
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     for (; count >= 64; count -= 64, pixels += 64, at += 8) {
