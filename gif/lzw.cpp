@@ -177,6 +177,13 @@ inline uint32_t codeAt(const LzwTables& t, uint32_t bitPosition, uint32_t codeMa
     return (window >> (bitPosition & 7)) & codeMask;
 }
 
+// Entries from up to to name no string again, and no copy keeps a short cut
+// through them.
+inline void forgetEntries(LzwTables& t, uint32_t from, uint32_t to) {
+    std::fill(t.stringInfo + from, t.stringInfo + to, 0u);
+    std::fill(t.skipTo + from, t.skipTo + to, uint16_t{0});
+}
+
 // How far an expansion had come when nothing more could be stored.
 struct ReadThroughStart {
     // the next code follows a clear code (or starts the data)
@@ -233,8 +240,9 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
                     save();
                     return true;
                 }
-                std::fill(stringInfo + firstFreeCode,
-                          stringInfo + std::min<uint32_t>(nextCode, LzwTableEntries), 0u);
+                // The short cuts too: the next image forgets only the
+                // entries up to where this one's table ends.
+                forgetEntries(t, firstFreeCode, std::min<uint32_t>(nextCode, LzwTableEntries));
                 codeSize = s.minCodeSize + 1u;
                 codeMask = 2 * clearCode - 1;
                 nextCode = firstFreeCode;
@@ -323,13 +331,6 @@ inline void growOrHold(uint32_t& nextCode, uint32_t& codeSize, uint32_t& codeMas
         ++codeSize;
         codeMask = 2 * codeMask + 1;
     }
-}
-
-// Entries from up to to name no string again, and no copy keeps a short cut
-// through them.
-inline void forgetEntries(LzwTables& t, uint32_t from, uint32_t to) {
-    std::fill(t.stringInfo + from, t.stringInfo + to, 0u);
-    std::fill(t.skipTo + from, t.skipTo + to, uint16_t{0});
 }
 
 // The steady loop's state between two of its ends.

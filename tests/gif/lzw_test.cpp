@@ -96,6 +96,25 @@ TEST_F(LzwTest, LongStringsCopyAlikeAfterEveryClearAndInTheNextImage) {
     }
 }
 
+TEST_F(LzwTest, ShortCutsOfAnImageReadThroughAreForgottenByTheNext) {
+    // An image whose last lines are only read through, the table cleared
+    // there and left short, then a whole image whose codes name other
+    // strings where the first made its long ones.
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        clearRecording();
+        storablePixels = 60000;
+        Expansion first = expandAlone(lzwImageData(repeatedStretches(400000, seed), 8));
+        EXPECT_TRUE(first.ok);
+        storablePixels = UINT32_MAX;
+        const std::vector<uint8_t> pixels = repeatedStretches(100000, seed + 100);
+        clearRecording();
+        Expansion second = expandAlone(lzwImageData(pixels, 8));
+        EXPECT_TRUE(second.ok);
+        ASSERT_EQ(recording.pixels, pixels);
+    }
+}
+
 TEST_F(LzwTest, FullTableWithoutClearCodeAddsNoEntry) {
     for (uint8_t minCodeSize : {2, 8}) {
         SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
