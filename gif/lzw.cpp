@@ -461,8 +461,8 @@ bool expandImage() {
     // than a byte (minimum code size 9-11) keep their low 8 bits: the map is
     // gone through once for every 256 of them, in a loop the compiler
     // vectorises (with the index wrapped it made one literal a step).
-    for (uint32_t from = 0; from < clearCode; from += 256) {
-        const uint32_t count = std::min<uint32_t>(clearCode, 256);
+    const uint32_t count = std::min<uint32_t>(clearCode, 256);
+    for (uint32_t from = 0; from < clearCode; from += count) {
         uint64_t* const blocks = t.stringBlocks + from;
         uint32_t* const infos = t.stringInfo + from;
         for (uint32_t low = 0; low < count; ++low) {
