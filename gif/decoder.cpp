@@ -119,6 +119,7 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
                 enableSetReset();
             }
             tellImageExtent(image);
+            handOnBeforePoll = (currentDecodeFlags & ToBuffer) == 0;
             bool expanded = expandImageData();
             pictureStarted = true;
             if (!expanded) {

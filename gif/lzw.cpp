@@ -17,6 +17,7 @@ LzwTables lzwTables;
 LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
 uint32_t imagePixels = UINT32_MAX;
+bool handOnBeforePoll = true;
 
 // A string block's first pixel is its low byte, which is the first byte in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -483,6 +484,7 @@ bool expandImage() {
     // into locals for its run (the pixel stores are byte stores, which could
     // alias anything); they go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
+    const bool handOnAtPoll = handOnBeforePoll;
     CodeRun run{s.bitPosition,          s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
                 StringInfo::literal(0), 0,         0,          0};
     uint32_t& bitPosition = run.bitPosition;
@@ -549,10 +551,10 @@ bool expandImage() {
     enum Fetched : uint8_t { Code, DataEnded, NothingStorable };
     // The slow part of a fetch, once the code starts at stopBit or later.
     auto service = [&] {
-        // What is decoded goes to the writer before the poll, so the screen
-        // is as far as the data whenever the user is served; and at every
-        // stop once the stack is full, since short strings do not look.
-        if ((bitPosition >= s.pollBit || waiting >= PixelStackBytes) && flush()) {
+        // What is decoded goes to the writer before the poll when the screen
+        // must be as far as the data whenever the user is served; and at
+        // every stop once the stack is full, since short strings do not look.
+        if (((handOnAtPoll && bitPosition >= s.pollBit) || waiting >= PixelStackBytes) && flush()) {
             return NothingStorable;
         }
         s.bitPosition = static_cast<uint16_t>(bitPosition);

@@ -106,6 +106,13 @@ extern LzwState lzwState;
 // expanded. Set by the decode driver for each image; direct callers may leave
 // it unlimited.
 extern uint32_t storablePixels;
+// Whether the waiting pixels go to the writer before every poll. A picture
+// drawn straight onto the screen must be as far as its data whenever the
+// user is served; one decoded into a buffer is not seen before it is whole,
+// so its pixels wait until the stack is full, which gives the writer fewer
+// and longer runs. Set by the decode driver for each image; direct callers
+// may leave it set.
+extern bool handOnBeforePoll;
 // Pixels the current image has (width x height). Data that end with their
 // terminator but no end code are a whole image once they have given this
 // many; unlimited (the default) asks for the end code.

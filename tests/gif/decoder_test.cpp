@@ -307,4 +307,16 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
     EXPECT_EQ(storablePixels, 8u * 240u) << "the last image's bound: width x the logical lines";
 }
 
+TEST_F(DecoderTest, OnlyAPictureDrawnOnTheScreenIsHandedOnAtEveryPoll) {
+    // The screen must be as far as the data whenever the user is served; a
+    // buffer is seen only once its picture is whole.
+    const Bytes file = plainScreen() + descriptor(8, 4) + lzwImageData(Bytes(32, 1), 2) + Trailer;
+    for (uint8_t flags : {uint8_t{0x40}, uint8_t{0xC0}, uint8_t{0x40}}) {
+        SCOPED_TRACE(int(flags));
+        EXPECT_EQ(decode(file, flags), nullptr);
+        EXPECT_EQ(handOnBeforePoll, (flags & ToBuffer) == 0);
+    }
+    handOnBeforePoll = true;
+}
+
 } // namespace

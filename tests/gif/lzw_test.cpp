@@ -449,6 +449,31 @@ TEST_F(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(LzwTest, PixelsForABufferGoToTheWriterInFullStacks) {
+    // A picture decoded into a buffer is not seen before it is whole: its
+    // pixels wait for a full stack, not for the next poll, in every kind of
+    // stream (short strings, long ones, clear codes), and the picture is the
+    // same as when each poll hands them on.
+    std::vector<uint8_t> pixels = mixedPixels(60000, 8, 11);
+    for (uint8_t minCodeSize : {uint8_t{2}, uint8_t{8}}) {
+        SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
+        std::vector<uint8_t> used = pixels;
+        for (uint8_t& pixel : used) {
+            pixel = uint8_t(pixel % (1u << minCodeSize));
+        }
+        handOnBeforePoll = false;
+        clearRecording();
+        Expansion expansion = expandAlone(lzwImageData(used, minCodeSize));
+        handOnBeforePoll = true;
+        EXPECT_TRUE(expansion.ok);
+        EXPECT_EQ(recording.pixels, used);
+        ASSERT_GE(recording.runs.size(), 2u);
+        for (size_t i = 0; i + 1 < recording.runs.size(); ++i) {
+            EXPECT_GE(recording.runs[i], PixelStackBytes) << "run " << i;
+        }
+    }
+}
+
 int pollsSeen = 0;
 void countPoll() {
     ++pollsSeen;
