@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "colour/palette_mapping.h"
@@ -18,6 +19,35 @@ LzwState lzwState;
 uint32_t storablePixels = UINT32_MAX;
 uint32_t imagePixels = UINT32_MAX;
 bool handOnBeforePoll = true;
+
+namespace {
+#if defined(__x86_64__)
+constexpr bool Bmi2LoopBuilt = true;
+#else
+constexpr bool Bmi2LoopBuilt = false;
+#endif
+} // namespace
+
+bool codeLoopAvailable(CodeLoop loop) {
+    if (loop == CodeLoop::Portable) {
+        return true;
+    }
+#if defined(__x86_64__)
+    static const bool bmi2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") != 0;
+    }();
+    return Bmi2LoopBuilt && bmi2;
+#else
+    return false;
+#endif
+}
+
+CodeLoop fastestCodeLoop() {
+    return codeLoopAvailable(CodeLoop::Bmi2) ? CodeLoop::Bmi2 : CodeLoop::Portable;
+}
+
+CodeLoop codeLoop = fastestCodeLoop();
 
 // A string block's first pixel is its low byte, which is the first byte in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -354,13 +384,114 @@ struct CodeRun {
 
 enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
 
+// Where the assembly loop handed back: after a code, at the stop or where
+// the codes grow one bit wider; or before a code it leaves to the C++ loop
+// (a string longer than a block, a control code or one beyond the table),
+// which it has fetched and looked up, not taken.
+enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
+
+#if defined(__x86_64__)
+// Codes while their strings are 1-8 pixels long, with the C++ loop's every
+// step in the same order (see runCodes): the code fetched from the buffer,
+// its entry read, the next entry written as the previous string one pixel
+// longer, the string's one block stored at out. A full table keeps its
+// spare entry as the C++ loop does. BMI2's shifts leave the count in any
+// register, which keeps every value in one.
+inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
+                                 uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
+                                 uint32_t& previousCode, uint32_t& previousInfo,
+                                 uint64_t& previousBlock, uint8_t*& out, uint32_t& code,
+                                 uint32_t& info) {
+    static_assert(StringInfo::LengthShift == 20 && StringInfo::BlockFillShift == 17 &&
+                      StringInfo::BlockFillBits == 0x38 && StringInfo::PrefixShift == 8 &&
+                      StringInfo::WithoutPrefix == 0xFFF000FF && ShortStringPixels == 8 &&
+                      LzwTableEntries == 4096,
+                  "the assembly below is written for this layout of the info word and table");
+    // a scratch register until the loop ends, then the ShortRunEnd
+    uint32_t end;
+    uint32_t length;
+    __asm__ volatile(
+        // fetch: the code's three bytes shifted down to its first bit
+        "1:\n\t"
+        "movl %k[bit], %k[length]\n\t"
+        "shrl $3, %k[length]\n\t"
+        "movl %k[bit], %k[end]\n\t"
+        "andl $7, %k[end]\n\t"
+        "shrxl %k[end], %c[buffer](%[t],%q[length]), %k[code]\n\t"
+        "andl %[mask], %k[code]\n\t"
+        "movl %c[infos](%[t],%q[code],4), %k[info]\n\t"
+        "movl %k[info], %k[length]\n\t"
+        "shrl $20, %k[length]\n\t"
+        "jz 8f\n\t"
+        "cmpl $8, %k[length]\n\t"
+        "ja 8f\n\t"
+        // the next entry: the previous string one pixel longer, in its last
+        // block, or when that block is full in a block of its own
+        "leal 0x100000(%q[previousInfo]), %k[end]\n\t"
+        "shrl $17, %k[previousInfo]\n\t"
+        "andl $0x38, %k[previousInfo]\n\t"
+        "jz 5f\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[info], %k[previousCode]\n\t"
+        "shlxq %q[previousInfo], %q[previousCode], %q[previousCode]\n\t"
+        "orq %[previousBlock], %q[previousCode]\n"
+        "6:\n\t"
+        "movq %q[previousCode], %c[blocks](%[t],%q[next],8)\n\t"
+        // the string: one block
+        "movq %c[blocks](%[t],%q[code],8), %[previousBlock]\n\t"
+        "movq %[previousBlock], (%[out])\n\t"
+        "addq %q[length], %[out]\n\t"
+        "movl %k[info], %k[previousInfo]\n\t"
+        "movl %k[code], %k[previousCode]\n\t"
+        "addl %k[size], %k[bit]\n\t"
+        "incl %k[next]\n\t"
+        "cmpl %[mask], %k[next]\n\t"
+        "ja 7f\n"
+        "4:\n\t"
+        "cmpl %[stop], %k[bit]\n\t"
+        "jb 1b\n\t"
+        "xorl %k[end], %k[end]\n\t"
+        "jmp 9f\n"
+        "5:\n\t"
+        "andl $0xFFF000FF, %k[end]\n\t"
+        "shll $8, %k[previousCode]\n\t"
+        "orl %k[previousCode], %k[end]\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[info], %k[previousCode]\n\t"
+        "jmp 6b\n"
+        // past the widest code: a full table stays full, else the codes grow
+        "7:\n\t"
+        "cmpl $4096, %k[next]\n\t"
+        "jbe 3f\n\t"
+        "movl $4096, %k[next]\n\t"
+        "jmp 4b\n"
+        "3:\n\t"
+        "movl $1, %k[end]\n\t"
+        "jmp 9f\n"
+        "8:\n\t"
+        "movl $2, %k[end]\n"
+        "9:\n"
+        : [bit] "+r"(bitPosition), [next] "+r"(nextCode), [previousInfo] "+r"(previousInfo),
+          [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
+          [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length)
+        : [t] "r"(&t), [size] "r"(codeSize), [mask] "m"(codeMask), [stop] "m"(stopBit),
+          [buffer] "i"(offsetof(LzwTables, codeBuffer)),
+          [infos] "i"(offsetof(LzwTables, stringInfo)),
+          [blocks] "i"(offsetof(LzwTables, stringBlocks))
+        : "cc", "memory");
+    return static_cast<ShortRunEnd>(end);
+}
+#endif
+
 // Codes after the first of a table, each a string made in this image and
 // copied to the pixel stack, from the one at bitPosition (which the caller
 // has served if it lies at the stop) until the next code starts at the stop,
 // a control code comes or a long string fills the stack. Kept apart from the
 // rest of the expansion, with no call in it, so that its state stays in
 // registers.
+template <CodeLoop Loop>
 [[gnu::noipa]] RunEnd runCodes(CodeRun& run, LzwTables& t, uint32_t clearCode) {
+    constexpr bool InAssembly = Loop == CodeLoop::Bmi2 && Bmi2LoopBuilt;
     uint32_t bitPosition = run.bitPosition;
     const uint32_t stopBit = run.stopBit;
     uint32_t codeSize = run.codeSize;
@@ -375,7 +506,28 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
     uint64_t previousBlock = run.previousBlock;
     RunEnd end = RunEnd::Stop;
     for (;;) {
-        uint32_t code = codeAt(t, bitPosition, codeMask);
+        uint32_t code;
+        uint32_t info;
+#if defined(__x86_64__)
+        if constexpr (InAssembly) {
+            const ShortRunEnd shortEnd =
+                runShortCodes(t, bitPosition, stopBit, codeSize, codeMask, nextCode, previousCode,
+                              previousInfo, previousBlock, out, code, info);
+            if (shortEnd == ShortRunEnd::AtStop) {
+                break;
+            }
+            if (shortEnd == ShortRunEnd::Wider) {
+                growOrHold(nextCode, codeSize, codeMask);
+                if (bitPosition >= stopBit) {
+                    break;
+                }
+                continue;
+            }
+        } else
+#endif
+        {
+            code = codeAt(t, bitPosition, codeMask);
+        }
         bitPosition += codeSize;
         // The next entry is the previous string and one pixel more: its
         // length and first pixel are known before the code is looked at,
@@ -388,7 +540,9 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
         // takes the path for codes beyond the table instead. The clear code
         // still finds the entry written (see clearTable).
         const uint32_t made = StringInfo::longer(previousInfo, previousCode);
-        uint32_t info = t.stringInfo[code];
+        if constexpr (!InAssembly) {
+            info = t.stringInfo[code];
+        }
         t.stringInfo[nextCode] = made;
         if (StringInfo::lengthOf(info) == 0) [[unlikely]] {
             if (code - clearCode < 2) {
@@ -485,6 +639,7 @@ bool expandImage() {
     // alias anything); they go to s for the refill and at every exit.
     const RunWriter writer = currentRunWriter;
     const bool handOnAtPoll = handOnBeforePoll;
+    const bool bmi2 = codeLoop == CodeLoop::Bmi2 && codeLoopAvailable(CodeLoop::Bmi2);
     CodeRun run{s.bitPosition,          s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
                 StringInfo::literal(0), 0,         0,          0};
     uint32_t& bitPosition = run.bitPosition;
@@ -613,7 +768,8 @@ bool expandImage() {
                     return fetched == DataEnded ? dataEnded() : readRest(false);
                 }
             }
-            const RunEnd end = runCodes(run, t, clearCode);
+            const RunEnd end = bmi2 ? runCodes<CodeLoop::Bmi2>(run, t, clearCode)
+                                    : runCodes<CodeLoop::Portable>(run, t, clearCode);
             if (end == RunEnd::Stop) {
                 continue;
             }

@@ -118,6 +118,18 @@ extern bool handOnBeforePoll;
 // many; unlimited (the default) asks for the end code.
 extern uint32_t imagePixels;
 
+// How the steady loop runs the codes whose strings are short (the most of a
+// small or poorly compressed picture): in C++, or where the machine has BMI2
+// in x86-64 assembly, which spends about a quarter fewer instructions a code
+// than the compiler's loop. Every other code goes through the C++ loop either
+// way, and the pixels are the same; tests run each the machine has.
+enum class CodeLoop : uint8_t { Portable, Bmi2 };
+// The fastest this machine and build have, asked once.
+CodeLoop fastestCodeLoop();
+bool codeLoopAvailable(CodeLoop loop);
+// The loop expansions use; fastestCodeLoop() unless a test chooses.
+extern CodeLoop codeLoop;
+
 // Expands one image's data from the reader into the current RunWriter. The
 // input stands at the minimum code size byte; on success with well-formed
 // data it stands right after the zero-length terminator.

@@ -14,10 +14,23 @@
 
 namespace {
 
-class LzwTest : public testing::Test {
+// Every case runs with each code loop the machine has.
+class LzwTest : public testing::TestWithParam<CodeLoop> {
   protected:
-    void SetUp() override { prepareDecoder(); }
+    void SetUp() override {
+        if (!codeLoopAvailable(GetParam())) {
+            GTEST_SKIP() << "this machine lacks the instructions";
+        }
+        codeLoop = GetParam();
+        prepareDecoder();
+    }
+    void TearDown() override { codeLoop = fastestCodeLoop(); }
 };
+
+INSTANTIATE_TEST_SUITE_P(Loops, LzwTest, testing::Values(CodeLoop::Portable, CodeLoop::Bmi2),
+                         [](const testing::TestParamInfo<CodeLoop>& info) {
+                             return std::string(info.param == CodeLoop::Bmi2 ? "Bmi2" : "Portable");
+                         });
 
 // Pixels with long runs, repeats and noise, all below 2^bits.
 std::vector<uint8_t> mixedPixels(size_t count, int bits, uint32_t seed) {
@@ -41,7 +54,7 @@ std::vector<uint8_t> mixedPixels(size_t count, int bits, uint32_t seed) {
     return pixels;
 }
 
-TEST_F(LzwTest, EveryMinimumCodeSizeAndBlockSizeRoundTrips) {
+TEST_P(LzwTest, EveryMinimumCodeSizeAndBlockSizeRoundTrips) {
     for (uint8_t minCodeSize = 1; minCodeSize <= 11; ++minCodeSize) {
         for (int blockSize : {1, 3, 64, 200, 255}) {
             SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize) + ", blocks of " +
@@ -78,7 +91,7 @@ std::vector<uint8_t> repeatedStretches(size_t count, uint32_t seed) {
     return pixels;
 }
 
-TEST_F(LzwTest, LongStringsCopyAlikeAfterEveryClearAndInTheNextImage) {
+TEST_P(LzwTest, LongStringsCopyAlikeAfterEveryClearAndInTheNextImage) {
     // The copy of a long string keeps short cuts through its blocks per
     // code; a clear code and the next image must forget them, as the same
     // codes then name other strings.
@@ -96,7 +109,7 @@ TEST_F(LzwTest, LongStringsCopyAlikeAfterEveryClearAndInTheNextImage) {
     }
 }
 
-TEST_F(LzwTest, ShortCutsOfAnImageReadThroughAreForgottenByTheNext) {
+TEST_P(LzwTest, ShortCutsOfAnImageReadThroughAreForgottenByTheNext) {
     // An image whose last lines are only read through, the table cleared
     // there and left short, then a whole image whose codes name other
     // strings where the first made its long ones.
@@ -115,7 +128,7 @@ TEST_F(LzwTest, ShortCutsOfAnImageReadThroughAreForgottenByTheNext) {
     }
 }
 
-TEST_F(LzwTest, FullTableWithoutClearCodeAddsNoEntry) {
+TEST_P(LzwTest, FullTableWithoutClearCodeAddsNoEntry) {
     for (uint8_t minCodeSize : {2, 8}) {
         SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
         std::vector<uint8_t> pixels = mixedPixels(200000, minCodeSize, 77);
@@ -143,7 +156,7 @@ std::vector<Code> zeroRamp() {
     return codes;
 }
 
-TEST_F(LzwTest, StringsReachTheWriterWholeAndInOrder) {
+TEST_P(LzwTest, StringsReachTheWriterWholeAndInOrder) {
     // Several strings may share one call, but a string is never split: every
     // call ends where a string ends. The strings are zeros of 1, 2, ...,
     // 4,091 pixels, then thirty of 4,091.
@@ -172,7 +185,7 @@ TEST_F(LzwTest, StringsReachTheWriterWholeAndInOrder) {
     }
 }
 
-TEST_F(LzwTest, ColourIndexesAreTranslatedOnTheWay) {
+TEST_P(LzwTest, ColourIndexesAreTranslatedOnTheWay) {
     for (int i = 0; i < 256; ++i) {
         ColourIndexMap[i] = uint8_t(255 - i);
     }
@@ -189,7 +202,7 @@ struct CodeCase {
     std::vector<uint8_t> pixels;
 };
 
-TEST_F(LzwTest, CodeStreamEdgeCases) {
+TEST_P(LzwTest, CodeStreamEdgeCases) {
     const CodeCase cases[] = {
         {"code equal to nextCode repeats the previous string and its first pixel",
          2,
@@ -262,7 +275,7 @@ TEST_F(LzwTest, CodeStreamEdgeCases) {
     }
 }
 
-TEST_F(LzwTest, MinimumCodeSizeOutsideOneToElevenFails) {
+TEST_P(LzwTest, MinimumCodeSizeOutsideOneToElevenFails) {
     for (uint8_t minCodeSize : {0, 12, 13, 255}) {
         SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
         clearRecording();
@@ -304,7 +317,7 @@ struct BufferCase {
     int blockSize;
 };
 
-TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
+TEST_P(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
     // The end code sits at byte literals + 1 of the data, and a byte further
     // for every clear code among the literals.
     const BufferCase cases[] = {
@@ -336,7 +349,7 @@ TEST_F(LzwTest, EndCodeAroundTheEndOfTheCodeBufferLeavesTheNextBlockIntact) {
     }
 }
 
-TEST_F(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
+TEST_P(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
     std::vector<uint8_t> whole = packCodes(7, byteCodes(100, true));
     // whole: minCodeSize, size 102, clear, 100 literals, end, terminator
     for (size_t kept : {size_t{1}, size_t{2}, size_t{3}, size_t{50}, size_t{64}, size_t{65},
@@ -364,7 +377,7 @@ struct EndlessCase {
     bool ok;
 };
 
-TEST_F(LzwTest, DataWithoutEndCodeAreWholeOnceEveryPixelCame) {
+TEST_P(LzwTest, DataWithoutEndCodeAreWholeOnceEveryPixelCame) {
     const EndlessCase cases[] = {
         {"every pixel, then the terminator", 500, 500, UINT32_MAX, true, true},
         {"more pixels than the image has", 500, 400, UINT32_MAX, true, true},
@@ -404,7 +417,7 @@ void notePoll() {
     pixelsAtPolls.push_back(recording.pixels.size());
 }
 
-TEST_F(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
+TEST_P(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
     // The program's timing counts polls: one where a 64-byte window refilled
     // once its next code started at byte 61 or later would have refilled,
     // every pixel before it already handed to the writer. 3-bit codes
@@ -449,7 +462,7 @@ TEST_F(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(LzwTest, PixelsForABufferGoToTheWriterInFullStacks) {
+TEST_P(LzwTest, PixelsForABufferGoToTheWriterInFullStacks) {
     // A picture decoded into a buffer is not seen before it is whole: its
     // pixels wait for a full stack, not for the next poll, in every kind of
     // stream (short strings, long ones, clear codes), and the picture is the
@@ -479,7 +492,7 @@ void countPoll() {
     ++pollsSeen;
 }
 
-TEST_F(LzwTest, EveryRefillOfTheCodeBufferPolls) {
+TEST_P(LzwTest, EveryRefillOfTheCodeBufferPolls) {
     // The poll (the selection step, or one check of the scroll keys) reads
     // the shift flags, and every BIOS keyboard call reaches the host's poll.
     std::vector<uint8_t> data = lzwImageData(mixedPixels(50000, 8, 3), 8);
@@ -503,7 +516,7 @@ std::vector<Code> entrySevenCodes() {
     return {{4, 3}, {6, 3}, {2, 3}, {3, 3}, {5, 4}};
 }
 
-TEST_F(LzwTest, ACodeNamingNoEntryDecodesTheSameAfterAnyStream) {
+TEST_P(LzwTest, ACodeNamingNoEntryDecodesTheSameAfterAnyStream) {
     // 7 is the literal of its low byte, and entry 6 is that pixel and 1.
     const std::vector<uint8_t> sound = {7, 1, 7, 1};
     struct Before {
@@ -535,7 +548,7 @@ TEST_F(LzwTest, ACodeNamingNoEntryDecodesTheSameAfterAnyStream) {
     EXPECT_EQ(recording.pixels, (std::vector<uint8_t>{6, 2, 3})) << "the filler itself";
 }
 
-TEST_F(LzwTest, EntriesBuiltOnACodeNamingNoEntryNeverLoop) {
+TEST_P(LzwTest, EntriesBuiltOnACodeNamingNoEntryNeverLoop) {
     // A literal after the clear code that names an entry not yet made (300)
     // becomes the prefix of entry 258; entry 300 is later made on top of
     // 258. Walked as prefix chains this would go round for ever; here 258 is
@@ -558,7 +571,7 @@ TEST_F(LzwTest, EntriesBuiltOnACodeNamingNoEntryNeverLoop) {
     EXPECT_EQ(recording.pixels, expected);
 }
 
-TEST_F(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
+TEST_P(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
     // 4,091-pixel strings at 12 bits: a small file that would expand to
     // hundreds of millions of pixels. Past storablePixels no string goes to
     // the writer, yet the input still ends right after the terminator.
@@ -578,7 +591,7 @@ TEST_F(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
     EXPECT_EQ(lzwState.nextCode, 4096);
 }
 
-TEST_F(LzwTest, NoStorablePixelsMeansNoWriterCall) {
+TEST_P(LzwTest, NoStorablePixelsMeansNoWriterCall) {
     storablePixels = 0;
     clearRecording();
     Expansion expansion = expandAlone(lzwImageData(mixedPixels(5000, 8, 1), 8));
