@@ -508,8 +508,13 @@ template <CodeLoop Loop>
     for (;;) {
         uint32_t code;
         uint32_t info;
+        // After a long string the next code is fetched here as well: long
+        // strings come in stretches, and going into the assembly loop only
+        // to be handed the next one back costs more than it saves.
+        const bool inAssembly =
+            InAssembly && StringInfo::lengthOf(previousInfo) <= ShortStringPixels;
 #if defined(__x86_64__)
-        if constexpr (InAssembly) {
+        if (inAssembly) {
             const ShortRunEnd shortEnd =
                 runShortCodes(t, bitPosition, stopBit, codeSize, codeMask, nextCode, previousCode,
                               previousInfo, previousBlock, out, code, info);
@@ -540,7 +545,7 @@ template <CodeLoop Loop>
         // takes the path for codes beyond the table instead. The clear code
         // still finds the entry written (see clearTable).
         const uint32_t made = StringInfo::longer(previousInfo, previousCode);
-        if constexpr (!InAssembly) {
+        if (!inAssembly) {
             info = t.stringInfo[code];
         }
         t.stringInfo[nextCode] = made;
