@@ -395,8 +395,11 @@ enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
 // step in the same order (see runCodes): the code fetched from the buffer,
 // its entry read, the next entry written as the previous string one pixel
 // longer, the string's one block stored at out. A full table keeps its
-// spare entry as the C++ loop does. BMI2's shifts leave the count in any
-// register, which keeps every value in one.
+// spare entry as the C++ loop does. Two codes a round: the second is taken
+// from the four bytes fetched for the first, and the registers of the
+// previous and the current string change roles between the two, so that no
+// value is copied from one to the other. BMI2's shifts leave the count in
+// any register, which keeps every value in one.
 inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
                                  uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
                                  uint32_t& previousCode, uint32_t& previousInfo,
@@ -410,70 +413,130 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
     // a scratch register until the loop ends, then the ShortRunEnd
     uint32_t end;
     uint32_t length;
+    // the code buffer's bits from the second code of a pair on
+    uint32_t window;
     __asm__ volatile(
-        // fetch: the code's three bytes shifted down to its first bit
-        "1:\n\t"
+        "10:\n\t"
+        // fetch: the four bytes at the code's first byte shifted down to it; the
+        // next code is in the same bytes
         "movl %k[bit], %k[length]\n\t"
         "shrl $3, %k[length]\n\t"
         "movl %k[bit], %k[end]\n\t"
         "andl $7, %k[end]\n\t"
-        "shrxl %k[end], %c[buffer](%[t],%q[length]), %k[code]\n\t"
+        "shrxl %k[end], %c[buffer](%[t],%q[length]), %k[window]\n\t"
+        "movl %k[window], %k[code]\n\t"
+        "shrxl %k[size], %k[window], %k[window]\n\t"
         "andl %[mask], %k[code]\n\t"
         "movl %c[infos](%[t],%q[code],4), %k[info]\n\t"
         "movl %k[info], %k[length]\n\t"
         "shrl $20, %k[length]\n\t"
-        "jz 8f\n\t"
+        "jz 30f\n\t"
         "cmpl $8, %k[length]\n\t"
-        "ja 8f\n\t"
+        "ja 30f\n\t"
         // the next entry: the previous string one pixel longer, in its last
         // block, or when that block is full in a block of its own
         "leal 0x100000(%q[previousInfo]), %k[end]\n\t"
         "shrl $17, %k[previousInfo]\n\t"
         "andl $0x38, %k[previousInfo]\n\t"
-        "jz 5f\n\t"
+        "jz 11f\n\t"
         "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
         "movzbl %b[info], %k[previousCode]\n\t"
         "shlxq %q[previousInfo], %q[previousCode], %q[previousCode]\n\t"
-        "orq %[previousBlock], %q[previousCode]\n"
-        "6:\n\t"
+        "orq %[previousBlock], %q[previousCode]\n\t"
+        "12:\n\t"
         "movq %q[previousCode], %c[blocks](%[t],%q[next],8)\n\t"
         // the string: one block
         "movq %c[blocks](%[t],%q[code],8), %[previousBlock]\n\t"
         "movq %[previousBlock], (%[out])\n\t"
         "addq %q[length], %[out]\n\t"
-        "movl %k[info], %k[previousInfo]\n\t"
-        "movl %k[code], %k[previousCode]\n\t"
         "addl %k[size], %k[bit]\n\t"
         "incl %k[next]\n\t"
         "cmpl %[mask], %k[next]\n\t"
-        "ja 7f\n"
-        "4:\n\t"
+        "ja 13f\n\t"
+        "14:\n\t"
         "cmpl %[stop], %k[bit]\n\t"
-        "jb 1b\n\t"
+        "jae 31f\n\t"
+        // the second code of the four bytes
+        "movl %k[window], %k[previousCode]\n\t"
+        "andl %[mask], %k[previousCode]\n\t"
+        "movl %c[infos](%[t],%q[previousCode],4), %k[previousInfo]\n\t"
+        "movl %k[previousInfo], %k[length]\n\t"
+        "shrl $20, %k[length]\n\t"
+        "jz 33f\n\t"
+        "cmpl $8, %k[length]\n\t"
+        "ja 33f\n\t"
+        "leal 0x100000(%q[info]), %k[end]\n\t"
+        "shrl $17, %k[info]\n\t"
+        "andl $0x38, %k[info]\n\t"
+        "jz 21f\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[previousInfo], %k[code]\n\t"
+        "shlxq %q[info], %q[code], %q[code]\n\t"
+        "orq %[previousBlock], %q[code]\n\t"
+        "22:\n\t"
+        "movq %q[code], %c[blocks](%[t],%q[next],8)\n\t"
+        "movq %c[blocks](%[t],%q[previousCode],8), %[previousBlock]\n\t"
+        "movq %[previousBlock], (%[out])\n\t"
+        "addq %q[length], %[out]\n\t"
+        "addl %k[size], %k[bit]\n\t"
+        "incl %k[next]\n\t"
+        "cmpl %[mask], %k[next]\n\t"
+        "ja 23f\n\t"
+        "24:\n\t"
+        "cmpl %[stop], %k[bit]\n\t"
+        "jb 10b\n\t"
         "xorl %k[end], %k[end]\n\t"
-        "jmp 9f\n"
-        "5:\n\t"
+        "jmp 39f\n\t"
+        "11:\n\t"
         "andl $0xFFF000FF, %k[end]\n\t"
         "shll $8, %k[previousCode]\n\t"
         "orl %k[previousCode], %k[end]\n\t"
         "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
         "movzbl %b[info], %k[previousCode]\n\t"
-        "jmp 6b\n"
+        "jmp 12b\n\t"
         // past the widest code: a full table stays full, else the codes grow
-        "7:\n\t"
+        "13:\n\t"
         "cmpl $4096, %k[next]\n\t"
-        "jbe 3f\n\t"
+        "jbe 32f\n\t"
         "movl $4096, %k[next]\n\t"
-        "jmp 4b\n"
-        "3:\n\t"
+        "jmp 14b\n\t"
+        "21:\n\t"
+        "andl $0xFFF000FF, %k[end]\n\t"
+        "shll $8, %k[code]\n\t"
+        "orl %k[code], %k[end]\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[previousInfo], %k[code]\n\t"
+        "jmp 22b\n\t"
+        "23:\n\t"
+        "cmpl $4096, %k[next]\n\t"
+        "jbe 35f\n\t"
+        "movl $4096, %k[next]\n\t"
+        "jmp 24b\n\t"
+        // the hand-backs, each leaving the previous string in previousInfo and
+        // previousCode, and for a code not taken that code in code and info
+        "31:\n\t"
+        "movl %k[info], %k[previousInfo]\n\t"
+        "movl %k[code], %k[previousCode]\n\t"
+        "xorl %k[end], %k[end]\n\t"
+        "jmp 39f\n\t"
+        "32:\n\t"
+        "movl %k[info], %k[previousInfo]\n\t"
+        "movl %k[code], %k[previousCode]\n\t"
         "movl $1, %k[end]\n\t"
-        "jmp 9f\n"
-        "8:\n\t"
-        "movl $2, %k[end]\n"
-        "9:\n"
+        "jmp 39f\n\t"
+        "35:\n\t"
+        "movl $1, %k[end]\n\t"
+        "jmp 39f\n\t"
+        "33:\n\t"
+        "xchgl %k[info], %k[previousInfo]\n\t"
+        "xchgl %k[code], %k[previousCode]\n\t"
+        "30:\n\t"
+        "movl $2, %k[end]\n\t"
+        "39:\n"
         : [bit] "+r"(bitPosition), [next] "+r"(nextCode), [previousInfo] "+r"(previousInfo),
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
-          [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length)
+          [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
+          [window] "=&r"(window)
         : [t] "r"(&t), [size] "r"(codeSize), [mask] "m"(codeMask), [stop] "m"(stopBit),
           [buffer] "i"(offsetof(LzwTables, codeBuffer)),
           [infos] "i"(offsetof(LzwTables, stringInfo)),

@@ -120,7 +120,7 @@ extern uint32_t imagePixels;
 
 // How the steady loop runs the codes whose strings are short (the most of a
 // small or poorly compressed picture): in C++, or where the machine has BMI2
-// in x86-64 assembly, which spends about a quarter fewer instructions a code
+// in x86-64 assembly, which spends about a third fewer instructions a code
 // than the compiler's loop. Every other code goes through the C++ loop either
 // way, and the pixels are the same; tests run each the machine has.
 enum class CodeLoop : uint8_t { Portable, Bmi2 };

@@ -462,6 +462,29 @@ TEST_P(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_P(LzwTest, PollsComeAtTheSamePixelsWithEveryLoop) {
+    // The exact cadence is shown above for the portable loop; every other
+    // loop must poll where it does, over streams of short and long strings,
+    // every code width and full tables.
+    HostHooks saved = hostHooks;
+    hostHooks.poll = notePoll;
+    for (uint8_t minCodeSize : {uint8_t{2}, uint8_t{5}, uint8_t{8}}) {
+        SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
+        const std::vector<uint8_t> data =
+            lzwImageData(mixedPixels(40000, minCodeSize, minCodeSize + 40u), minCodeSize);
+        std::vector<size_t> polls[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            codeLoop = pass == 0 ? CodeLoop::Portable : GetParam();
+            pixelsAtPolls.clear();
+            clearRecording();
+            EXPECT_TRUE(expandAlone(data).ok);
+            polls[pass] = pixelsAtPolls;
+        }
+        EXPECT_EQ(polls[1], polls[0]);
+    }
+    hostHooks = saved;
+}
+
 TEST_P(LzwTest, PixelsForABufferGoToTheWriterInFullStacks) {
     // A picture decoded into a buffer is not seen before it is whole: its
     // pixels wait for a full stack, not for the next poll, in every kind of
