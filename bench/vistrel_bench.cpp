@@ -51,8 +51,14 @@ int readInput(GifFileType* gif, GifByteType* destination, int count) {
     return static_cast<int>(taken);
 }
 
+// Asking the heap what it holds walks its bins, a third of a microsecond
+// and more: inside the timed decodes that would weigh on a tiny file's
+// times, ours and giflib's alike, so the heap is asked only in one decode of
+// each road made for it, apart from the timed ones.
+bool measuringHeap = false;
+
 size_t heapInUse() {
-    return mallinfo2().uordblks;
+    return measuringHeap ? mallinfo2().uordblks : 0;
 }
 
 // One decode: how long it took, the heap it held at its peak, its result.
@@ -244,13 +250,16 @@ int main(int argc, char** argv) {
                 const size_t r = round % 2 == 0 ? k : roads.size() - 1 - k;
                 runs[r] = sample(roads[r], bytes, repeats);
                 times[r].push_back(runs[r].us);
-                heaps[r] = std::max(heaps[r], runs[r].heapBytes);
                 if (failure.empty() && r != 3 && runs[r].failure != nullptr)
                     failure = std::string(r == 2 ? "giflib: " : "ours: ") + runs[r].failure;
             }
             bufferRatios.push_back(runs[2].us / runs[0].us);
             screenRatios.push_back(runs[2].us / runs[1].us);
         }
+        measuringHeap = true;
+        for (size_t r = 0; r < 3; ++r)
+            heaps[r] = roads[r](bytes).heapBytes;
+        measuringHeap = false;
         const double bufferUs = median(times[0]);
         const double screenUs = median(times[1]);
         const double giflibUs = median(times[2]);
