@@ -537,7 +537,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
           [window] "=&r"(window)
-        : [t] "r"(&t), [size] "r"(codeSize), [mask] "m"(codeMask), [stop] "m"(stopBit),
+        : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask), [stop] "rm"(stopBit),
           [buffer] "i"(offsetof(LzwTables, codeBuffer)),
           [infos] "i"(offsetof(LzwTables, stringInfo)),
           [blocks] "i"(offsetof(LzwTables, stringBlocks))
