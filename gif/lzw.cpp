@@ -173,6 +173,12 @@ void refillCodeBuffer(LzwState& s) {
     }
 }
 
+// The next poll comes a poll span after the byte the code at bitPosition
+// starts in.
+inline uint16_t nextPollBit(uint32_t bitPosition) {
+    return static_cast<uint16_t>(((bitPosition >> 3) + PollSpanBytes) * 8);
+}
+
 // Called when the next code starts at s.stopBit or later: the poll when its
 // bytes are consumed, the refill when the buffer runs low, either or both.
 // Once the data have ended, the stop also comes where a code could reach past
@@ -188,7 +194,7 @@ void refillCodeBuffer(LzwState& s) {
         refillCodeBuffer(s);
     }
     if (pollDue) {
-        s.pollBit = static_cast<uint16_t>(((s.bitPosition >> 3) + PollSpanBytes) * 8);
+        s.pollBit = nextPollBit(s.bitPosition);
     }
     uint16_t stop = std::min(s.pollBit, RefillBit);
     if (s.dataEnded) {
@@ -382,7 +388,31 @@ struct CodeRun {
     uint32_t controlCode;
 };
 
+// Whether a run may serve a poll itself: the current image's pixels are not
+// handed on before every poll (handOnBeforePoll). Set by the expansion for
+// each image; not a field of the run, which would hold a register in the
+// steady loop only for this.
+bool pollsInRuns = false;
+
 enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
+
+// A stop that only polls, with nothing to hand on, no refill due and the
+// data not ended, served without leaving the run: the same poll and the same
+// next stop as the expansion's service gives, at a fraction of the cost of
+// the run's end and new start. False for every other stop.
+[[gnu::noinline, gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting,
+                                                uint32_t& stopBit) {
+    LzwState& s = lzwState;
+    if (!pollsInRuns || waiting >= PixelStackBytes || s.dataEnded || bitPosition >= RefillBit) {
+        return false;
+    }
+    s.bitPosition = static_cast<uint16_t>(bitPosition);
+    pollDuringDecode();
+    s.pollBit = nextPollBit(bitPosition);
+    s.stopBit = std::min(s.pollBit, RefillBit);
+    stopBit = s.stopBit;
+    return true;
+}
 
 // Where the assembly loop handed back: after a code, at the stop or where
 // the codes grow one bit wider; or before a code it leaves to the C++ loop
@@ -548,15 +578,15 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
 
 // Codes after the first of a table, each a string made in this image and
 // copied to the pixel stack, from the one at bitPosition (which the caller
-// has served if it lies at the stop) until the next code starts at the stop,
-// a control code comes or a long string fills the stack. Kept apart from the
-// rest of the expansion, with no call in it, so that its state stays in
-// registers.
+// has served if it lies at the stop) until the next code starts at a stop
+// that is more than a poll, a control code comes or a long string fills the
+// stack. Kept apart from the rest of the expansion, with a call only on the
+// way of a poll, so that its state stays in registers.
 template <CodeLoop Loop>
 [[gnu::noipa]] RunEnd runCodes(CodeRun& run, LzwTables& t, uint32_t clearCode) {
     constexpr bool InAssembly = Loop == CodeLoop::Bmi2 && Bmi2LoopBuilt;
     uint32_t bitPosition = run.bitPosition;
-    const uint32_t stopBit = run.stopBit;
+    uint32_t stopBit = run.stopBit;
     uint32_t codeSize = run.codeSize;
     uint32_t codeMask = run.codeMask;
     uint32_t nextCode = run.nextCode;
@@ -566,6 +596,7 @@ template <CodeLoop Loop>
     // fewer a code, which measured about 8 % on the whole decode.
     uint8_t* out = t.pixelStack + run.waiting;
     uint8_t* const full = t.pixelStack + PixelStackBytes;
+    auto waitingAt = [&t](const uint8_t* at) { return static_cast<uint32_t>(at - t.pixelStack); };
     uint64_t previousBlock = run.previousBlock;
     RunEnd end = RunEnd::Stop;
     for (;;) {
@@ -582,11 +613,15 @@ template <CodeLoop Loop>
                 runShortCodes(t, bitPosition, stopBit, codeSize, codeMask, nextCode, previousCode,
                               previousInfo, previousBlock, out, code, info);
             if (shortEnd == ShortRunEnd::AtStop) {
+                if (pollWithinRun(bitPosition, waitingAt(out), stopBit)) {
+                    continue;
+                }
                 break;
             }
             if (shortEnd == ShortRunEnd::Wider) {
                 growOrHold(nextCode, codeSize, codeMask);
-                if (bitPosition >= stopBit) {
+                if (bitPosition >= stopBit &&
+                    !pollWithinRun(bitPosition, waitingAt(out), stopBit)) {
                     break;
                 }
                 continue;
@@ -641,17 +676,19 @@ template <CodeLoop Loop>
             end = RunEnd::StackFull;
             break;
         }
-        if (bitPosition >= stopBit) [[unlikely]] {
+        if (bitPosition >= stopBit && !pollWithinRun(bitPosition, waitingAt(out), stopBit))
+            [[unlikely]] {
             break;
         }
     }
     run.bitPosition = bitPosition;
+    run.stopBit = stopBit;
     run.codeSize = codeSize;
     run.codeMask = codeMask;
     run.nextCode = nextCode;
     run.previousCode = previousCode;
     run.previousInfo = previousInfo;
-    run.waiting = static_cast<uint32_t>(out - t.pixelStack);
+    run.waiting = waitingAt(out);
     run.previousBlock = previousBlock;
     return end;
 }
@@ -708,6 +745,7 @@ bool expandImage() {
     const RunWriter writer = currentRunWriter;
     const bool handOnAtPoll = handOnBeforePoll;
     const bool bmi2 = codeLoop == CodeLoop::Bmi2 && codeLoopAvailable(CodeLoop::Bmi2);
+    pollsInRuns = !handOnAtPoll;
     CodeRun run{s.bitPosition,          s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
                 StringInfo::literal(0), 0,         0,          0};
     uint32_t& bitPosition = run.bitPosition;

@@ -485,6 +485,74 @@ TEST_P(LzwTest, PollsComeAtTheSamePixelsWithEveryLoop) {
     hostHooks = saved;
 }
 
+std::vector<uint16_t> bitsAtPolls;
+void noteBitAtPoll() {
+    bitsAtPolls.push_back(lzwState.bitPosition);
+}
+
+TEST_P(LzwTest, PollsComeAtTheSameCodesWhetherOrNotPixelsAreHandedOn) {
+    // Without the hand-on a poll is served inside the run of codes; it must
+    // come where the poll that hands on comes, and as often.
+    HostHooks saved = hostHooks;
+    hostHooks.poll = noteBitAtPoll;
+    for (uint8_t minCodeSize : {uint8_t{2}, uint8_t{5}, uint8_t{8}}) {
+        SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
+        const std::vector<uint8_t> pixels = mixedPixels(40000, minCodeSize, minCodeSize + 50u);
+        const std::vector<uint8_t> data = lzwImageData(pixels, minCodeSize);
+        std::vector<uint16_t> polls[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            handOnBeforePoll = pass == 0;
+            bitsAtPolls.clear();
+            clearRecording();
+            EXPECT_TRUE(expandAlone(data).ok);
+            polls[pass] = bitsAtPolls;
+            EXPECT_EQ(recording.pixels, pixels);
+        }
+        handOnBeforePoll = true;
+        EXPECT_GE(polls[0].size(), data.size() / 64);
+        EXPECT_EQ(polls[1], polls[0]);
+    }
+    hostHooks = saved;
+}
+
+TEST_P(LzwTest, TheDensestShortStringsNeverOverrunThePixelStack) {
+    // Strings of up to eight pixels in 3- to 5-bit codes, a clear code once
+    // the codes would grow to 6 bits: about 1.5 pixels a bit, more than the
+    // stack holds between two refills of the code buffer. Pixels for a
+    // buffer must still go on once the stack is full, whether the stop polls
+    // or refills.
+    std::vector<Code> codes;
+    std::vector<uint8_t> pixels;
+    for (int cycle = 0; cycle < 800; ++cycle) {
+        const uint8_t colour = uint8_t(cycle % 4);
+        codes.push_back({4, uint8_t(cycle == 0 ? 3 : 6)});
+        codes.push_back({colour, 3});
+        pixels.push_back(colour);
+        // Each code names the entry made by the code before it, one pixel
+        // longer each time, 2 to 8 pixels; then the 8 again and again.
+        uint16_t nextCode = 6;
+        uint8_t width = 3;
+        for (uint16_t code = 6; width < 6; code = std::min<uint16_t>(code + 1, 12)) {
+            codes.push_back({code, width});
+            pixels.insert(pixels.end(), size_t(code) - 4u, colour);
+            if (++nextCode == (1u << width)) {
+                ++width;
+            }
+        }
+    }
+    codes.push_back({5, 6});
+    const std::vector<uint8_t> data = packCodes(2, codes);
+    for (bool handOn : {true, false}) {
+        SCOPED_TRACE(handOn ? "handed on at polls" : "handed on in full stacks");
+        handOnBeforePoll = handOn;
+        clearRecording();
+        const Expansion expansion = expandAlone(data);
+        handOnBeforePoll = true;
+        EXPECT_TRUE(expansion.ok);
+        EXPECT_EQ(recording.pixels, pixels);
+    }
+}
+
 TEST_P(LzwTest, PixelsForABufferGoToTheWriterInFullStacks) {
     // A picture decoded into a buffer is not seen before it is whole: its
     // pixels wait for a full stack, not for the next poll, in every kind of
