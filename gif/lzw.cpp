@@ -114,6 +114,11 @@ constexpr uint32_t longer(uint32_t info, uint32_t code) {
 // image after a small one is a few hundred, not all 4,096.
 uint32_t infoWrittenEnd = LzwTableEntries + 1;
 
+// The literal entries below this code hold the strings of literalsMap's
+// colours.
+uint32_t literalsMade = 0;
+uint8_t literalsMap[sizeof ColourIndexMap] = {};
+
 // What an expansion may have written: the literals and every entry up to
 // the one nextCode names at its end (those made before a clear code were
 // zeroed by it).
@@ -717,21 +722,30 @@ bool expandImage() {
 
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
-    // The literals' strings, translated once for the image. Literals wider
-    // than a byte (minimum code size 9-11) keep their low 8 bits: the map is
-    // gone through once for every 256 of them, in a loop the compiler
-    // vectorises (with the index wrapped it made one literal a step).
-    const uint32_t count = std::min<uint32_t>(clearCode, 256);
-    for (uint32_t from = 0; from < clearCode; from += count) {
-        uint64_t* const blocks = t.stringBlocks + from;
-        uint32_t* const infos = t.stringInfo + from;
-        for (uint32_t low = 0; low < count; ++low) {
-            const uint8_t pixel = ColourIndexMap[low];
-            blocks[low] = pixel;
-            infos[low] = StringInfo::literal(pixel);
+    // The literals' strings, translated once for the image, or kept from
+    // the image before when the map and the literals are the same (a
+    // dithered picture's map is always the identity): nothing else writes
+    // them. Literals wider than a byte (minimum code size 9-11) keep their
+    // low 8 bits: the map is gone through once for every 256 of them, in a
+    // loop the compiler vectorises (with the index wrapped it made one
+    // literal a step).
+    if (clearCode > literalsMade ||
+        std::memcmp(literalsMap, ColourIndexMap, sizeof literalsMap) != 0) {
+        const uint32_t count = std::min<uint32_t>(clearCode, 256);
+        for (uint32_t from = 0; from < clearCode; from += count) {
+            uint64_t* const blocks = t.stringBlocks + from;
+            uint32_t* const infos = t.stringInfo + from;
+            for (uint32_t low = 0; low < count; ++low) {
+                const uint8_t pixel = ColourIndexMap[low];
+                blocks[low] = pixel;
+                infos[low] = StringInfo::literal(pixel);
+            }
         }
+        std::memcpy(literalsMap, ColourIndexMap, sizeof literalsMap);
     }
-    // The control codes and every table code name no string yet.
+    // The control codes and every table code name no string yet; from the
+    // clear code on no entry is a literal any more.
+    literalsMade = clearCode;
     forgetEntries(t, clearCode, std::max(clearCode, infoWrittenEnd));
     infoWrittenEnd = clearCode;
     const uint32_t storable = storablePixels;
