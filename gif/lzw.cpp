@@ -430,10 +430,11 @@ enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
 // step in the same order (see runCodes): the code fetched from the buffer,
 // its entry read, the next entry written as the previous string one pixel
 // longer, the string's one block stored at out. A full table keeps its
-// spare entry as the C++ loop does. Two codes a round: the second is taken
-// from the four bytes fetched for the first, and the registers of the
-// previous and the current string change roles between the two, so that no
-// value is copied from one to the other. BMI2's shifts leave the count in
+// spare entry as the C++ loop does. Four codes a round: the later three are
+// taken from the eight bytes fetched for the first (57 bits or more, four
+// codes of 12), and the registers of the previous and the current string
+// change roles from one code to the next, so that no value is copied from
+// one to the other. BMI2's shifts leave the count in
 // any register, which keeps every value in one.
 inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
                                  uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
@@ -448,26 +449,26 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
     // a scratch register until the loop ends, then the ShortRunEnd
     uint32_t end;
     uint32_t length;
-    // the code buffer's bits from the second code of a pair on
-    uint32_t window;
+    // the code buffer's bits from the second code of a round on
+    uint64_t window;
     __asm__ volatile(
         "10:\n\t"
-        // fetch: the four bytes at the code's first byte shifted down to it; the
-        // next code is in the same bytes
+        // fetch: the eight bytes at the code's first byte shifted down to it;
+        // the next three codes are in the same bytes
         "movl %k[bit], %k[length]\n\t"
         "shrl $3, %k[length]\n\t"
         "movl %k[bit], %k[end]\n\t"
         "andl $7, %k[end]\n\t"
-        "shrxl %k[end], %c[buffer](%[t],%q[length]), %k[window]\n\t"
+        "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[window]\n\t"
         "movl %k[window], %k[code]\n\t"
-        "shrxl %k[size], %k[window], %k[window]\n\t"
+        "shrxq %q[size], %q[window], %q[window]\n\t"
         "andl %[mask], %k[code]\n\t"
         "movl %c[infos](%[t],%q[code],4), %k[info]\n\t"
         "movl %k[info], %k[length]\n\t"
         "shrl $20, %k[length]\n\t"
-        "jz 30f\n\t"
+        "jz 91f\n\t"
         "cmpl $8, %k[length]\n\t"
-        "ja 30f\n\t"
+        "ja 91f\n\t"
         // the next entry: the previous string one pixel longer, in its last
         // block, or when that block is full in a block of its own
         "leal 0x100000(%q[previousInfo]), %k[end]\n\t"
@@ -490,16 +491,17 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "ja 13f\n\t"
         "14:\n\t"
         "cmpl %[stop], %k[bit]\n\t"
-        "jae 31f\n\t"
-        // the second code of the four bytes
+        "jae 93f\n\t"
+        // the next code of the eight bytes
         "movl %k[window], %k[previousCode]\n\t"
+        "shrxq %q[size], %q[window], %q[window]\n\t"
         "andl %[mask], %k[previousCode]\n\t"
         "movl %c[infos](%[t],%q[previousCode],4), %k[previousInfo]\n\t"
         "movl %k[previousInfo], %k[length]\n\t"
         "shrl $20, %k[length]\n\t"
-        "jz 33f\n\t"
+        "jz 92f\n\t"
         "cmpl $8, %k[length]\n\t"
-        "ja 33f\n\t"
+        "ja 92f\n\t"
         "leal 0x100000(%q[info]), %k[end]\n\t"
         "shrl $17, %k[info]\n\t"
         "andl $0x38, %k[info]\n\t"
@@ -519,9 +521,66 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "ja 23f\n\t"
         "24:\n\t"
         "cmpl %[stop], %k[bit]\n\t"
+        "jae 94f\n\t"
+        "movl %k[window], %k[code]\n\t"
+        "shrxq %q[size], %q[window], %q[window]\n\t"
+        "andl %[mask], %k[code]\n\t"
+        "movl %c[infos](%[t],%q[code],4), %k[info]\n\t"
+        "movl %k[info], %k[length]\n\t"
+        "shrl $20, %k[length]\n\t"
+        "jz 91f\n\t"
+        "cmpl $8, %k[length]\n\t"
+        "ja 91f\n\t"
+        "leal 0x100000(%q[previousInfo]), %k[end]\n\t"
+        "shrl $17, %k[previousInfo]\n\t"
+        "andl $0x38, %k[previousInfo]\n\t"
+        "jz 31f\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[info], %k[previousCode]\n\t"
+        "shlxq %q[previousInfo], %q[previousCode], %q[previousCode]\n\t"
+        "orq %[previousBlock], %q[previousCode]\n\t"
+        "32:\n\t"
+        "movq %q[previousCode], %c[blocks](%[t],%q[next],8)\n\t"
+        "movq %c[blocks](%[t],%q[code],8), %[previousBlock]\n\t"
+        "movq %[previousBlock], (%[out])\n\t"
+        "addq %q[length], %[out]\n\t"
+        "addl %k[size], %k[bit]\n\t"
+        "incl %k[next]\n\t"
+        "cmpl %[mask], %k[next]\n\t"
+        "ja 33f\n\t"
+        "34:\n\t"
+        "cmpl %[stop], %k[bit]\n\t"
+        "jae 93f\n\t"
+        "movl %k[window], %k[previousCode]\n\t"
+        "andl %[mask], %k[previousCode]\n\t"
+        "movl %c[infos](%[t],%q[previousCode],4), %k[previousInfo]\n\t"
+        "movl %k[previousInfo], %k[length]\n\t"
+        "shrl $20, %k[length]\n\t"
+        "jz 92f\n\t"
+        "cmpl $8, %k[length]\n\t"
+        "ja 92f\n\t"
+        "leal 0x100000(%q[info]), %k[end]\n\t"
+        "shrl $17, %k[info]\n\t"
+        "andl $0x38, %k[info]\n\t"
+        "jz 41f\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[previousInfo], %k[code]\n\t"
+        "shlxq %q[info], %q[code], %q[code]\n\t"
+        "orq %[previousBlock], %q[code]\n\t"
+        "42:\n\t"
+        "movq %q[code], %c[blocks](%[t],%q[next],8)\n\t"
+        "movq %c[blocks](%[t],%q[previousCode],8), %[previousBlock]\n\t"
+        "movq %[previousBlock], (%[out])\n\t"
+        "addq %q[length], %[out]\n\t"
+        "addl %k[size], %k[bit]\n\t"
+        "incl %k[next]\n\t"
+        "cmpl %[mask], %k[next]\n\t"
+        "ja 43f\n\t"
+        "44:\n\t"
+        "cmpl %[stop], %k[bit]\n\t"
         "jb 10b\n\t"
         "xorl %k[end], %k[end]\n\t"
-        "jmp 39f\n\t"
+        "jmp 99f\n\t"
         "11:\n\t"
         "andl $0xFFF000FF, %k[end]\n\t"
         "shll $8, %k[previousCode]\n\t"
@@ -532,7 +591,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         // past the widest code: a full table stays full, else the codes grow
         "13:\n\t"
         "cmpl $4096, %k[next]\n\t"
-        "jbe 32f\n\t"
+        "jbe 95f\n\t"
         "movl $4096, %k[next]\n\t"
         "jmp 14b\n\t"
         "21:\n\t"
@@ -544,30 +603,56 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "jmp 22b\n\t"
         "23:\n\t"
         "cmpl $4096, %k[next]\n\t"
-        "jbe 35f\n\t"
+        "jbe 96f\n\t"
         "movl $4096, %k[next]\n\t"
         "jmp 24b\n\t"
+        "31:\n\t"
+        "andl $0xFFF000FF, %k[end]\n\t"
+        "shll $8, %k[previousCode]\n\t"
+        "orl %k[previousCode], %k[end]\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[info], %k[previousCode]\n\t"
+        "jmp 32b\n\t"
+        "33:\n\t"
+        "cmpl $4096, %k[next]\n\t"
+        "jbe 95f\n\t"
+        "movl $4096, %k[next]\n\t"
+        "jmp 34b\n\t"
+        "41:\n\t"
+        "andl $0xFFF000FF, %k[end]\n\t"
+        "shll $8, %k[code]\n\t"
+        "orl %k[code], %k[end]\n\t"
+        "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"
+        "movzbl %b[previousInfo], %k[code]\n\t"
+        "jmp 42b\n\t"
+        "43:\n\t"
+        "cmpl $4096, %k[next]\n\t"
+        "jbe 96f\n\t"
+        "movl $4096, %k[next]\n\t"
+        "jmp 44b\n\t"
         // the hand-backs, each leaving the previous string in previousInfo and
         // previousCode, and for a code not taken that code in code and info
-        "31:\n\t"
+        "93:\n\t"
         "movl %k[info], %k[previousInfo]\n\t"
         "movl %k[code], %k[previousCode]\n\t"
         "xorl %k[end], %k[end]\n\t"
-        "jmp 39f\n\t"
-        "32:\n\t"
+        "jmp 99f\n\t"
+        "95:\n\t"
         "movl %k[info], %k[previousInfo]\n\t"
         "movl %k[code], %k[previousCode]\n\t"
+        "96:\n\t"
         "movl $1, %k[end]\n\t"
-        "jmp 39f\n\t"
-        "35:\n\t"
-        "movl $1, %k[end]\n\t"
-        "jmp 39f\n\t"
-        "33:\n\t"
+        "jmp 99f\n\t"
+        "94:\n\t"
+        "xorl %k[end], %k[end]\n\t"
+        "jmp 99f\n\t"
+        "92:\n\t"
         "xchgl %k[info], %k[previousInfo]\n\t"
         "xchgl %k[code], %k[previousCode]\n\t"
-        "30:\n\t"
+        "91:\n\t"
         "movl $2, %k[end]\n\t"
-        "39:\n"
+        "99:\n"
+
         : [bit] "+r"(bitPosition), [next] "+r"(nextCode), [previousInfo] "+r"(previousInfo),
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
