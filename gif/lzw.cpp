@@ -451,6 +451,8 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
     uint32_t length;
     // the code buffer's bits from the second code of a round on
     uint64_t window;
+    // the next round's bits
+    uint64_t ahead;
     __asm__ volatile(
         "10:\n\t"
         // fetch: the eight bytes at the code's first byte shifted down to it;
@@ -460,6 +462,13 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "movl %k[bit], %k[end]\n\t"
         "andl $7, %k[end]\n\t"
         "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[window]\n\t"
+        "10:\n\t"
+        // the next round's eight bytes, fetched while this round runs
+        "leal (%q[bit],%q[size],4), %k[end]\n\t"
+        "movl %k[end], %k[length]\n\t"
+        "shrl $3, %k[length]\n\t"
+        "andl $7, %k[end]\n\t"
+        "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[ahead]\n\t"
         "movl %k[window], %k[code]\n\t"
         "shrxq %q[size], %q[window], %q[window]\n\t"
         "andl %[mask], %k[code]\n\t"
@@ -578,6 +587,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "ja 43f\n\t"
         "44:\n\t"
         "cmpl %[stop], %k[bit]\n\t"
+        "movq %q[ahead], %q[window]\n\t"
         "jb 10b\n\t"
         "xorl %k[end], %k[end]\n\t"
         "jmp 99f\n\t"
@@ -656,7 +666,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         : [bit] "+r"(bitPosition), [next] "+r"(nextCode), [previousInfo] "+r"(previousInfo),
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
-          [window] "=&r"(window)
+          [window] "=&r"(window), [ahead] "=&r"(ahead)
         : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask), [stop] "rm"(stopBit),
           [buffer] "i"(offsetof(LzwTables, codeBuffer)),
           [infos] "i"(offsetof(LzwTables, stringInfo)),

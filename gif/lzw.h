@@ -55,9 +55,9 @@ struct LzwTables {
     // decoded pixels on their way to the writer, several strings in display
     // order; 8 bytes beyond for the last eight-pixel store of a string
     uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 8];
-    // image data bytes with the sub-block size bytes removed; 4 bytes beyond
-    // for the eight-byte load of a code starting in the last bytes read
-    uint8_t codeBuffer[CodeBufferBytes + 4];
+    // image data bytes with the sub-block size bytes removed; 16 bytes
+    // beyond for the eight-byte loads ahead of the code being read
+    uint8_t codeBuffer[CodeBufferBytes + 16];
 };
 
 extern LzwTables lzwTables;
