@@ -408,7 +408,8 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
 [[gnu::noinline, gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting,
                                                 uint32_t& stopBit) {
     LzwState& s = lzwState;
-    if (!pollsInRuns || waiting >= PixelStackBytes || s.dataEnded || bitPosition >= RefillBit) {
+    if (!pollsInRuns || waiting >= PixelStackBytes || s.dataEnded || bitPosition < s.pollBit ||
+        bitPosition >= RefillBit) {
         return false;
     }
     s.bitPosition = static_cast<uint16_t>(bitPosition);
@@ -434,8 +435,8 @@ enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
 // taken from the eight bytes fetched for the first (57 bits or more, four
 // codes of 12), and the registers of the previous and the current string
 // change roles from one code to the next, so that no value is copied from
-// one to the other. BMI2's shifts leave the count in
-// any register, which keeps every value in one.
+// one to the other. BMI2's shifts leave the count in any register, which
+// keeps every value in one.
 inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
                                  uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
                                  uint32_t& previousCode, uint32_t& previousInfo,
