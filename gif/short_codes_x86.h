@@ -1,0 +1,181 @@
+// The LZW steady loop's codes with strings of 1-8 pixels, in x86-64
+// assembly with BMI2.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gif/lzw.h"
+#include "gif/string_info.h"
+
+// Where the assembly loop handed back: after a code, at the stop or where
+// the codes grow one bit wider; or before a code it leaves to the C++ loop
+// (a string longer than a block, a control code or one beyond the table),
+// which it has fetched and looked up, not taken.
+enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
+
+#if defined(__x86_64__)
+// One code of the assembly loop below, its registers named: the previous
+// string's (previousInfo, previousCode: its info word and code, both free
+// once the next entry is made) and the current string's (info, code: the
+// code already taken from the window). The code's entry is read; a code not
+// taken (a control code, one beyond the table, a string longer than a block)
+// goes to label other. The next entry is the previous string one pixel
+// longer, in its last block (a full one goes to label full, back at store).
+// The string is one block, stored at out. Codes passing the widest go to
+// label past, back at check. It ends with the flags of the test against the
+// stop.
+// clang-format off
+#define LZW_SHORT_CODE(previousInfo, previousCode, info, code, other, full, store, past, check) \
+    "andl %[mask], %k[" code "]\n\t"                                              \
+    "movl %c[infos](%[t],%q[" code "],4), %k[" info "]\n\t"                       \
+    "movl %k[" info "], %k[length]\n\t"                                           \
+    "shrl $20, %k[length]\n\t"                                                    \
+    "jz " other "f\n\t"                                                           \
+    "cmpl $8, %k[length]\n\t"                                                     \
+    "ja " other "f\n\t"                                                           \
+    "leal 0x100000(%q[" previousInfo "]), %k[end]\n\t"                            \
+    "shrl $17, %k[" previousInfo "]\n\t"                                          \
+    "andl $0x38, %k[" previousInfo "]\n\t"                                        \
+    "jz " full "f\n\t"                                                            \
+    "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"                                \
+    "movzbl %b[" info "], %k[" previousCode "]\n\t"                               \
+    "shlxq %q[" previousInfo "], %q[" previousCode "], %q[" previousCode "]\n\t"  \
+    "orq %[previousBlock], %q[" previousCode "]\n\t"                              \
+    store ":\n\t"                                                                 \
+    "movq %q[" previousCode "], %c[blocks](%[t],%q[next],8)\n\t"                  \
+    "movq %c[blocks](%[t],%q[" code "],8), %[previousBlock]\n\t"                  \
+    "movq %[previousBlock], (%[out])\n\t"                                         \
+    "addq %q[length], %[out]\n\t"                                                 \
+    "addl %k[size], %k[bit]\n\t"                                                  \
+    "incl %k[next]\n\t"                                                           \
+    "cmpl %[mask], %k[next]\n\t"                                                  \
+    "ja " past "f\n\t"                                                            \
+    check ":\n\t"                                                                 \
+    "cmpl %[stop], %k[bit]\n\t"
+
+// The rare ways of LZW_SHORT_CODE, out of the loop: a previous block that
+// is full, whose pixel starts a block of its own after it; a full table,
+// which stays full, or else codes one bit wider (label wider).
+#define LZW_SHORT_CODE_RARE(previousCode, info, full, store, past, check, wider) \
+    full ":\n\t"                                                   \
+    "andl $0xFFF000FF, %k[end]\n\t"                                \
+    "shll $8, %k[" previousCode "]\n\t"                            \
+    "orl %k[" previousCode "], %k[end]\n\t"                        \
+    "movl %k[end], %c[infos](%[t],%q[next],4)\n\t"                 \
+    "movzbl %b[" info "], %k[" previousCode "]\n\t"                \
+    "jmp " store "b\n\t"                                           \
+    past ":\n\t"                                                   \
+    "cmpl $4096, %k[next]\n\t"                                     \
+    "jbe " wider "f\n\t"                                           \
+    "movl $4096, %k[next]\n\t"                                     \
+    "jmp " check "b\n\t"
+// clang-format on
+
+// Codes while their strings are 1-8 pixels long, with the C++ loop's every
+// step in the same order (see runCodes in lzw.cpp): the code fetched from
+// the buffer, its entry read, the next entry written as the previous string
+// one pixel longer, the string's one block stored at out. A full table
+// keeps its spare entry as the C++ loop does. Four codes a round: the later
+// three are taken from the eight bytes fetched for the first (57 bits or
+// more, four codes of 12), and the registers of the previous and the current
+// string change roles from one code to the next, so that no value is copied
+// from one to the other. BMI2's shifts leave the count in any register,
+// which keeps every value in one.
+inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
+                                 uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
+                                 uint32_t& previousCode, uint32_t& previousInfo,
+                                 uint64_t& previousBlock, uint8_t*& out, uint32_t& code,
+                                 uint32_t& info) {
+    static_assert(StringInfo::LengthShift == 20 && StringInfo::BlockFillShift == 17 &&
+                      StringInfo::BlockFillBits == 0x38 && StringInfo::PrefixShift == 8 &&
+                      StringInfo::WithoutPrefix == 0xFFF000FF && ShortStringPixels == 8 &&
+                      LzwTableEntries == 4096,
+                  "the assembly below is written for this layout of the info word and table");
+    // a scratch register until the loop ends, then the ShortRunEnd
+    uint32_t end;
+    uint32_t length;
+    // the code buffer's bits from the second code of a round on
+    uint64_t window;
+    // the next round's bits
+    uint64_t ahead;
+    // clang-format off
+    __asm__ volatile(
+        // fetch: the eight bytes at the code's first byte shifted down to it;
+        // the next three codes are in the same bytes
+        "movl %k[bit], %k[length]\n\t"
+        "shrl $3, %k[length]\n\t"
+        "movl %k[bit], %k[end]\n\t"
+        "andl $7, %k[end]\n\t"
+        "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[window]\n\t"
+        "10:\n\t"
+        // the next round's eight bytes, fetched while this round runs
+        "leal (%q[bit],%q[size],4), %k[end]\n\t"
+        "movl %k[end], %k[length]\n\t"
+        "shrl $3, %k[length]\n\t"
+        "andl $7, %k[end]\n\t"
+        "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[ahead]\n\t"
+        // the four codes of the round, each taken from the window
+        "movl %k[window], %k[code]\n\t"
+        "shrxq %q[size], %q[window], %q[window]\n\t"
+        LZW_SHORT_CODE("previousInfo", "previousCode", "info", "code", "91", "11", "12", "13", "14")
+        "jae 93f\n\t"
+        "movl %k[window], %k[previousCode]\n\t"
+        "shrxq %q[size], %q[window], %q[window]\n\t"
+        LZW_SHORT_CODE("info", "code", "previousInfo", "previousCode", "92", "21", "22", "23", "24")
+        "jae 94f\n\t"
+        "movl %k[window], %k[code]\n\t"
+        "shrxq %q[size], %q[window], %q[window]\n\t"
+        LZW_SHORT_CODE("previousInfo", "previousCode", "info", "code", "91", "31", "32", "33", "34")
+        "jae 93f\n\t"
+        "movl %k[window], %k[previousCode]\n\t"
+        LZW_SHORT_CODE("info", "code", "previousInfo", "previousCode", "92", "41", "42", "43", "44")
+        "movq %q[ahead], %q[window]\n\t"
+        "jb 10b\n\t"
+        "xorl %k[end], %k[end]\n\t"
+        "jmp 99f\n\t"
+        LZW_SHORT_CODE_RARE("previousCode", "info", "11", "12", "13", "14", "95")
+        LZW_SHORT_CODE_RARE("code", "previousInfo", "21", "22", "23", "24", "96")
+        LZW_SHORT_CODE_RARE("previousCode", "info", "31", "32", "33", "34", "95")
+        LZW_SHORT_CODE_RARE("code", "previousInfo", "41", "42", "43", "44", "96")
+        // the hand-backs, each leaving the previous string in previousInfo and
+        // previousCode, and for a code not taken that code in code and info:
+        // at the stop after a code into info and code, and after one into
+        // previousInfo and previousCode
+        "93:\n\t"
+        "movl %k[info], %k[previousInfo]\n\t"
+        "movl %k[code], %k[previousCode]\n\t"
+        "94:\n\t"
+        "xorl %k[end], %k[end]\n\t"
+        "jmp 99f\n\t"
+        // the codes growing wider, likewise
+        "95:\n\t"
+        "movl %k[info], %k[previousInfo]\n\t"
+        "movl %k[code], %k[previousCode]\n\t"
+        "96:\n\t"
+        "movl $1, %k[end]\n\t"
+        "jmp 99f\n\t"
+        // a code not taken, fetched into previousInfo and previousCode, or
+        // into info and code
+        "92:\n\t"
+        "xchgl %k[info], %k[previousInfo]\n\t"
+        "xchgl %k[code], %k[previousCode]\n\t"
+        "91:\n\t"
+        "movl $2, %k[end]\n"
+        "99:\n"
+        : [bit] "+r"(bitPosition), [next] "+r"(nextCode), [previousInfo] "+r"(previousInfo),
+          [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
+          [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
+          [window] "=&r"(window), [ahead] "=&r"(ahead)
+        : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask), [stop] "rm"(stopBit),
+          [buffer] "i"(offsetof(LzwTables, codeBuffer)),
+          [infos] "i"(offsetof(LzwTables, stringInfo)),
+          [blocks] "i"(offsetof(LzwTables, stringBlocks))
+        : "cc", "memory");
+    // clang-format on
+    return static_cast<ShortRunEnd>(end);
+}
+
+#undef LZW_SHORT_CODE
+#undef LZW_SHORT_CODE_RARE
+#endif
