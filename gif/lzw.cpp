@@ -173,11 +173,20 @@ inline uint32_t codeAt(const LzwTables& t, uint32_t bitPosition, uint32_t codeMa
     return (window >> (bitPosition & 7)) & codeMask;
 }
 
+// Every short cut from this code on is 0: only copies of long strings set
+// them, so a picture of short strings zeroes none at its clear codes.
+uint32_t shortCutsEnd = 0;
+
 // Entries from up to to name no string again, and no copy keeps a short cut
 // through them.
 inline void forgetEntries(LzwTables& t, uint32_t from, uint32_t to) {
     std::fill(t.stringInfo + from, t.stringInfo + to, 0u);
-    std::fill(t.skipTo + from, t.skipTo + to, uint16_t{0});
+    if (from < shortCutsEnd) {
+        std::fill(t.skipTo + from, t.skipTo + std::min(to, shortCutsEnd), uint16_t{0});
+        if (to >= shortCutsEnd) {
+            shortCutsEnd = from;
+        }
+    }
 }
 
 // How far an expansion had come when nothing more could be stored.
@@ -302,6 +311,7 @@ inline uint64_t copyString(LzwTables& t, uint8_t* at, uint32_t code, uint32_t in
         if (after == 0) [[unlikely]] {
             after = StringInfo::prefixOf(t.stringInfo[before]);
             t.skipTo[node] = static_cast<uint16_t>(after);
+            shortCutsEnd = std::max(shortCutsEnd, node + 1);
         }
         std::memcpy(block, &t.stringBlocks[node], 8);
         std::memcpy(block - 8, &t.stringBlocks[before], 8);
