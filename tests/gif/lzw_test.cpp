@@ -464,8 +464,8 @@ TEST_P(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
 
 TEST_P(LzwTest, PollsComeAtTheSamePixelsWithEveryLoop) {
     // The exact cadence is shown above for the portable loop; every other
-    // loop must poll where it does, over streams of short and long strings,
-    // every code width and full tables.
+    // loop must poll where it does, over streams of short and long strings
+    // at every code width.
     HostHooks saved = hostHooks;
     hostHooks.poll = notePoll;
     for (uint8_t minCodeSize : {uint8_t{2}, uint8_t{5}, uint8_t{8}}) {
