@@ -14,6 +14,7 @@
 #include "gif/short_codes_x86.h"
 #include "gif/string_info.h"
 #include "raster/image_output.h"
+#include "raster/machine_features.h"
 
 LzwTables lzwTables;
 LzwState lzwState;
@@ -30,18 +31,7 @@ constexpr bool Bmi2LoopBuilt = false;
 } // namespace
 
 bool codeLoopAvailable(CodeLoop loop) {
-    if (loop == CodeLoop::Portable) {
-        return true;
-    }
-#if defined(__x86_64__)
-    static const bool bmi2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi2") != 0;
-    }();
-    return Bmi2LoopBuilt && bmi2;
-#else
-    return false;
-#endif
+    return loop == CodeLoop::Portable || (Bmi2LoopBuilt && machineHas(MachineFeature::Bmi2));
 }
 
 CodeLoop fastestCodeLoop() {

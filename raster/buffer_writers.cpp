@@ -17,6 +17,7 @@
 
 #include "colour/dither.h"
 #include "raster/gather_avx512.h"
+#include "raster/machine_features.h"
 #include "raster/plane_gather_avx2.h"
 #include "raster/run_writers.h"
 
@@ -365,27 +366,6 @@ template <PixelGather Gather> RunWriter bufferWriterFor(bool blockMode, bool lat
                       : bufferWriter<PlaneLayout, false, Gather>;
 }
 
-enum MachineFeatures : uint8_t { Avx2Features, Avx512Features };
-
-// Asked once (the checks also ask whether the system saves the wide
-// registers).
-bool machineHas(MachineFeatures features) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    static const bool avx512 =
-        avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-        __builtin_cpu_supports("gfni");
-    return features == Avx2Features ? avx2 : avx512;
-#else
-    (void)features;
-    return false;
-#endif
-}
-
 } // namespace
 
 bool gatherAvailable(PixelGather gather) {
@@ -400,10 +380,10 @@ bool gatherAvailable(PixelGather gather) {
 #endif
     case PixelGather::Avx2:
         return gatherAvailable(PixelGather::Sse2) && planeGatherAvx2Built() &&
-               machineHas(Avx2Features);
+               machineHas(MachineFeature::Avx2);
     case PixelGather::Avx512:
         return gatherAvailable(PixelGather::Avx2) && gatherAvx512Built() &&
-               machineHas(Avx512Features);
+               machineHas(MachineFeature::Avx512);
     }
     return false;
 }
