@@ -128,6 +128,19 @@ inline uint16_t nextPollBit(uint32_t bitPosition) {
     return static_cast<uint16_t>(((bitPosition >> 3) + PollSpanBytes) * 8);
 }
 
+// Where the next fetch stops: at the next poll or the refill, whichever
+// comes first, and once the data have ended where a code could reach past
+// the bytes held.
+inline void planNextStop(LzwState& s) {
+    uint16_t stop = std::min(s.pollBit, RefillBit);
+    if (s.dataEnded) {
+        const uint16_t bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
+        stop = std::min<uint16_t>(
+            stop, bitsHeld > WidestCodeBits ? static_cast<uint16_t>(bitsHeld - WidestCodeBits) : 0);
+    }
+    s.stopBit = stop;
+}
+
 // Called when the next code starts at s.stopBit or later: the poll when its
 // bytes are consumed, the refill when the buffer runs low, either or both.
 // Once the data have ended, the stop also comes where a code could reach past
@@ -145,13 +158,7 @@ inline uint16_t nextPollBit(uint32_t bitPosition) {
     if (pollDue) {
         s.pollBit = nextPollBit(s.bitPosition);
     }
-    uint16_t stop = std::min(s.pollBit, RefillBit);
-    if (s.dataEnded) {
-        const uint16_t bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
-        stop = std::min<uint16_t>(
-            stop, bitsHeld > WidestCodeBits ? static_cast<uint16_t>(bitsHeld - WidestCodeBits) : 0);
-    }
-    s.stopBit = stop;
+    planNextStop(s);
 }
 
 // The code at bitPosition: the three bytes at its first byte as one
@@ -369,7 +376,7 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
     s.bitPosition = static_cast<uint16_t>(bitPosition);
     pollDuringDecode();
     s.pollBit = nextPollBit(bitPosition);
-    s.stopBit = std::min(s.pollBit, RefillBit);
+    planNextStop(s);
     stopBit = s.stopBit;
     return true;
 }
