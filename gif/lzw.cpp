@@ -354,22 +354,17 @@ struct CodeRun {
     uint32_t controlCode;
 };
 
-// Whether a run may serve a poll itself: the current image's pixels are not
-// handed on before every poll (handOnBeforePoll). Set by the expansion for
-// each image; not a field of the run, which would hold a register in the
-// steady loop only for this.
-bool pollsInRuns = false;
-
 enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
 
-// A stop that only polls, with nothing to hand on, no refill due and the
-// data not ended, served without leaving the run: the same poll and the same
-// next stop as the expansion's service gives, at a fraction of the cost of
-// the run's end and new start. False for every other stop.
+// A stop that only polls, with nothing to hand on (the image's pixels are
+// not handed on before every poll, and fewer than a stack wait), no refill
+// due and the data not ended, served without leaving the run: the same poll
+// and the same next stop as the expansion's service gives, at a fraction of
+// the cost of the run's end and new start. False for every other stop.
 [[gnu::noinline, gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting,
                                                 uint32_t& stopBit) {
     LzwState& s = lzwState;
-    if (!pollsInRuns || waiting >= PixelStackBytes || s.dataEnded || bitPosition < s.pollBit ||
+    if (handOnBeforePoll || waiting >= PixelStackBytes || s.dataEnded || bitPosition < s.pollBit ||
         bitPosition >= RefillBit) {
         return false;
     }
@@ -559,7 +554,6 @@ bool expandImage() {
     const RunWriter writer = currentRunWriter;
     const bool handOnAtPoll = handOnBeforePoll;
     const bool bmi2 = codeLoop == CodeLoop::Bmi2 && codeLoopAvailable(CodeLoop::Bmi2);
-    pollsInRuns = !handOnAtPoll;
     CodeRun run{s.bitPosition,          s.stopBit, s.codeSize, s.codeMask, s.nextCode, 0,
                 StringInfo::literal(0), 0,         0,          0};
     uint32_t& bitPosition = run.bitPosition;
