@@ -11,7 +11,7 @@
 #include "platform/power_on.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

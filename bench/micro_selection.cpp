@@ -9,7 +9,7 @@
 #include "selection/catalogue.h"
 #include "selection/commands.h"
 #include "selection/list_screen.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

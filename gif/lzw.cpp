@@ -13,8 +13,8 @@
 #include "gif/input_reader.h"
 #include "gif/short_codes_x86.h"
 #include "gif/string_info.h"
+#include "processor/features.h"
 #include "raster/image_output.h"
-#include "raster/machine_features.h"
 
 LzwTables lzwTables;
 LzwState lzwState;

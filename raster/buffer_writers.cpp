@@ -16,8 +16,8 @@
 #endif
 
 #include "colour/dither.h"
+#include "processor/features.h"
 #include "raster/gather_avx512.h"
-#include "raster/machine_features.h"
 #include "raster/plane_gather_avx2.h"
 #include "raster/run_writers.h"
 

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Fails when a source folder includes a header of a folder it must not see.
 # The folders depend one way: each may include only the folders listed for it.
-# shell/common holds what the entry shares with the screens below it (settings,
-# decode messages, file specifications), so it sits under selection and slides.
+# viewer/ holds what the entry shares with the screens below it (settings,
+# decode messages, typed file patterns), so it sits under selection and slides.
+# processor/ answers what the host processor can do, for the buffer writers and
+# the decompressor alike, so it sits under both.
 # The program's folders reach platform/ through its two doors only,
 # system_services.h and display_adapter.h; the files behind them are the
 # emulated PC's own (and the hosts').
@@ -11,20 +13,21 @@ cd "$(dirname "$0")/.."
 
 allowed() {
     case $1 in
+    processor) echo "" ;;
     platform) echo "" ;;
     colour) echo "platform" ;;
-    raster) echo "platform colour" ;;
-    gif) echo "platform colour raster" ;;
-    shell/common) echo "platform colour raster gif" ;;
-    selection) echo "platform colour raster gif shell/common" ;;
-    slides) echo "platform colour raster gif shell/common selection" ;;
-    shell) echo "platform colour raster gif shell/common selection slides" ;;
+    raster) echo "processor platform colour" ;;
+    gif) echo "processor platform colour raster" ;;
+    viewer) echo "platform colour raster gif" ;;
+    selection) echo "platform colour raster gif viewer" ;;
+    slides) echo "platform colour raster gif viewer selection" ;;
+    shell) echo "platform colour raster gif viewer selection slides" ;;
     host) echo "platform shell" ;;
     esac
 }
 
 status=0
-for folder in platform colour raster gif shell/common selection slides shell host; do
+for folder in processor platform colour raster gif viewer selection slides shell host; do
     permitted="$folder $(allowed "$folder")"
     for file in $(ls "$folder"/*.cpp "$folder"/*.h 2>/dev/null); do
         for used in $(sed -n 's|^#include "\(.*\)/[^/]*"|\1|p' "$file" | sort -u); do
@@ -38,7 +41,7 @@ for folder in platform colour raster gif shell/common selection slides shell hos
         done
     done
 done
-for folder in colour raster gif shell/common selection slides shell; do
+for folder in colour raster gif viewer selection slides shell; do
     for file in $(ls "$folder"/*.cpp "$folder"/*.h 2>/dev/null); do
         for used in $(sed -n 's|^#include "platform/\(.*\)"|\1|p' "$file" | sort -u); do
             case $used in

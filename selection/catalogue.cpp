@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/system_services.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 FileEntry catalogueEntries[CatalogueCapacity];
 

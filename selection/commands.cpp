@@ -9,9 +9,9 @@
 #include "selection/list_screen.h"
 #include "selection/picture_info.h"
 #include "selection/selecting.h"
-#include "shell/common/error_report.h"
-#include "shell/common/keys.h"
-#include "shell/common/settings.h"
+#include "viewer/error_report.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "selection/delay_prompt.h"
 
 #include "platform/system_services.h"
-#include "shell/common/decimal.h"
-#include "shell/common/settings.h"
+#include "viewer/decimal.h"
+#include "viewer/settings.h"
 
 namespace {
 

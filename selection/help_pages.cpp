@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/system_services.h"
-#include "shell/common/error_report.h"
-#include "shell/common/keys.h"
+#include "viewer/error_report.h"
+#include "viewer/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/system_services.h"
 #include "selection/number_format.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 int16_t layoutColumns;
 int16_t firstVisible;

@@ -6,8 +6,8 @@
 #include "platform/system_services.h"
 #include "selection/catalogue.h"
 #include "selection/list_screen.h"
-#include "shell/common/error_report.h"
-#include "shell/common/settings.h"
+#include "viewer/error_report.h"
+#include "viewer/settings.h"
 
 bool selectionStarted = false;
 uint16_t selectionCounter;

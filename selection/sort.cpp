@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "selection/catalogue.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "selection/list_screen.h"
 #include "selection/selecting.h"
 #include "selection/sort.h"
-#include "shell/common/error_report.h"
-#include "shell/common/file_spec.h"
-#include "shell/common/settings.h"
 #include "shell/options.h"
 #include "slides/sequence.h"
 #include "slides/slide_file.h"
+#include "viewer/error_report.h"
+#include "viewer/file_pattern.h"
+#include "viewer/settings.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void runVistrel(int argc, char** argv) {
     enterTextMode();
     if (fileArgument != nullptr && fileArgument[0] == '@')
         runSlideFile(fileArgument);
-    int found = resolveFileSpec(fileArgument, directoryPrefix, commandPath, ".gif");
+    int found = resolveFilePattern(fileArgument, directoryPrefix, commandPath, ".gif");
     if (found == ResolvedNothing) {
         writeLine("No matching files");
         exitProgram(1);

@@ -4,8 +4,8 @@
 
 #include "platform/system_services.h"
 #include "raster/presentation.h"
-#include "shell/common/decimal.h"
-#include "shell/common/settings.h"
+#include "viewer/decimal.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "raster/scrolling.h"
 #include "selection/catalogue.h"
 #include "selection/sort.h"
-#include "shell/common/error_report.h"
-#include "shell/common/keys.h"
-#include "shell/common/settings.h"
+#include "viewer/error_report.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 uint16_t waitStart = 0;
 

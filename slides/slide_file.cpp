@@ -8,11 +8,11 @@
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "raster/presentation.h"
-#include "shell/common/error_report.h"
-#include "shell/common/file_spec.h"
-#include "shell/common/keys.h"
-#include "shell/common/settings.h"
 #include "slides/sequence.h"
+#include "viewer/error_report.h"
+#include "viewer/file_pattern.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 uint16_t slideCounter = 0;
 uint16_t slideFlags = ForceMode;
@@ -146,7 +146,7 @@ void runSlideFile(const char* argument) {
     static char line[LineCapacity];
     static char picturePath[PathCapacity];
 
-    if (resolveFileSpec(argument + 1, slideDirectory, slidePath, ".sld") != ResolvedOneFile) {
+    if (resolveFilePattern(argument + 1, slideDirectory, slidePath, ".sld") != ResolvedOneFile) {
         cannotOpen(slidePath);
     }
     const TextStream stream = openTextStream(slidePath);
@@ -167,7 +167,7 @@ void runSlideFile(const char* argument) {
             runOption(token);
             continue;
         }
-        switch (resolveFileSpec(token, directoryPrefix, picturePath, ".gif")) {
+        switch (resolveFilePattern(token, directoryPrefix, picturePath, ".gif")) {
         case ResolvedOneFile:
             slideStep(picturePath);
             break;

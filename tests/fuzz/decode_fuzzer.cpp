@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "decode_once.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startFuzzedMachine();

@@ -20,20 +20,20 @@ std::vector<uint8_t> ramp(int entries) {
     return table;
 }
 
-GifImageSpec image(uint16_t left, uint16_t top, uint16_t width, uint16_t height, int colours,
-                   bool interlaced) {
-    GifImageSpec spec;
-    spec.left = left;
-    spec.top = top;
-    spec.width = width;
-    spec.height = height;
-    spec.interlaced = interlaced;
+GifImageDescription image(uint16_t left, uint16_t top, uint16_t width, uint16_t height, int colours,
+                          bool interlaced) {
+    GifImageDescription description;
+    description.left = left;
+    description.top = top;
+    description.width = width;
+    description.height = height;
+    description.interlaced = interlaced;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            spec.pixels.push_back(static_cast<uint8_t>((x / 3 + y * 7 + x * y) % colours));
+            description.pixels.push_back(static_cast<uint8_t>((x / 3 + y * 7 + x * y) % colours));
         }
     }
-    return spec;
+    return description;
 }
 
 } // namespace
@@ -48,58 +48,58 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(gifs);
     std::filesystem::create_directories(paths);
 
-    std::vector<std::pair<std::string, GifSpec>> cases;
-    GifSpec plain;
+    std::vector<std::pair<std::string, GifDescription>> cases;
+    GifDescription plain;
     plain.width = 32;
     plain.height = 20;
     plain.globalTable = ramp(16);
     plain.images.push_back(image(0, 0, 32, 20, 16, false));
     cases.emplace_back("plain", plain);
 
-    GifSpec interlaced = plain;
+    GifDescription interlaced = plain;
     interlaced.images[0] = image(0, 0, 32, 20, 16, true);
     cases.emplace_back("interlaced", interlaced);
 
-    GifSpec twoColours;
+    GifDescription twoColours;
     twoColours.width = 9;
     twoColours.height = 3;
     twoColours.images.push_back(image(0, 0, 9, 3, 2, false));
     cases.emplace_back("no-global-table", twoColours);
 
-    GifSpec layered;
+    GifDescription layered;
     layered.width = 40;
     layered.height = 30;
     layered.gif89a = true;
     layered.globalTable = ramp(4);
     layered.backgroundIndex = 2;
     layered.images.push_back(image(0, 0, 40, 30, 4, false));
-    GifImageSpec local = image(5, 6, 12, 9, 256, true);
+    GifImageDescription local = image(5, 6, 12, 9, 256, true);
     local.localTable = ramp(256);
     layered.images.push_back(local);
     layered.images.push_back(image(30, 25, 20, 10, 4, false));
     cases.emplace_back("layered", layered);
 
-    GifSpec tall;
+    GifDescription tall;
     tall.width = 8;
     tall.height = 600;
     tall.globalTable = ramp(256);
     tall.images.push_back(image(0, 0, 8, 600, 256, false));
     cases.emplace_back("tall", tall);
 
-    GifSpec untrailed = plain;
+    GifDescription untrailed = plain;
     untrailed.trailer = false;
     cases.emplace_back("no-trailer", untrailed);
 
-    for (const auto& [name, spec] : cases) {
-        std::vector<uint8_t> bytes = encodeGif(spec);
+    for (const auto& [name, description] : cases) {
+        std::vector<uint8_t> bytes = encodeGif(description);
         writeFileBytes(gifs / (name + ".gif"), bytes);
         bytes.resize(bytes.size() * 2 / 3);
         writeFileBytes(gifs / (name + "-cut.gif"), bytes);
     }
-    for (const char* spec :
+    for (const char* typed :
          {"", "A", "a.gif", "*.*", "gif\\", "C:", "C:\\gif\\*.g?f", "HOLIDA~1\\LONGNA~1.GIF",
           "..\\..\\etc", "x.", "@show", "C:/Holiday Pictures/sub.dir", "????????.???"}) {
-        std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(spec)))) << spec;
+        std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(typed)))) << typed;
     }
     if (argc == 4) {
         std::filesystem::path slides(argv[3]);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "decode_once.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startFuzzedMachine();

@@ -13,8 +13,8 @@
 
 #include "platform/power_on.h"
 #include "platform/system_services.h"
-#include "shell/common/file_spec.h"
-#include "shell/common/settings.h"
+#include "viewer/file_pattern.h"
+#include "viewer/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/vistrel-path-fuzz-XXXXXX";
@@ -39,15 +39,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string spec(reinterpret_cast<const char*>(data), size);
-    spec = spec.substr(0, spec.find('\0'));
+    std::string typed(reinterpret_cast<const char*>(data), size);
+    typed = typed.substr(0, typed.find('\0'));
     // The callers' buffers: the shared 80-byte directoryPrefix, 100-byte paths.
     char prefix[sizeof directoryPrefix];
     char path[100];
     for (const char* extension : {".gif", ".sld"}) {
         std::memset(prefix, 0x55, sizeof prefix);
         std::memset(path, 0x55, sizeof path);
-        int result = resolveFileSpec(spec.c_str(), prefix, path, extension);
+        int result = resolveFilePattern(typed.c_str(), prefix, path, extension);
         if (result < 0 || result > 2) {
             __builtin_trap();
         }
@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FindRecord record;
-    if (findFirst(spec.c_str(), AttributeDirectory, &record) == 0) {
+    if (findFirst(typed.c_str(), AttributeDirectory, &record) == 0) {
         while (findNext(&record) == 0) {
         }
     }
-    closeFile(openFile(spec.c_str()));
-    TextStream stream = openTextStream(spec.c_str());
+    closeFile(openFile(typed.c_str()));
+    TextStream stream = openTextStream(typed.c_str());
     if (stream != NoStream) {
         char line[102];
         while (readTextLine(stream, line, 80)) {

@@ -15,10 +15,10 @@
 #include "gif/decoder.h"
 #include "platform/power_on.h"
 #include "platform/system_services.h"
-#include "shell/common/file_spec.h"
-#include "shell/common/settings.h"
 #include "shell/entry.h"
 #include "slides/slide_file.h"
+#include "viewer/file_pattern.h"
+#include "viewer/settings.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr size_t LineCapacity = 102;
 constexpr int LineLimit = 80;
 constexpr size_t PathCapacity = 100;
 constexpr size_t FoundPathCapacity = 102;
-// Results of resolveFileSpec.
+// Results of resolveFilePattern.
 constexpr int NamedFile = 1;
 constexpr int MatchedPattern = 2;
 // A fuzz input's pictures are decoded at most this often: a slide file of
@@ -76,7 +76,7 @@ void playLine(char* line) {
         return;
     }
     std::memset(picturePath, 0x55, sizeof picturePath);
-    const int result = resolveFileSpec(token, directoryPrefix, picturePath, ".gif");
+    const int result = resolveFilePattern(token, directoryPrefix, picturePath, ".gif");
     if (result < 0 || result > 2) {
         __builtin_trap();
     }

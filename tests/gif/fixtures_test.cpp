@@ -14,15 +14,15 @@ struct PictureCase {
     bool interlaced;
 };
 
-GifSpec pictureOf(const PictureCase& c) {
-    GifSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
+GifDescription pictureOf(const PictureCase& c) {
+    GifDescription description;
+    description.width = c.width;
+    description.height = c.height;
     for (int i = 0; i < c.colours; ++i) {
-        spec.globalTable.insert(spec.globalTable.end(),
-                                {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+        description.globalTable.insert(description.globalTable.end(),
+                                       {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
     }
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = c.width;
     image.height = c.height;
     image.interlaced = c.interlaced;
@@ -33,8 +33,8 @@ GifSpec pictureOf(const PictureCase& c) {
             image.pixels.push_back(uint8_t(value % c.colours));
         }
     }
-    spec.images.push_back(image);
-    return spec;
+    description.images.push_back(image);
+    return description;
 }
 
 TEST(GifFixtures, OurWriterAndGiflibsAgreeWithGiflibsDecoder) {
@@ -45,13 +45,13 @@ TEST(GifFixtures, OurWriterAndGiflibsAgreeWithGiflibsDecoder) {
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GifSpec spec = pictureOf(c);
-        for (const auto& bytes : {encodeGif(spec), encodeWithGiflib(spec)}) {
+        GifDescription description = pictureOf(c);
+        for (const auto& bytes : {encodeGif(description), encodeWithGiflib(description)}) {
             GiflibPicture decoded = decodeWithGiflib(bytes);
             ASSERT_TRUE(decoded.ok);
             ASSERT_EQ(decoded.images.size(), 1u);
             EXPECT_EQ(decoded.images[0].interlaced, c.interlaced);
-            EXPECT_EQ(decoded.images[0].pixels, spec.images[0].pixels);
+            EXPECT_EQ(decoded.images[0].pixels, description.images[0].pixels);
         }
     }
 }
@@ -61,13 +61,14 @@ TEST(GifFixtures, FullTableWithoutClearCodeStillDecodesInGiflib) {
     for (int i = 0; i < 200000; ++i) {
         pixels.push_back(uint8_t((i * 7919 + i / 13) % 256));
     }
-    GifSpec spec;
-    spec.width = 500;
-    spec.height = 400;
+    GifDescription description;
+    description.width = 500;
+    description.height = 400;
     for (int i = 0; i < 256; ++i) {
-        spec.globalTable.insert(spec.globalTable.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+        description.globalTable.insert(description.globalTable.end(),
+                                       {uint8_t(i), uint8_t(i), uint8_t(i)});
     }
-    std::vector<uint8_t> bytes = encodeGif(spec);
+    std::vector<uint8_t> bytes = encodeGif(description);
     bytes.pop_back();
     const uint8_t descriptor[] = {0x2C, 0, 0, 0, 0, 0xF4, 0x01, 0x90, 0x01, 0};
     bytes.insert(bytes.end(), std::begin(descriptor), std::end(descriptor));

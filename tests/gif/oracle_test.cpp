@@ -30,10 +30,10 @@ std::vector<uint8_t> colourTable(int entries, int salt) {
 
 // A photograph-like field: smooth gradients with noise, so strings vary in
 // length and the table fills and clears.
-GifImageSpec imageOf(uint16_t left, uint16_t top, uint16_t width, uint16_t height, int colours,
-                     bool interlaced, uint32_t seed) {
+GifImageDescription imageOf(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                            int colours, bool interlaced, uint32_t seed) {
     std::mt19937 random(seed);
-    GifImageSpec image;
+    GifImageDescription image;
     image.left = left;
     image.top = top;
     image.width = width;
@@ -50,33 +50,34 @@ GifImageSpec imageOf(uint16_t left, uint16_t top, uint16_t width, uint16_t heigh
 
 struct OracleCase {
     const char* name;
-    GifSpec spec;
+    GifDescription description;
 };
 
-GifSpec single(uint16_t width, uint16_t height, int colours, bool interlaced) {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.globalTable = colourTable(colours, 0);
-    spec.images.push_back(imageOf(0, 0, width, height, colours, interlaced, width * 7u + height));
-    return spec;
+GifDescription single(uint16_t width, uint16_t height, int colours, bool interlaced) {
+    GifDescription description;
+    description.width = width;
+    description.height = height;
+    description.globalTable = colourTable(colours, 0);
+    description.images.push_back(
+        imageOf(0, 0, width, height, colours, interlaced, width * 7u + height));
+    return description;
 }
 
-GifSpec layered() {
-    GifSpec spec;
-    spec.width = 300;
-    spec.height = 200;
-    spec.gif89a = true;
-    spec.globalTable = colourTable(4, 0);
-    spec.images.push_back(imageOf(0, 0, 300, 200, 4, false, 1));
-    GifImageSpec local = imageOf(10, 20, 129, 77, 256, true, 2);
+GifDescription layered() {
+    GifDescription description;
+    description.width = 300;
+    description.height = 200;
+    description.gif89a = true;
+    description.globalTable = colourTable(4, 0);
+    description.images.push_back(imageOf(0, 0, 300, 200, 4, false, 1));
+    GifImageDescription local = imageOf(10, 20, 129, 77, 256, true, 2);
     local.localTable = colourTable(256, 9);
-    spec.images.push_back(local);
-    GifImageSpec small = imageOf(250, 150, 50, 50, 16, false, 3);
+    description.images.push_back(local);
+    GifImageDescription small = imageOf(250, 150, 50, 50, 16, false, 3);
     small.localTable = colourTable(16, 4);
-    spec.images.push_back(small);
-    spec.images.push_back(imageOf(1, 1, 3, 3, 4, true, 4));
-    return spec;
+    description.images.push_back(small);
+    description.images.push_back(imageOf(1, 1, 3, 3, 4, true, 4));
+    return description;
 }
 
 void expectSameAsGiflib(const std::vector<uint8_t>& bytes) {
@@ -107,8 +108,8 @@ TEST_F(OracleTest, PicturesEncodedByGiflibDecodeToGiflibsPixels) {
     };
     for (const OracleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        expectSameAsGiflib(encodeWithGiflib(c.spec));
-        expectSameAsGiflib(encodeGif(c.spec));
+        expectSameAsGiflib(encodeWithGiflib(c.description));
+        expectSameAsGiflib(encodeGif(c.description));
     }
 }
 
@@ -126,11 +127,11 @@ TEST_F(OracleTest, ReaderRefillsAnywhereInTheImageDataChangeNothing) {
     // refill to every kind of place in the image data: a size byte, a data
     // byte, the minimum code size, the terminator. Sub-blocks of 1, 64 and
     // 255 bytes vary where the code buffer's refills meet them.
-    GifSpec spec = single(200, 150, 256, false);
-    const std::vector<uint8_t> pixels = spec.images[0].pixels;
-    spec.images.clear();
-    spec.trailer = false;
-    const std::vector<uint8_t> head = encodeGif(spec);
+    GifDescription description = single(200, 150, 256, false);
+    const std::vector<uint8_t> pixels = description.images[0].pixels;
+    description.images.clear();
+    description.trailer = false;
+    const std::vector<uint8_t> head = encodeGif(description);
     for (int blockSize : {1, 64, 255}) {
         std::vector<uint8_t> data = lzwImageData(pixels, 8, blockSize);
         for (size_t padding = 32768 - head.size() - 300; padding < 32768 - head.size() + 40;

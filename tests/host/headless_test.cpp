@@ -193,7 +193,7 @@ TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {
     // DOWN SPACE for each further file. The ring holds fifteen; the rest must
     // wait for room, or some files stay unselected.
     constexpr int Files = 12;
-    GifSpec picture;
+    GifDescription picture;
     picture.width = 4;
     picture.height = 2;
     picture.globalTable = {0, 0, 0, 255, 255, 255};
@@ -223,11 +223,11 @@ TEST_F(Headless, TypedKeysWaitForRoomInsteadOfBeingDropped) {
 // Every screen is shown 4:3 whatever its lines: the PNG's pHYs says how
 // much taller than wide its pixels are, x : y = 640 x 3 : lines x 4.
 TEST_F(Headless, CapturesRecordThePixelShapeThatMakesTheScreenFourByThree) {
-    GifSpec gif;
+    GifDescription gif;
     gif.width = 640;
     gif.height = 480;
     gif.globalTable = {0, 0, 0, 255, 255, 255};
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = 640;
     image.height = 480;
     image.pixels.assign(640 * 480, 1);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/common/settings.h"
 #include "support/fixed_results.h"
+#include "viewer/settings.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -85,15 +85,15 @@ std::vector<std::string> differences(const TreeLook& before, const TreeLook& aft
 }
 
 std::vector<uint8_t> picture(uint16_t width, uint16_t height, int colours, bool interlaced) {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
+    GifDescription description;
+    description.width = width;
+    description.height = height;
     for (int entry = 0; entry < colours; ++entry) {
-        spec.globalTable.insert(
-            spec.globalTable.end(),
+        description.globalTable.insert(
+            description.globalTable.end(),
             {static_cast<uint8_t>(entry * 50), static_cast<uint8_t>(255 - entry * 20), 90});
     }
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = width;
     image.height = height;
     image.interlaced = interlaced;
@@ -102,8 +102,8 @@ std::vector<uint8_t> picture(uint16_t width, uint16_t height, int colours, bool 
             image.pixels.push_back(static_cast<uint8_t>((x / 8 + y / 8) % colours));
         }
     }
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 struct Session {

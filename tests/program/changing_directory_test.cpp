@@ -12,17 +12,17 @@ using namespace program_test;
 
 namespace {
 
-GifSpec solid(uint8_t red, uint8_t green, uint8_t blue) {
-    GifSpec spec;
-    spec.width = 400;
-    spec.height = 100;
-    spec.globalTable = {red, green, blue, 0, 0, 0};
-    GifImageSpec image;
-    image.width = spec.width;
-    image.height = spec.height;
-    image.pixels.assign(size_t{spec.width} * spec.height, 0);
-    spec.images.push_back(image);
-    return spec;
+GifDescription solid(uint8_t red, uint8_t green, uint8_t blue) {
+    GifDescription description;
+    description.width = 400;
+    description.height = 100;
+    description.globalTable = {red, green, blue, 0, 0, 0};
+    GifImageDescription image;
+    image.width = description.width;
+    image.height = description.height;
+    image.pixels.assign(size_t{description.width} * description.height, 0);
+    description.images.push_back(image);
+    return description;
 }
 
 using Settings = std::vector<std::pair<std::string, std::string>>;

@@ -62,7 +62,7 @@ struct BrokenCase {
 };
 
 std::vector<uint8_t> withoutTrailer() {
-    GifSpec gif = layeredPicture(320, 200, 6);
+    GifDescription gif = layeredPicture(320, 200, 6);
     gif.trailer = false;
     return encodeGif(gif);
 }
@@ -76,7 +76,7 @@ std::vector<uint8_t> cutInHalf() {
 // Data that end with their terminator but neither an end code nor the
 // image's last pixel.
 std::vector<uint8_t> shortOfTheLastPixel() {
-    GifSpec gif = layeredPicture(320, 200, 6);
+    GifDescription gif = layeredPicture(320, 200, 6);
     gif.images.resize(1);
     gif.images[0].pixels.pop_back();
     gif.images[0].endCode = false;
@@ -125,7 +125,7 @@ TEST(CommandLine, DecodeErrorsShowTheirMessageAtTheRightTime) {
 // same lines, and the lines never reached show the background.
 TEST(CommandLine, CutPictureShowsItsDecodedTop) {
     ScratchRun run("cut_picture");
-    GifSpec gif = layeredPicture(640, 350, 64);
+    GifDescription gif = layeredPicture(640, 350, 64);
     gif.images.resize(1);
     std::vector<uint8_t> whole = encodeGif(gif);
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));

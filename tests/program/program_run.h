@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // interlaced image with a local table of 8 colours over part of the first.
 // colourCount 0 leaves the global table out: the first image is drawn in the
 // decoder's default black and white.
-inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) {
-    GifSpec gif;
+inline GifDescription layeredPicture(uint16_t width, uint16_t height, int colourCount) {
+    GifDescription gif;
     gif.width = width;
     gif.height = height;
     for (int i = 0; i < colourCount; ++i) {
@@ -35,7 +35,7 @@ inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) 
         gif.globalTable.push_back(uint8_t(255 - i * 29 % 256));
     }
     gif.backgroundIndex = 3;
-    GifImageSpec first;
+    GifImageDescription first;
     first.width = width;
     first.height = height;
     for (int y = 0; y < height; ++y)
@@ -43,7 +43,7 @@ inline GifSpec layeredPicture(uint16_t width, uint16_t height, int colourCount) 
             first.pixels.push_back(uint8_t((x / 7 + (y / 5) * 3) % std::max(colourCount, 2)));
     gif.images.push_back(first);
 
-    GifImageSpec second;
+    GifImageDescription second;
     second.left = uint16_t(width / 5);
     second.top = uint16_t(height / 6);
     second.width = uint16_t(width / 3);

@@ -132,7 +132,7 @@ TEST(SinglePicture, HostPathWithLongNamesAndBlanks) {
 // roads, as giflib decodes the file.
 TEST(SinglePicture, ImageWithoutEndCodeIsWholeAndTheNextIsDrawn) {
     ScratchRun run("no_end_code");
-    GifSpec gif = layeredPicture(320, 200, 16);
+    GifDescription gif = layeredPicture(320, 200, 16);
     gif.images[0].endCode = false;
     std::vector<uint8_t> bytes = encodeGif(gif);
     writeFileBytes(run / "PIC.GIF", bytes);
@@ -150,18 +150,18 @@ TEST(SinglePicture, ImageWithoutEndCodeIsWholeAndTheNextIsDrawn) {
 // same in a fresh process and after a file that made that entry, on both
 // roads: the pixels 7, 1, 7, 1 of the sound decode.
 TEST(SinglePicture, CorruptFirstCodeShowsTheSameAfterAnyFile) {
-    GifSpec gif;
+    GifDescription gif;
     gif.width = 4;
     gif.height = 1;
     for (int i = 0; i < 8; ++i)
         gif.globalTable.insert(gif.globalTable.end(),
                                {uint8_t(i * 36), uint8_t(255 - i * 36), uint8_t(i % 2 * 255)});
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = 4;
     image.height = 1;
     image.imageData = staleEntryImageData();
     gif.images.push_back(image);
-    GifSpec filler = gif;
+    GifDescription filler = gif;
     filler.images[0].imageData = entrySevenImageData();
 
     GiflibPicture sound;

@@ -10,7 +10,7 @@
 #include "raster/buffer_writers.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

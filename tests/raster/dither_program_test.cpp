@@ -12,16 +12,16 @@ namespace {
 // A picture filled with colour index 1 of a two-entry table: black, then red, green, blue.
 std::vector<uint8_t> onePictureColour(uint16_t width, uint16_t height, uint8_t red, uint8_t green,
                                       uint8_t blue) {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.globalTable = {0, 0, 0, red, green, blue};
-    GifImageSpec image;
+    GifDescription description;
+    description.width = width;
+    description.height = height;
+    description.globalTable = {0, 0, 0, red, green, blue};
+    GifImageDescription image;
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<size_t>(width) * height, 1);
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 TEST(DitherProgram, BufferedSmallPictureIsShownAsPatternBlocks) {

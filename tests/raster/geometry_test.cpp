@@ -1,6 +1,6 @@
 // The geometry chosen for each display mode and GIF screen size.
 #include "raster_fixture.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "random_images.h"
 #include "raster/run_writers.h"
 #include "raster_fixture.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

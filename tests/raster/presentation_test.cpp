@@ -13,7 +13,7 @@
 #include "platform/display_adapter.h"
 #include "raster/scrolling.h"
 #include "raster_fixture.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "colour/dither.h"
 #include "platform/display_adapter.h"
 #include "raster_fixture.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

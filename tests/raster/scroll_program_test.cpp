@@ -10,18 +10,18 @@ namespace {
 
 // A 640 x 480 picture of two colours: tall for the 350-line mode 16.
 std::vector<uint8_t> tallPicture() {
-    GifSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.globalTable = {0, 0, 0, 255, 255, 255};
-    GifImageSpec image;
+    GifDescription description;
+    description.width = 640;
+    description.height = 480;
+    description.globalTable = {0, 0, 0, 255, 255, 255};
+    GifImageDescription image;
     image.width = 640;
     image.height = 480;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             image.pixels.push_back(static_cast<uint8_t>((y / 10) % 2));
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 TEST(ScrollProgram, ShiftKeysMoveATallPictureTwoLinesATick) {

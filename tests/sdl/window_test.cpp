@@ -28,13 +28,13 @@ const uint8_t EgaColours[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},  
 
 // width x height in bands of bandLines lines, each band one of the sixteen
 // colours in turn, with a diagonal stripe so that columns differ too.
-GifSpec bandedPicture(uint16_t width, uint16_t height, int bandLines) {
-    GifSpec gif;
+GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines) {
+    GifDescription gif;
     gif.width = width;
     gif.height = height;
     for (const auto& colour : EgaColours)
         gif.globalTable.insert(gif.globalTable.end(), colour, colour + 3);
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = width;
     image.height = height;
     for (int y = 0; y < height; ++y)

@@ -12,7 +12,7 @@
 #include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "selection/selecting.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -11,7 +11,7 @@
 
 #include "platform/power_on.h"
 #include "selection/catalogue.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

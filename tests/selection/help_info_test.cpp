@@ -15,8 +15,8 @@
 #include "selection/delay_prompt.h"
 #include "selection/help_pages.h"
 #include "selection/list_screen.h"
-#include "shell/common/settings.h"
 #include "support/gif_fixtures.h"
+#include "viewer/settings.h"
 
 namespace {
 

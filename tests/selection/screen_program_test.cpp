@@ -180,16 +180,16 @@ TEST(ListScreenProgram, CursorAndPageCommandsIncludingTheWraps) {
 }
 
 std::vector<uint8_t> smallPicture(uint8_t colour) {
-    GifSpec spec;
-    spec.width = 16;
-    spec.height = 8;
-    spec.globalTable = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255};
-    GifImageSpec image;
+    GifDescription description;
+    description.width = 16;
+    description.height = 8;
+    description.globalTable = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255};
+    GifImageDescription image;
     image.width = 16;
     image.height = 8;
     image.pixels.assign(16 * 8, colour);
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 // C, A and B are selected in that order; every sort lists them first.

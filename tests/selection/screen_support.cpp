@@ -13,8 +13,8 @@
 #include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "selection/selecting.h"
-#include "shell/common/settings.h"
 #include "support/gif_fixtures.h"
+#include "viewer/settings.h"
 
 std::deque<uint16_t> scriptedKeys;
 
@@ -107,20 +107,20 @@ int cursorRowOnScreen() {
 }
 
 std::vector<uint8_t> longDecodePicture() {
-    GifSpec spec;
-    spec.width = 640;
-    spec.height = 480;
+    GifDescription description;
+    description.width = 640;
+    description.height = 480;
     for (int i = 0; i < 256; ++i)
-        spec.globalTable.insert(
-            spec.globalTable.end(),
+        description.globalTable.insert(
+            description.globalTable.end(),
             {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = 640;
     image.height = 480;
     for (uint32_t i = 0; i < 640 * 480; ++i)
         image.pixels.push_back(static_cast<uint8_t>((i * 2654435761U) >> 24));
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 std::vector<uint8_t> gifHeader(const char* signature, uint16_t width, uint16_t height,

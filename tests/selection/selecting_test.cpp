@@ -14,9 +14,9 @@
 #include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "selection/selecting.h"
-#include "shell/common/settings.h"
 #include "shell/entry.h"
 #include "support/gif_fixtures.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "selection/catalogue.h"
 #include "selection/sort.h"
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 namespace {
 

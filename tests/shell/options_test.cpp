@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/power_on.h"
-#include "shell/common/settings.h"
 #include "shell/options.h"
+#include "viewer/settings.h"
 
 namespace {
 

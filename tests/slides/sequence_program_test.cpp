@@ -113,11 +113,11 @@ key ESC
 TEST(PictureSequence, ShiftKeysScrollThePictureOnScreenWhileItWaits) {
     ScratchDir dir("sequence_scroll");
     // 480 lines: taller than the 350 the screen shows.
-    GifSpec tall;
+    GifDescription tall;
     tall.width = 400;
     tall.height = 480;
     tall.globalTable = {255, 0, 0, 0, 0, 0};
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = tall.width;
     image.height = tall.height;
     image.pixels.assign(size_t{tall.width} * tall.height, 0);

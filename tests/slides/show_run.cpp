@@ -11,25 +11,25 @@
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> noisyPicture(Rgb colour, uint16_t height) {
-    GifSpec spec;
-    spec.width = 640;
-    spec.height = height;
+    GifDescription description;
+    description.width = 640;
+    description.height = height;
     std::mt19937 random(20261220);
-    spec.globalTable = {colour.red, colour.green, colour.blue};
+    description.globalTable = {colour.red, colour.green, colour.blue};
     for (int i = 1; i < 256; ++i) {
         for (int channel = 0; channel < 3; ++channel) {
-            spec.globalTable.push_back(static_cast<uint8_t>(random() & 0xFF));
+            description.globalTable.push_back(static_cast<uint8_t>(random() & 0xFF));
         }
     }
-    GifImageSpec image;
-    image.width = spec.width;
-    image.height = spec.height;
-    image.pixels.resize(size_t{spec.width} * spec.height);
+    GifImageDescription image;
+    image.width = description.width;
+    image.height = description.height;
+    image.pixels.resize(size_t{description.width} * description.height);
     for (uint8_t& pixel : image.pixels) {
         pixel = static_cast<uint8_t>(random() & 0xFF);
     }
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 ShowWatch watchShow(const fs::path& dir, const std::vector<std::string>& args,

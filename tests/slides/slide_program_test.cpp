@@ -160,24 +160,24 @@ uint32_t egaRgb(uint8_t ega) {
 
 TEST(SlideFile, SinglePictureRepeatsAndLaterPassesAreDithered) {
     ScratchDir dir("slides_dither");
-    GifSpec spec;
-    spec.width = 320;
-    spec.height = 200;
+    GifDescription description;
+    description.width = 320;
+    description.height = 200;
     for (int i = 0; i < 256; ++i) {
-        spec.globalTable.push_back(static_cast<uint8_t>(200 + i * 37));
-        spec.globalTable.push_back(static_cast<uint8_t>(100 + i * 91));
-        spec.globalTable.push_back(static_cast<uint8_t>(50 + i * 151));
+        description.globalTable.push_back(static_cast<uint8_t>(200 + i * 37));
+        description.globalTable.push_back(static_cast<uint8_t>(100 + i * 91));
+        description.globalTable.push_back(static_cast<uint8_t>(50 + i * 151));
     }
-    GifImageSpec image;
-    image.width = spec.width;
-    image.height = spec.height;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    GifImageDescription image;
+    image.width = description.width;
+    image.height = description.height;
+    for (int y = 0; y < description.height; ++y) {
+        for (int x = 0; x < description.width; ++x) {
             image.pixels.push_back(static_cast<uint8_t>((x / 3 + y / 5 * 107) & 0xFF));
         }
     }
-    spec.images.push_back(image);
-    dir.write("SMALL.GIF", encodeGif(spec));
+    description.images.push_back(image);
+    dir.write("SMALL.GIF", encodeGif(description));
     dir.writeText("SHOW.SLD", "-d1\nSMALL.GIF\n");
 
     const std::string script = R"(wait 10
@@ -204,9 +204,9 @@ key ESC
     ASSERT_EQ(screen.height, 350);
     int wrongBlocks = 0;
     for (int y = 0; y < screen.height / 2; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            const uint8_t index = image.pixels[static_cast<size_t>(y * spec.width + x)];
-            const uint8_t* rgb = &spec.globalTable[size_t{index} * 3];
+        for (int x = 0; x < description.width; ++x) {
+            const uint8_t index = image.pixels[static_cast<size_t>(y * description.width + x)];
+            const uint8_t* rgb = &description.globalTable[size_t{index} * 3];
             const uint16_t pattern = DitherTable[static_cast<size_t>(
                 rgb[0] / 20 * 169 + rgb[1] / 20 * 13 + rgb[2] / 20)];
             // top-left, bottom-left, top-right, bottom-right
@@ -234,10 +234,10 @@ key ESC
 // A 400 x 100 picture of sixteen distinct EGA colours in stripes: every index
 // takes a register of its own, so every map entry 0-15 is set when it is shown.
 std::vector<uint8_t> sixteenColourStripes() {
-    GifSpec sixteen;
+    GifDescription sixteen;
     sixteen.width = 400;
     sixteen.height = 100;
-    GifImageSpec stripes;
+    GifImageDescription stripes;
     stripes.width = sixteen.width;
     stripes.height = sixteen.height;
     for (int colour = 0; colour < 16; ++colour) {
@@ -257,12 +257,12 @@ TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
     ScratchDir dir("slides_background");
     dir.write("SIXTEEN.GIF", sixteenColourStripes());
 
-    GifSpec two;
+    GifDescription two;
     two.width = 400;
     two.height = 100;
     two.globalTable = {255, 0, 0, 255, 255, 255};
     two.backgroundIndex = 9;
-    GifImageSpec corner;
+    GifImageDescription corner;
     corner.width = 200;
     corner.height = 50;
     for (int i = 0; i < corner.width * corner.height; ++i)
@@ -301,11 +301,11 @@ TEST(SlideFile, BackgroundIndexBeyondTheTableLeavesTheRegistersAlone) {
 TEST(SlideFile, PixelIndexesBeyondTheTableShowAsIndexZero) {
     ScratchDir dir("slides_beyond_table");
     dir.write("SIXTEEN.GIF", sixteenColourStripes());
-    GifSpec two;
+    GifDescription two;
     two.width = 400;
     two.height = 100;
     two.globalTable = {255, 0, 0, 255, 255, 255};
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = two.width;
     image.height = two.height;
     // index 0, 1, then 9 and 5, which the two-colour table does not hold

@@ -10,8 +10,8 @@
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
 #include "platform/system_services.h"
-#include "shell/common/settings.h"
 #include "slides/sequence.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 inline constexpr const char* FixedDecodeResults[] = {
     "+Not a GIF File",

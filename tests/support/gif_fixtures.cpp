@@ -62,7 +62,7 @@ std::vector<int> codedRowOrder(int height, bool interlaced) {
 // The image's pixels in coded order; pixel vectors of another length than
 // width x height are coded as they stand (for fixtures with too much or too
 // little data).
-std::vector<uint8_t> codedPixels(const GifImageSpec& image) {
+std::vector<uint8_t> codedPixels(const GifImageDescription& image) {
     size_t expected = size_t{image.width} * image.height;
     if (!image.interlaced || image.pixels.size() != expected) {
         return image.pixels;
@@ -214,27 +214,27 @@ std::vector<uint8_t> entrySevenImageData() {
     return packedData(2, {{4, 3}, {6, 3}, {2, 3}, {3, 3}, {5, 4}});
 }
 
-std::vector<uint8_t> encodeGif(const GifSpec& spec) {
+std::vector<uint8_t> encodeGif(const GifDescription& description) {
     std::vector<uint8_t> out;
-    for (const char* at = spec.gif89a ? "GIF89a" : "GIF87a"; *at != 0; ++at) {
+    for (const char* at = description.gif89a ? "GIF89a" : "GIF87a"; *at != 0; ++at) {
         out.push_back(static_cast<uint8_t>(*at));
     }
-    putWord(out, spec.width);
-    putWord(out, spec.height);
-    size_t globalEntries = spec.globalTable.size() / 3;
+    putWord(out, description.width);
+    putWord(out, description.height);
+    size_t globalEntries = description.globalTable.size() / 3;
     std::vector<uint8_t> global;
     uint8_t screenFlags = 0;
     if (globalEntries > 0) {
-        global = paddedTable(spec.globalTable);
+        global = paddedTable(description.globalTable);
         int n = tableSizeField(globalEntries);
         screenFlags = static_cast<uint8_t>(0x80 | (n << 4) | n);
     }
     out.push_back(screenFlags);
-    out.push_back(spec.backgroundIndex);
+    out.push_back(description.backgroundIndex);
     out.push_back(0);
     out.insert(out.end(), global.begin(), global.end());
 
-    for (const GifImageSpec& image : spec.images) {
+    for (const GifImageDescription& image : description.images) {
         out.push_back(0x2C);
         putWord(out, image.left);
         putWord(out, image.top);
@@ -258,7 +258,7 @@ std::vector<uint8_t> encodeGif(const GifSpec& spec) {
                 : lzwImageData(coded, minCodeSizeFor(entries, coded), 255, true, image.endCode);
         out.insert(out.end(), data.begin(), data.end());
     }
-    if (spec.trailer) {
+    if (description.trailer) {
         out.push_back(0x3B);
     }
     return out;
@@ -312,20 +312,21 @@ std::vector<uint8_t> flatTable(const ColorMapObject* map) {
 
 } // namespace
 
-std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec) {
+std::vector<uint8_t> encodeWithGiflib(const GifDescription& description) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendOutput, &error);
     if (gif == nullptr) {
         throw std::runtime_error("EGifOpen failed");
     }
-    EGifSetGifVersion(gif, spec.gif89a);
-    ColorMapObject* global = spec.globalTable.empty() ? nullptr : makeColourMap(spec.globalTable);
+    EGifSetGifVersion(gif, description.gif89a);
+    ColorMapObject* global =
+        description.globalTable.empty() ? nullptr : makeColourMap(description.globalTable);
     int resolution = global != nullptr ? global->BitsPerPixel : 1;
-    bool ok = EGifPutScreenDesc(gif, spec.width, spec.height, resolution, spec.backgroundIndex,
-                                global) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, description.width, description.height, resolution,
+                                description.backgroundIndex, global) == GIF_OK;
     GifFreeMapObject(global);
-    for (const GifImageSpec& image : spec.images) {
+    for (const GifImageDescription& image : description.images) {
         if (!ok) {
             break;
         }
@@ -350,7 +351,7 @@ std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec) {
         throw std::runtime_error(
             "giflib could not encode the picture (every image needs a colour table)");
     }
-    if (!spec.trailer && !out.empty() && out.back() == 0x3B) {
+    if (!description.trailer && !out.empty() && out.back() == 0x3B) {
         out.pop_back();
     }
     return out;
@@ -388,16 +389,16 @@ GiflibPicture decodeWithGiflib(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> solidPicture(Rgb colour) {
-    GifSpec spec;
-    spec.width = 400;
-    spec.height = 100;
-    spec.globalTable = {colour.red, colour.green, colour.blue, 0, 0, 0};
-    GifImageSpec image;
-    image.width = spec.width;
-    image.height = spec.height;
-    image.pixels.assign(size_t{spec.width} * spec.height, 0);
-    spec.images.push_back(image);
-    return encodeGif(spec);
+    GifDescription description;
+    description.width = 400;
+    description.height = 100;
+    description.globalTable = {colour.red, colour.green, colour.blue, 0, 0, 0};
+    GifImageDescription image;
+    image.width = description.width;
+    image.height = description.height;
+    image.pixels.assign(size_t{description.width} * description.height, 0);
+    description.images.push_back(image);
+    return encodeGif(description);
 }
 
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct GifImageSpec {
+struct GifImageDescription {
     uint16_t left = 0;
     uint16_t top = 0;
     uint16_t width = 0;
@@ -24,22 +24,22 @@ struct GifImageSpec {
     std::vector<uint8_t> imageData;
 };
 
-struct GifSpec {
+struct GifDescription {
     uint16_t width = 0;
     uint16_t height = 0;
     // global colour table, 3 bytes an entry; empty: none (packed byte size bits 0)
     std::vector<uint8_t> globalTable;
     uint8_t backgroundIndex = 0;
     bool gif89a = false;
-    std::vector<GifImageSpec> images;
+    std::vector<GifImageDescription> images;
     // false leaves the 0x3B trailer off
     bool trailer = true;
 };
 
 // Our own encoder: a plain, well-formed stream (clear code first, end code, terminator).
-std::vector<uint8_t> encodeGif(const GifSpec& spec);
+std::vector<uint8_t> encodeGif(const GifDescription& description);
 // The same picture written by giflib's encoder.
-std::vector<uint8_t> encodeWithGiflib(const GifSpec& spec);
+std::vector<uint8_t> encodeWithGiflib(const GifDescription& description);
 
 struct GiflibImage {
     uint16_t left = 0, top = 0, width = 0, height = 0;

@@ -1,4 +1,4 @@
-// resolveFileSpec against a scratch drive C: holding a working directory, its
+// resolveFilePattern against a scratch drive C: holding a working directory, its
 // subdirectories and the fallback directory \gif\.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/power_on.h"
-#include "shell/common/file_spec.h"
+#include "viewer/file_pattern.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,7 @@ void touch(const fs::path& file) {
 
 // Drive C: is the scratch root; WORK holds the pictures, BARE holds nothing,
 // GIF is the fallback directory.
-class FileSpecTest : public testing::Test {
+class FilePatternTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         root = makeDriveRoot();
@@ -105,12 +105,12 @@ const TypedCase TypedCases[] = {
 };
 // clang-format on
 
-TEST_F(FileSpecTest, ResolvesEachTypedName) {
+TEST_F(FilePatternTest, ResolvesEachTypedName) {
     for (const TypedCase& row : TypedCases) {
         enter(row.cwd);
         char prefix[80] = "unchanged";
         char path[100] = {};
-        int result = resolveFileSpec(row.typed, prefix, path, row.extension);
+        int result = resolveFilePattern(row.typed, prefix, path, row.extension);
         std::string label = std::string(row.cwd) + " \"" + (row.typed ? row.typed : "(none)") +
                             "\" " + row.extension;
         EXPECT_EQ(result, row.result) << label;
@@ -124,7 +124,7 @@ TEST_F(FileSpecTest, ResolvesEachTypedName) {
 // A directory named without its separator has its name appended to the typed
 // directory; a deep enough one no longer fits the 80-byte prefix buffer of
 // the selection screen and must be refused, not written past the buffer.
-TEST_F(FileSpecTest, DirectoryTooDeepForThePrefixIsRefused) {
+TEST_F(FilePatternTest, DirectoryTooDeepForThePrefixIsRefused) {
     // The root separator, five levels of 9 characters and one of 11.
     std::string typed = "\\";
     fs::path host = root;
@@ -152,11 +152,11 @@ TEST_F(FileSpecTest, DirectoryTooDeepForThePrefixIsRefused) {
 
     // 2 + 65 + 11 + 1 = 79 characters and the NUL: just fits
     std::string fits = "C:" + typed + "LASTDIR.XYZ";
-    EXPECT_EQ(resolveFileSpec(fits.c_str(), prefix, path, ".gif"), 2);
+    EXPECT_EQ(resolveFilePattern(fits.c_str(), prefix, path, ".gif"), 2);
     EXPECT_EQ(std::string(prefix), fits + "\\");
 
     std::string tooDeep = "C:" + typed + "LASTDIRS.XYZ";
-    EXPECT_EQ(resolveFileSpec(tooDeep.c_str(), prefix, path, ".gif"), 0);
+    EXPECT_EQ(resolveFilePattern(tooDeep.c_str(), prefix, path, ".gif"), 0);
     EXPECT_EQ(std::string(buffers.guard, 8), "gggggggg");
 }
 

@@ -7,8 +7,8 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/power_on.h"
-#include "shell/common/error_report.h"
-#include "shell/common/settings.h"
+#include "viewer/error_report.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The wrapping decimal conversion shared by the -m option and the F2 prompt.
-#include "shell/common/decimal.h"
+#include "viewer/decimal.h"
 
 namespace {
 

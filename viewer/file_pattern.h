@@ -2,9 +2,9 @@
 // directory test, the fallback directory.
 #pragma once
 
-// Results of resolveFileSpec.
+// Results of resolveFilePattern.
 constexpr int ResolvedNothing = 0; // no match
 constexpr int ResolvedOneFile = 1; // one named file
 constexpr int ResolvedPattern = 2; // a pattern with at least one match
 
-int resolveFileSpec(const char* spec, char* prefix, char* path, const char* defaultExtension);
+int resolveFilePattern(const char* typed, char* prefix, char* path, const char* defaultExtension);

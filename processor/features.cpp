@@ -1,6 +1,6 @@
 // Built without any instruction set beyond the baseline, so that the answer
 // comes before any code that needs one runs.
-#include "raster/machine_features.h"
+#include "processor/features.h"
 
 bool machineHas(MachineFeature feature) {
 #if defined(__x86_64__) || defined(__i386__)

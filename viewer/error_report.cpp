@@ -1,11 +1,11 @@
 // Decode messages on the text screen, the return to text mode, and the exit
 // notice: the one normal way out of the program.
-#include "shell/common/error_report.h"
+#include "viewer/error_report.h"
 
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
-#include "shell/common/keys.h"
-#include "shell/common/settings.h"
+#include "viewer/keys.h"
+#include "viewer/settings.h"
 
 namespace {
 

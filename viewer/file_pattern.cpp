@@ -1,7 +1,7 @@
 // What the user typed as a file argument, made into a path or pattern: the typed drive, directory,
 // name and extension, the defaults for each, the directory test and the fallback directory \gif\ of
 // the same drive.
-#include "shell/common/file_spec.h"
+#include "viewer/file_pattern.h"
 
 #include <cstring>
 
@@ -161,7 +161,7 @@ int patternResult(const TypedParts& parts) {
 
 } // namespace
 
-int resolveFileSpec(const char* typed, char* prefix, char* path, const char* defaultExtension) {
+int resolveFilePattern(const char* typed, char* prefix, char* path, const char* defaultExtension) {
     TypedParts parts;
     if (typed == nullptr || typed[0] == '\0') {
         std::strcpy(parts.name, DefaultName);

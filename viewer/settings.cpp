@@ -1,5 +1,5 @@
 // The process-wide settings record and shared values of the entry flow.
-#include "shell/common/settings.h"
+#include "viewer/settings.h"
 
 ViewerSettings settings;
 char directoryPrefix[80] = {};
