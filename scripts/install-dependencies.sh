@@ -12,7 +12,8 @@ if [ "${1:-}" = demo ]; then
 else
     packages="$demo_packages git libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
 xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data evilwm clang-14 clang-format
-libclang-rt-14-dev desktop-file-utils man-db"
+libclang-rt-14-dev desktop-file-utils man-db librsvg2-bin bash-completion lintian
+mailcap"
 fi
 
 missing=""
@@ -28,6 +29,34 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     as_root="sudo"
 fi
+# Another package manager may hold apt's locks for minutes: on a fresh
+# machine the daily update and the unattended upgrade start at boot. apt
+# waits for the dpkg lock itself when given a timeout; for the lock of the
+# package lists it has no such option and gives up at once, so the update is
+# tried again while that lock is the reason, up to the same bound.
+lock_wait_seconds=900
+lists=/var/lib/apt/lists/
+eval "$(apt-config shell lists Dir::State::lists/d)"
+update_log=$(mktemp)
+trap 'rm -f "$update_log"' EXIT
+update_lists() {
+    waited=0
+    while :; do
+        if $as_root apt-get update 2>"$update_log"; then
+            cat "$update_log" >&2
+            return 0
+        fi
+        if ! grep -q "${lists}lock" "$update_log" || [ "$waited" -ge "$lock_wait_seconds" ]; then
+            cat "$update_log" >&2
+            return 1
+        fi
+        [ "$waited" -eq 0 ] && echo "Waiting for another package manager to release the package lists..." >&2
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
 echo "Installing:$missing"
-$as_root apt-get update
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends $missing
+update_lists
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends \
+    -o DPkg::Lock::Timeout=$lock_wait_seconds $missing
