@@ -13,6 +13,11 @@ scripts/check-layers.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+# What only root may do (CI runs as root): the install script waiting while
+# another package manager holds apt's locks, and the Debian package
+# installed with dpkg, run and removed again.
+tests/install_dependencies_test.sh build/tests/hold_lock
+tests/package_test.sh build --install
 
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan -j "$jobs"
