@@ -11,6 +11,7 @@
 
 // The host code is built into the vistrel executable only; the benchmark
 // compiles the files it measures here, as the host tests do.
+#include "host/ending_signals.cpp"
 #include "host/headless.cpp"
 #include "host/headless_capture.cpp"
 #include "host/headless_script.cpp"

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "host/arguments.h"
+#include "host/ending_signals.h"
 #include "host/headless.h"
+#include "host/messages.h"
 #include "host/sdl_host.h"
 #include "host/usage.h"
 #include "platform/power_on.h"
@@ -40,24 +42,26 @@ int main(int argc, char** argv) {
     // A reader that closes the pipe early (vistrel --help | head -1) leaves
     // the program's writes failing, not the program killed.
     std::signal(SIGPIPE, SIG_IGN);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            return printUsage() ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            return printVersion() ? 0 : 1;
-        }
+    switch (hostAnswer(argc, argv)) {
+    case HostAnswer::Help:
+        return printUsage() ? 0 : 1;
+    case HostAnswer::Version:
+        return printVersion() ? 0 : 1;
+    case HostAnswer::None:
+        break;
     }
     powerOnPc();
     if (!workingDirectoryKnown()) {
         return 1;
     }
-    std::vector<std::string> arguments;
-    if (!translateArguments(argc, argv, arguments)) {
-        return 1;
-    }
     const char* host = std::getenv("VISTREL_HOST");
     std::string choice = (host == nullptr || *host == '\0') ? "sdl" : host;
+    // The headless host has nothing to put back: a signal ends it at once.
+    endOnSignals(choice == "headless");
+    CommandLine line;
+    if (!prepareCommandLine(argc, argv, line)) {
+        return 1;
+    }
     if (choice == "headless") {
         if (!startHeadlessHost()) {
             return 2;
@@ -68,13 +72,14 @@ int main(int argc, char** argv) {
         }
     } else {
         std::fprintf(stderr, "vistrel: VISTREL_HOST=%s is not a host (sdl or headless)\n",
-                     choice.c_str());
+                     printable(choice).c_str());
         return 2;
     }
+    watchProgramMessages(line);
     std::vector<char*> vector;
-    for (std::string& argument : arguments) {
+    for (std::string& argument : line.arguments) {
         vector.push_back(argument.data());
     }
     vector.push_back(nullptr);
-    runVistrel(static_cast<int>(arguments.size()), vector.data());
+    runVistrel(static_cast<int>(line.arguments.size()), vector.data());
 }

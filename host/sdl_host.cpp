@@ -13,6 +13,7 @@
 #include "host/sdl_key_table.h"
 #include "host/sdl_present.h"
 #include "host/sdl_screenshot.h"
+#include "host/ending_signals.h"
 #include "host/sdl_title.h"
 #include "host/sdl_window.h"
 #include "host/timer_ticks.h"
@@ -156,6 +157,9 @@ void takeEvent(const SDL_Event& event) {
 }
 
 void takeEvents() {
+    // SIGINT, SIGTERM, SIGHUP: the window closed, the code says which
+    if (const int signal = pendingEndingSignal(); signal != 0)
+        exitProgram(128 + signal);
     SDL_Event event;
     while (sdl.pollEvent(&event) != 0)
         takeEvent(event);
@@ -322,6 +326,9 @@ bool openDisplay() {
                      error.c_str());
         return false;
     }
+    // The host handles the ending signals itself (host/ending_signals): SDL's
+    // own handlers would make them a close of the window, with exit code 0.
+    sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         sdl.setHint(SDL_HINT_VIDEODRIVER,

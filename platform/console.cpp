@@ -43,6 +43,13 @@ void copyToHost(const char* text, bool lineEnd) {
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
+    StandardOutput& output = emulatedPc.output;
+    output.partLine.append(text);
+    if (lineEnd) {
+        output.lastLine.swap(output.partLine);
+        output.partLine.clear();
+        output.lineUnanswered = true;
+    }
 }
 
 // The teletype output of one character at the cursor (CR, LF, BS, TAB, wrap

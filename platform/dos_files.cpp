@@ -112,6 +112,8 @@ DosHandle openFile(const char* path) {
         close(descriptor);
         return NoHandle;
     }
+    ++emulatedPc.handles.opens;
+    emulatedPc.handles.lastOpenedPath = path;
     if (hostHooks.fileOpened != nullptr) {
         hostHooks.fileOpened(path);
     }
@@ -177,6 +179,7 @@ TextStream openTextStream(const char* path) {
             }
             emulatedPc.handles.streams[slot] = TextStreamState{};
             emulatedPc.handles.streams[slot].handle = handle;
+            emulatedPc.handles.streams[slot].opensAtStart = emulatedPc.handles.opens;
             return static_cast<TextStream>(slot);
         }
     }
@@ -217,6 +220,11 @@ void rewindTextStream(TextStream stream) {
     state->length = 0;
     state->next = 0;
     state->ended = false;
+    const bool filesOpened = emulatedPc.handles.opens != state->opensAtStart;
+    state->opensAtStart = emulatedPc.handles.opens;
+    if (hostHooks.textStreamRewound != nullptr) {
+        hostHooks.textStreamRewound(filesOpened);
+    }
 }
 
 void closeTextStream(TextStream stream) {

@@ -1,10 +1,11 @@
 // Drive C: over a host directory. DOS sees every host name as an 8.3 name:
 // names that already are one keep it in upper case, every other one gets an
-// alias of six characters, a tilde and a number. A directory's names are
-// worked out when it is first read, in sorted host-name order after the true
-// 8.3 names have taken theirs, so that the same directory contents give the
-// same aliases on every run; they are kept for the whole run, and a file that
-// turns up later gets a name of its own, never one given out before.
+// alias made from its own long name (two characters, four hash digits, a
+// tilde and a number). A directory's names are worked out when it is first
+// read, in sorted host-name order after the true 8.3 names have taken theirs;
+// they are kept for the whole run, and a file that turns up later gets a name
+// of its own, never one given out before. Drive Z: is the host's: a
+// substitute for a deep directory of C:, or the files given one by one.
 #include "platform/dos_names.h"
 
 #include <algorithm>
@@ -24,8 +25,12 @@ namespace {
 
 constexpr size_t NameRoom = 8;
 constexpr size_t ExtensionRoom = 3;
-constexpr size_t AliasStemRoom = 6;
+// characters of the stem an alias keeps before its hash digits
+constexpr size_t AliasStemCharacters = 2;
 constexpr char DosSpecialCharacters[] = "!#$%&'()-@^_`{}~";
+// The host directory name under which drive Z:'s given files are kept: no
+// host path begins with it.
+constexpr char GivenFilesDirectory[] = "?given files";
 // A scan of a huge directory lets the host take its events this often.
 constexpr size_t EntriesBetweenPolls = 4096;
 
@@ -72,10 +77,32 @@ std::string aliasCharacters(const std::string& text) {
     return result;
 }
 
-// The first alias not given out in the directory. Names with the same six
-// first characters and extension share one sequence of numbers, and the
-// sequence goes on where it stopped, so that a directory of thousands of
-// such names costs no more than one of true 8.3 names.
+// Four hex digits that depend on the whole host name alone (FNV-1a, folded
+// to 16 bits).
+std::string nameHashDigits(const std::string& hostName) {
+    uint32_t hash = 2166136261U;
+    for (char c : hostName) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    const uint32_t folded = (hash >> 16) ^ (hash & 0xFFFFU);
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        digits += Hex[(folded >> shift) & 0xFU];
+    }
+    return digits;
+}
+
+// The alias of a long name: the first characters of its stem, four hex
+// digits of a hash of the whole host name, ~1 and the first three characters
+// of its extension (holiday photo 2024.gif becomes HO + four digits + ~1.GIF),
+// as long-name file systems name files past their first few collisions. So
+// the alias depends on the long name alone: other files coming or going
+// between runs never move it. Only when two names come to the same alias
+// (the same stem, extension and digits) does the later one, in sorted
+// host-name order, look further: ~2, ~3 ... Names sharing a stem share one
+// sequence of numbers that goes on where it stopped, so that even a
+// directory of many such collisions costs no search from ~1 for each.
 std::string makeAlias(const std::string& hostName, DirectoryNames& names) {
     std::string stripped =
         hostName.substr(std::min(hostName.find_first_not_of('.'), hostName.size()));
@@ -89,7 +116,8 @@ std::string makeAlias(const std::string& hostName, DirectoryNames& names) {
     if (base.empty()) {
         base.assign(1, '_');
     }
-    std::string stem = base.substr(0, AliasStemRoom) + "." + extension;
+    base = base.substr(0, AliasStemCharacters) + nameHashDigits(hostName);
+    std::string stem = base + "." + extension;
     unsigned& number = names.nextAliasNumber.try_emplace(stem, 1).first->second;
     for (;; ++number) {
         std::string tail(1, '~');
@@ -146,9 +174,17 @@ DirectoryNames& namesOf(const std::string& hostDirectory) {
 
 // Reads the directory, gives every name not seen before its DOS name, and
 // leaves the entries sorted by host name.
-bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
-    entries.clear();
-    ++emulatedPc.drive.directoryReads;
+// The given files of drive Z: that are still regular files.
+void listGivenFiles(std::vector<DosDirectoryEntry>& entries) {
+    for (const auto& [name, hostPath] : emulatedPc.drive.z.givenFiles) {
+        bool isDirectory = false;
+        if (entryKind(hostPath, isDirectory) && !isDirectory) {
+            entries.push_back({name, "", false});
+        }
+    }
+}
+
+bool readHostDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
     DIR* directory = opendir(hostDirectory.c_str());
     if (directory == nullptr) {
         return false;
@@ -167,6 +203,17 @@ bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEnt
         }
     }
     closedir(directory);
+    return true;
+}
+
+bool scanDirectory(const std::string& hostDirectory, std::vector<DosDirectoryEntry>& entries) {
+    entries.clear();
+    ++emulatedPc.drive.directoryReads;
+    if (hostDirectory == GivenFilesDirectory) {
+        listGivenFiles(entries);
+    } else if (!readHostDirectory(hostDirectory, entries)) {
+        return false;
+    }
     std::sort(entries.begin(), entries.end(),
               [](const DosDirectoryEntry& a, const DosDirectoryEntry& b) {
                   return a.hostName < b.hostName;
@@ -361,6 +408,13 @@ bool mountDriveC(const char* root) {
 }
 
 std::string hostChildPath(const std::string& hostDirectory, const std::string& name) {
+    if (hostDirectory == GivenFilesDirectory) {
+        for (const auto& [listed, hostPath] : emulatedPc.drive.z.givenFiles) {
+            if (listed == name) {
+                return hostPath;
+            }
+        }
+    }
     std::string path = hostDirectory == "/" ? std::string() : hostDirectory;
     return path.append(1, '/').append(name);
 }
@@ -413,16 +467,41 @@ bool matchesDosPattern(const std::string& pattern, const std::string& dosName) {
 
 bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
     std::string path = dosPath == nullptr ? "" : dosPath;
+    bool driveZ = false;
     if (path.size() >= 2 && path[1] == ':') {
-        if (upper(path[0]) != 'C') {
+        driveZ = upper(path[0]) == 'Z' && emulatedPc.drive.z.mounted;
+        if (upper(path[0]) != 'C' && !driveZ) {
             return false;
         }
         path.erase(0, 2);
     }
     bool absolute = !path.empty() && isSeparator(path[0]);
     std::vector<std::string> location;
+    // components of location that lie above the drive's root (drive Z:
+    // standing in for a directory of C:)
+    size_t floor = 0;
     bool onDrive = false;
-    if (!absolute && !currentDirectory(location, onDrive)) {
+    if (driveZ) {
+        const DriveZ& z = emulatedPc.drive.z;
+        if (z.hostDirectory.empty()) {
+            // The given files have no directories: a name in the drive's root.
+            const size_t first = std::min(path.find_first_not_of("\\/"), path.size());
+            const std::string name = path.substr(first);
+            if (name.find_first_of("\\/") != std::string::npos) {
+                return false;
+            }
+            resolved.hostDirectory = GivenFilesDirectory;
+            resolved.finalComponent = name;
+            resolved.inSubdirectory = false;
+            return true;
+        }
+        for (std::string& component : componentsBelowRoot(z.hostDirectory)) {
+            if (!component.empty()) {
+                location.push_back(std::move(component));
+            }
+        }
+        floor = location.size();
+    } else if (!absolute && !currentDirectory(location, onDrive)) {
         return false;
     }
     size_t start = 0;
@@ -441,7 +520,7 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
             continue;
         }
         if (component == "..") {
-            if (location.empty()) {
+            if (location.size() <= floor) {
                 return false;
             }
             location.pop_back();
@@ -454,7 +533,7 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
         location.push_back(entry.hostName);
     }
     resolved.hostDirectory = hostPathOf(location);
-    resolved.inSubdirectory = !location.empty();
+    resolved.inSubdirectory = location.size() > floor;
     return true;
 }
 
@@ -564,4 +643,26 @@ bool hostToDosPath(const std::string& hostPath, std::string& dosPath) {
     }
     dosPath.swap(joined);
     return true;
+}
+
+bool substituteDriveZ(const std::string& hostDirectory) {
+    bool directory = false;
+    if (!onDriveC(hostDirectory) || !entryKind(hostDirectory, directory) || !directory) {
+        return false;
+    }
+    emulatedPc.drive.z = DriveZ{};
+    emulatedPc.drive.z.mounted = true;
+    emulatedPc.drive.z.hostDirectory = hostDirectory;
+    return true;
+}
+
+void mountGivenFiles(const std::vector<std::pair<std::string, std::string>>& givenFiles) {
+    emulatedPc.drive.z = DriveZ{};
+    emulatedPc.drive.z.mounted = true;
+    emulatedPc.drive.z.givenFiles = givenFiles;
+    emulatedPc.drive.directories.erase(GivenFilesDirectory);
+}
+
+bool isGivenFilesDirectory(const std::string& hostDirectory) {
+    return hostDirectory == GivenFilesDirectory;
 }

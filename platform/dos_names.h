@@ -53,7 +53,8 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved);
 // missing.
 bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory);
 
-// An entry of a host directory: its path, without a doubled slash below "/".
+// An entry of a host directory: its path, without a doubled slash below "/"
+// (for drive Z:'s given files, the host path of the file listed so).
 std::string hostChildPath(const std::string& hostDirectory, const std::string& name);
 // The host directory above a host directory ("/" above a top-level one).
 std::string hostParentPath(const std::string& hostDirectory);
@@ -68,3 +69,16 @@ bool hostToDosPath(const std::string& hostPath, std::string& dosPath);
 // Power-on step: mounts drive C: on the host directory root; false when it is
 // not a directory.
 bool mountDriveC(const char* root);
+
+// Drive Z: as the host sets it up before the program starts (either, not
+// both). A substitute, as DOS's SUBST makes one, for a directory of drive C:
+// (an absolute host path below its root): Z:\ names it, so a picture nested
+// deeper than a DOS path reaches has a short path. False when it is not a
+// directory on drive C:.
+bool substituteDriveZ(const std::string& hostDirectory);
+// The files given one by one, as the one directory Z:\ of their own: each
+// listed under its name (unique among them) and read from its host path,
+// wherever that lies.
+void mountGivenFiles(const std::vector<std::pair<std::string, std::string>>& givenFiles);
+// The host directory a search of Z:\ reports while it holds the given files.
+bool isGivenFilesDirectory(const std::string& hostDirectory);

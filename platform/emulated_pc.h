@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_handle.h"
@@ -129,17 +130,33 @@ struct DirectoryNames {
     std::unordered_map<std::string, std::string> dosNameOf;
     // the other way: DOS name (upper case, NAME.EXT) to host name
     std::unordered_map<std::string, std::string> hostNameOf;
-    // next alias number to try for a stem (six characters, a dot, the
-    // extension), 1 on, so that giving an alias costs no search from ~1
+    // next alias number to try for a stem (two characters and four hash digits,
+    // a dot, the extension), 1 on, so that giving an alias costs no search from ~1
     std::unordered_map<std::string, unsigned> nextAliasNumber;
     // the directory has been read at least once
     bool scanned = false;
+};
+
+// Drive Z:, which the host sets up for one run: either a directory of drive
+// C: stood in for, as DOS's SUBST does (a picture nested deeper than a DOS
+// path reaches gets a short one), or the files given one by one on the
+// command line as one directory of their own.
+struct DriveZ {
+    // the drive is there
+    bool mounted = false;
+    // SUBST: the host directory on drive C: its root stands for; empty when
+    // the drive holds the given files
+    std::string hostDirectory;
+    // given files: the name each is listed under (unique) and its host path
+    std::vector<std::pair<std::string, std::string>> givenFiles;
 };
 
 // Drive C: over a host directory.
 struct DriveC {
     // host directory the drive stands on, no trailing slash ("" for /)
     std::string root;
+    // drive Z:, when the host has set it up
+    DriveZ z;
     // the names of every directory read so far, by host path
     std::unordered_map<std::string, DirectoryNames> directories;
     // host directory reads so far (benchmarks and tests count them)
@@ -192,6 +209,8 @@ struct TextStreamState {
     static constexpr size_t BufferBytes = 512;
     // the DOS handle read through, NoHandle while the slot is free
     DosHandle handle = NoHandle;
+    // FileHandles::opens when the stream was opened or last rewound
+    uint64_t opensAtStart = 0;
     // bytes read ahead of the caller
     std::array<uint8_t, BufferBytes> buffer = {};
     // bytes in the buffer and the next one to take, 0-512
@@ -209,6 +228,19 @@ struct FileHandles {
     static constexpr size_t StreamSlots = 4;
     std::array<OpenFile, Slots> files;
     std::array<TextStreamState, StreamSlots> streams;
+    // files opened so far, and the DOS path of the last one as the program gave it
+    uint64_t opens = 0;
+    std::string lastOpenedPath;
+};
+
+// What the program wrote to standard output, line by line, for the host's
+// own lines on standard error that name the host file behind a message.
+struct StandardOutput {
+    // the line being written, and the last one ended
+    std::string partLine;
+    std::string lastLine;
+    // lastLine was written after the program last read a key
+    bool lineUnanswered = false;
 };
 
 struct EmulatedPc {
@@ -229,6 +261,7 @@ struct EmulatedPc {
     DriveC drive;
     DirectorySearches searches;
     FileHandles handles;
+    StandardOutput output;
 };
 
 extern EmulatedPc emulatedPc;

@@ -166,6 +166,9 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
         }
         slot.matches.push_back(found);
     }
+    if (!isPlainName(want) && hostHooks.patternMatched != nullptr) {
+        hostHooks.patternMatched(slot.matches.size());
+    }
     std::memset(record->reserved, 0, sizeof record->reserved);
     record->reserved[0] = RecordMark0;
     record->reserved[1] = RecordMark1;

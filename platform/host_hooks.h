@@ -2,6 +2,7 @@
 // once at start; the program never knows which host runs it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct HostHooks {
@@ -28,6 +29,20 @@ struct HostHooks {
     // under way: a window host may take its events and redraw. Unlike poll it
     // never moves the clock, so headless runs stay as they are. May stay null.
     void (*answerWindow)() = nullptr;
+    // The program wrote this line to standard output and now reads a key: a
+    // message for the user (a picture that failed), which a host may repeat
+    // on standard error naming the host file. May stay null.
+    void (*messageAwaitsKey)(const char* line) = nullptr;
+    // The program ends with this code; line is the last line it wrote to
+    // standard output since it last read a key ("" for none). Called before
+    // programExit. May stay null.
+    void (*programEnds)(const char* line, int code) = nullptr;
+    // A directory search for a pattern found this many entries. May stay null.
+    void (*patternMatched)(size_t matches) = nullptr;
+    // A text stream was read to its end and rewound; filesOpened says whether
+    // any file was opened since it was opened or last rewound (a slide file's
+    // pass that reached no picture). May stay null.
+    void (*textStreamRewound)(bool filesOpened) = nullptr;
 };
 
 extern HostHooks hostHooks;

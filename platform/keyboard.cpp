@@ -75,6 +75,13 @@ uint16_t characterKeyCode(uint8_t character) {
 }
 
 uint16_t readKey() {
+    StandardOutput& output = emulatedPc.output;
+    if (output.lineUnanswered) {
+        output.lineUnanswered = false;
+        if (hostHooks.messageAwaitsKey != nullptr) {
+            hostHooks.messageAwaitsKey(output.lastLine.c_str());
+        }
+    }
     while (keyBufferEmpty()) {
         if (hostHooks.waitForKey == nullptr) {
             // No host to type anything (a tool linking the program alone):

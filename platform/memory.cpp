@@ -41,6 +41,10 @@ uint8_t* allocateParagraphs(uint16_t paragraphs) {
 }
 
 void exitProgram(int code) {
+    if (hostHooks.programEnds != nullptr) {
+        const StandardOutput& output = emulatedPc.output;
+        hostHooks.programEnds(output.lineUnanswered ? output.lastLine.c_str() : "", code);
+    }
     if (hostHooks.programExit != nullptr) {
         hostHooks.programExit(code);
     }

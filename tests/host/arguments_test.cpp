@@ -49,38 +49,38 @@ TEST_F(Arguments, HostPathsTurnIntoDosPaths) {
     };
     // The working directory is My Pictures, below the root.
     const Case cases[] = {
-        {base + "/My Pictures/Summer Holiday.gif", "\\MYPICT~1\\SUMMER~1.GIF"},
-        {base + "/My Pictures/rose.gif", "\\MYPICT~1\\ROSE.GIF"},
-        {base + "/My Pictures/", "\\MYPICT~1\\"},
-        {base + "/My Pictures/old", "\\MYPICT~1\\OLD"},
-        {base + "/My Pictures/*.gif", "\\MYPICT~1\\*.gif"},
-        {base + "/My Pictures/not yet.gif", "\\MYPICT~1\\not yet.gif"},
+        {base + "/My Pictures/Summer Holiday.gif", "\\MYC2A9~1\\SU1CF5~1.GIF"},
+        {base + "/My Pictures/rose.gif", "\\MYC2A9~1\\ROSE.GIF"},
+        {base + "/My Pictures/", "\\MYC2A9~1\\"},
+        {base + "/My Pictures/old", "\\MYC2A9~1\\OLD"},
+        {base + "/My Pictures/*.gif", "\\MYC2A9~1\\*.gif"},
+        {base + "/My Pictures/not yet.gif", "\\MYC2A9~1\\not yet.gif"},
         {base + "/Missing Dir/rose.gif", "\\Missing Dir\\rose.gif"},
-        {base + "//My Pictures/./old/../rose.gif", "\\MYPICT~1\\ROSE.GIF"},
+        {base + "//My Pictures/./old/../rose.gif", "\\MYC2A9~1\\ROSE.GIF"},
         {base, "\\"},
         {"@" + base + "/show.sld", "@\\SHOW.SLD"},
         {"@" + base + "/show", "@\\show"},
-        {"Summer Holiday.gif", "SUMMER~1.GIF"},
-        {"./Summer Holiday.gif", "SUMMER~1.GIF"},
-        {"caf\xc3\xa9.gif", "CAF_~1.GIF"},
-        {"./caf\xc3\xa9.gif", "CAF_~1.GIF"},
-        {"raw\xe9.gif", "RAW_~1.GIF"},
+        {"Summer Holiday.gif", "SU1CF5~1.GIF"},
+        {"./Summer Holiday.gif", "SU1CF5~1.GIF"},
+        {"caf\xc3\xa9.gif", "CA9109~1.GIF"},
+        {"./caf\xc3\xa9.gif", "CA9109~1.GIF"},
+        {"raw\xe9.gif", "RA74AB~1.GIF"},
         {"rose.gif", "ROSE.GIF"},
         {"old", "OLD"},
         {"old/", "OLD\\"},
         {".", ".\\"},
         {"./", ".\\"},
         {"..", "..\\"},
-        {"../Old Scans", "..\\OLDSCA~1"},
-        {"../Old Scans/WALL.GIF", "..\\OLDSCA~1\\WALL.GIF"},
-        {"../Old Scans/*.GIF", "..\\OLDSCA~1\\*.GIF"},
+        {"../Old Scans", "..\\OLB858~1"},
+        {"../Old Scans/WALL.GIF", "..\\OLB858~1\\WALL.GIF"},
+        {"../Old Scans/*.GIF", "..\\OLB858~1\\*.GIF"},
         {"old/../rose.gif", "ROSE.GIF"},
         {"old/new picture.gif", "OLD\\new picture.gif"},
-        {"@../my show.sld", "@..\\MYSHOW~1.SLD"},
+        {"@../my show.sld", "@..\\MY66E9~1.SLD"},
         {"@../show", "@..\\show"},
-        {"-v", "-v"},
-        {"/v", "/v"},
-        {"/m18", "/m18"},
+        {"-v", ".\\-v"},
+        {"/v", "refused"},
+        {base + "/m18", "\\m18"},
         {"rose", "rose"},
         {"*.gif", "*.gif"},
         {"sub\\INSUB.GIF", "sub\\INSUB.GIF"},
@@ -106,35 +106,96 @@ TEST_F(Arguments, RelativeHostPathsNeedTheWorkingDirectoryOnDriveC) {
     EXPECT_EQ(translated, "rose.gif");
 }
 
-TEST_F(Arguments, SeveralFileArgumentsAreNamedOnceOnStandardError) {
+// The program's vector and what the host keeps, from one command line.
+CommandLine prepared(std::vector<std::string> words, bool& accepted, std::string& said) {
+    words.insert(words.begin(), "vistrel");
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    CommandLine line;
+    testing::internal::CaptureStderr();
+    accepted = prepareCommandLine(static_cast<int>(words.size()), argv.data(), line);
+    said = testing::internal::GetCapturedStderr();
+    return line;
+}
+
+TEST_F(Arguments, OptionsAreReadByTheProgramsGrammarAndTheRestArePaths) {
+    std::ofstream(root / "My Pictures" / "-dash.gif") << "x";
+    std::ofstream(root / "My Pictures" / "-vacation") << "x";
+    struct Case {
+        std::vector<std::string> words;
+        // the program's arguments after its name
+        std::vector<std::string> handed;
+    };
+    const Case cases[] = {
+        {{"-v", "rose.gif"}, {"-v", "ROSE.GIF"}},
+        {{"/V", "/m18", "-m-1", "-vga", "-x"}, {"/V", "/m18", "-m-1", "-vga", "-x"}},
+        {{"./-dash.gif"}, {".\\-DASH.GIF"}},
+        {{"-dash.gif"}, {".\\-DASH.GIF"}},
+        {{"-vacation"}, {".\\-V3F5F~1"}},
+        {{"-typo.gif"}, {".\\-typo.gif"}},
+        {{root.string() + "/garbage.gif"}, {"\\garbage.gif"}},
+        {{"--", "-v"}, {".\\-v"}},
+        {{"-t", "--", "-dash.gif"}, {"-t", ".\\-DASH.GIF"}},
+        {{"rose.gif", "-v"}, {"ROSE.GIF"}},
+    };
+    for (const Case& c : cases) {
+        bool accepted = false;
+        std::string said;
+        CommandLine line = prepared(c.words, accepted, said);
+        std::string label;
+        for (const std::string& word : c.words) {
+            label += " [" + word + "]";
+        }
+        EXPECT_TRUE(accepted) << label << said;
+        EXPECT_EQ(std::vector<std::string>(line.arguments.begin() + 1, line.arguments.end()),
+                  c.handed)
+            << label;
+    }
+}
+
+TEST_F(Arguments, SeveralFilesBecomeTheListOfDriveZ) {
     std::string first = root.string() + "/My Pictures/rose.gif";
-    std::string second = root.string() + "/My Pictures/Summer Holiday.gif";
-    char* one[] = {const_cast<char*>("vistrel"), const_cast<char*>("-v"), first.data(), nullptr};
-    char* two[] = {const_cast<char*>("vistrel"), first.data(), second.data(),
-                   const_cast<char*>("-t"), nullptr};
-
-    std::vector<std::string> translated;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(translateArguments(3, one, translated));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(translated, (std::vector<std::string>{"vistrel", "-v", "\\MYPICT~1\\ROSE.GIF"}));
-
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(translateArguments(4, two, translated));
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(translated.size(), 4U);
-    EXPECT_NE(said.find("only the first of 2 files"), std::string::npos) << said;
-    EXPECT_NE(said.find("quote a pattern"), std::string::npos) << said;
+    bool accepted = false;
+    std::string said;
+    CommandLine line = prepared({"-v", first, "../Old Scans/WALL.GIF", "gone.gif", "-t"},
+                                accepted, said);
+    ASSERT_TRUE(accepted) << said;
+    EXPECT_EQ(line.arguments, (std::vector<std::string>{"vistrel", "-v", "Z:\\*.*"}));
+    EXPECT_EQ(line.filesGiven, 3);
+    EXPECT_EQ(line.filesLeftOut, 1);
+    EXPECT_NE(said.find("gone.gif: no such file"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
-    char* outside[] = {const_cast<char*>("vistrel"), first.data(),
-                       const_cast<char*>("/var/tmp/x.gif"), nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(translateArguments(3, outside, translated));
-    said = testing::internal::GetCapturedStderr();
+    line = prepared({first, "/var/tmp/x.gif"}, accepted, said);
+    EXPECT_FALSE(accepted);
     EXPECT_NE(said.find("/var/tmp/x.gif"), std::string::npos) << said;
     EXPECT_NE(said.find("VISTREL_ROOT=" + root.string()), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(Arguments, AWorkingDirectoryOutsideDriveCTakesOnlyAbsolutePaths) {
+    fs::current_path(root.parent_path());
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{}, {"-v"}, {"rose.gif"}, {"@show"}}) {
+        bool accepted = true;
+        std::string said;
+        prepared(words, accepted, said);
+        EXPECT_FALSE(accepted) << (words.empty() ? "no argument" : words.back());
+        EXPECT_NE(said.find("working directory"), std::string::npos) << said;
+    }
+    bool accepted = false;
+    std::string said;
+    prepared({root.string() + "/show.sld"}, accepted, said);
+    EXPECT_TRUE(accepted) << said;
+    // What cannot be an option is a path: a top-level one outside the root is refused.
+    for (const char* path : {"/garbage.gif", "/vistrel-typo"}) {
+        prepared({path}, accepted, said);
+        EXPECT_FALSE(accepted) << path;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+    }
 }
 
 } // namespace

@@ -121,18 +121,18 @@ TEST_F(DriveC, HostNamesGetStableUniqueEightThreeNames) {
         dosNameOf[entry.hostName] = entry.dosName;
     }
     const std::map<std::string, std::string> expected = {
-        {".hidden.gif", "HIDDEN~1.GIF"},
+        {".hidden.gif", "HI34B1~1.GIF"},
         {"LOGO.GIF", "LOGO.GIF"},
-        {"Logo.gif", "LOGO~1.GIF"},
-        {"My Holiday 2.gif", "MYHOLI~2.GIF"},
-        {"My Holiday.gif", "MYHOLI~3.GIF"},
+        {"Logo.gif", "LO6D6E~1.GIF"},
+        {"My Holiday 2.gif", "MYFFBB~1.GIF"},
+        {"My Holiday.gif", "MYC3EF~1.GIF"},
         {"README", "README"},
-        {"Sub Dir", "SUBDIR~1"},
+        {"Sub Dir", "SUE389~1"},
         {"gif", "GIF"},
         {"myholi~1.gif", "MYHOLI~1.GIF"},
         {"rose.gif", "ROSE.GIF"},
-        {"verylongname.gif", "VERYLO~1.GIF"},
-        {"x.y.z.gif", "XYZ~1.GIF"},
+        {"verylongname.gif", "VEE957~1.GIF"},
+        {"x.y.z.gif", "XY4FDD~1.GIF"},
     };
     EXPECT_EQ(dosNameOf, expected);
 
@@ -191,17 +191,17 @@ TEST(DosNames, ShortNamesAndPatterns) {
 
 TEST_F(DriveC, SearchGivesOrdinaryFilesInHostNameOrder) {
     EXPECT_EQ(names(search("*.GIF", 0)),
-              (std::vector<std::string>{"LOGO.GIF", "LOGO~1.GIF", "MYHOLI~2.GIF", "MYHOLI~3.GIF",
-                                        "MYHOLI~1.GIF", "ROSE.GIF", "VERYLO~1.GIF", "XYZ~1.GIF"}))
+              (std::vector<std::string>{"LOGO.GIF", "LO6D6E~1.GIF", "MYFFBB~1.GIF", "MYC3EF~1.GIF",
+                                        "MYHOLI~1.GIF", "ROSE.GIF", "VEE957~1.GIF", "XY4FDD~1.GIF"}))
         << "attribute 0: no directories, no dot-files";
     std::vector<Found> withDirectories = search("*.*", AttributeDirectory);
     EXPECT_EQ(names(withDirectories).size(), 11U) << "directories added, still no hidden file";
     auto subDir = std::find_if(withDirectories.begin(), withDirectories.end(),
-                               [](const Found& f) { return f.name == "SUBDIR~1"; });
+                               [](const Found& f) { return f.name == "SUE389~1"; });
     ASSERT_NE(subDir, withDirectories.end());
     EXPECT_EQ(subDir->attribute & AttributeDirectory, AttributeDirectory);
     EXPECT_EQ(names(search("*.*", AttributeHidden)).size(), 10U);
-    EXPECT_EQ(search("HIDDEN~1.GIF", AttributeHidden).at(0).attribute & AttributeHidden,
+    EXPECT_EQ(search("HI34B1~1.GIF", AttributeHidden).at(0).attribute & AttributeHidden,
               AttributeHidden);
     EXPECT_EQ(search("ROSE.GIF", 0).at(0).size, 8U);
     EXPECT_TRUE(search("*.BMP", 0).empty());
@@ -209,9 +209,9 @@ TEST_F(DriveC, SearchGivesOrdinaryFilesInHostNameOrder) {
 }
 
 TEST_F(DriveC, SubdirectoriesBeginWithDotEntriesOnlyWhenDirectoriesAreAsked) {
-    EXPECT_EQ(names(search("SUBDIR~1\\*.*", AttributeDirectory)),
-              (std::vector<std::string>{".", "..", "DEEPPI~1.GIF", "INNER"}));
-    EXPECT_EQ(names(search("subdir~1/*.*", 0)), (std::vector<std::string>{"DEEPPI~1.GIF"}));
+    EXPECT_EQ(names(search("SUE389~1\\*.*", AttributeDirectory)),
+              (std::vector<std::string>{".", "..", "DEFC11~1.GIF", "INNER"}));
+    EXPECT_EQ(names(search("sue389~1/*.*", 0)), (std::vector<std::string>{"DEFC11~1.GIF"}));
     std::vector<std::string> rootNames = names(search("C:\\*.*", AttributeDirectory));
     EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), ".."), 0)
         << "the root has no dot entries";
@@ -222,11 +222,11 @@ TEST_F(DriveC, SearchesRunSideBySide) {
     FindRecord outer;
     FindRecord inner;
     ASSERT_EQ(findFirst("*.GIF", 0, &outer), 0);
-    ASSERT_EQ(findFirst("SUBDIR~1\\INNER\\*.GIF", 0, &inner), 0);
+    ASSERT_EQ(findFirst("SUE389~1\\INNER\\*.GIF", 0, &inner), 0);
     EXPECT_STREQ(inner.name, "A.GIF");
     EXPECT_EQ(findNext(&inner), 18);
     ASSERT_EQ(findNext(&outer), 0);
-    EXPECT_STREQ(outer.name, "LOGO~1.GIF");
+    EXPECT_STREQ(outer.name, "LO6D6E~1.GIF");
 }
 
 TEST_F(DriveC, RecordCarriesTheModificationTimeHeldToTheDosRange) {
@@ -273,16 +273,16 @@ TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
     expectOpens({
         {"ROSE.GIF", "rose.gif"},
         {"rose.gif", "rose.gif"},
-        {"MYHOLI~3.GIF", "My Holiday.gif"},
+        {"MYC3EF~1.GIF", "My Holiday.gif"},
         {"myholi~1.gif", "myholi~1.gif"},
-        {"C:\\SUBDIR~1\\DEEPPI~1.GIF", "deep"},
-        {"c:/subdir~1/inner/a.gif", "inner"},
-        {"\\SUBDIR~1\\INNER\\..\\DEEPPI~1.GIF", "deep"},
-        {".\\SUBDIR~1\\.\\INNER\\A.GIF", "inner"},
+        {"C:\\SUE389~1\\DEFC11~1.GIF", "deep"},
+        {"c:/sue389~1/inner/a.gif", "inner"},
+        {"\\SUE389~1\\INNER\\..\\DEFC11~1.GIF", "deep"},
+        {".\\SUE389~1\\.\\INNER\\A.GIF", "inner"},
         {"My Holiday.gif", nullptr},
         {"ROSE.GIF.", nullptr},
         {"MISSING.GIF", nullptr},
-        {"SUBDIR~1", nullptr},
+        {"SUE389~1", nullptr},
         {"D:\\ROSE.GIF", nullptr},
         {"..\\ROSE.GIF", nullptr},
         {"*.GIF", nullptr},
@@ -292,7 +292,7 @@ TEST_F(DriveC, OpeningReachesTheHostFileByEveryFormOfItsDosPath) {
 
 TEST_F(DriveC, RelativePathsStartAtTheHostWorkingDirectory) {
     fs::current_path(root / "Sub Dir");
-    DosHandle handle = openFile("DEEPPI~1.GIF");
+    DosHandle handle = openFile("DEFC11~1.GIF");
     EXPECT_EQ(readAll(handle), "deep");
     closeFile(handle);
     handle = openFile("..\\ROSE.GIF");
@@ -301,37 +301,73 @@ TEST_F(DriveC, RelativePathsStartAtTheHostWorkingDirectory) {
     EXPECT_EQ(names(search("*.*", AttributeDirectory)).front(), ".");
 }
 
-TEST_F(DriveC, ListedAliasesKeepTheirFilesWhileFilesComeAndGo) {
-    ASSERT_EQ(names(search("MYHOLI~*.GIF", 0)),
-              (std::vector<std::string>{"MYHOLI~2.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF"}));
-    // Sorted first, "My Holiday 1.gif" would take ~2 on a fresh run; this
-    // run has given ~2 out already, so it gets a number never used.
+TEST_F(DriveC, AliasesDependOnTheirLongNameAloneFromRunToRun) {
+    std::map<std::string, std::string> before;
+    std::vector<DosDirectoryEntry> entries;
+    ASSERT_TRUE(listDosDirectory(root.string(), entries));
+    for (const DosDirectoryEntry& entry : entries) {
+        before[entry.hostName] = entry.dosName;
+    }
+    // Files come and go between two runs: every file that stays keeps its alias.
     write("My Holiday 1.gif", "newcomer");
+    write("holiday-aaa.gif", "newcomer");
+    write("AAAA long name.gif", "newcomer");
     fs::remove(root / "My Holiday 2.gif");
-    write("My Holiday 3.gif", "another");
-    EXPECT_EQ(
-        names(search("MYHOLI~*.GIF", 0)),
-        (std::vector<std::string>{"MYHOLI~4.GIF", "MYHOLI~5.GIF", "MYHOLI~3.GIF", "MYHOLI~1.GIF"}));
+    fs::remove(root / "verylongname.gif");
+    powerOnPc();
+    ASSERT_TRUE(listDosDirectory(root.string(), entries));
+    size_t kept = 0;
+    for (const DosDirectoryEntry& entry : entries) {
+        auto earlier = before.find(entry.hostName);
+        if (earlier != before.end()) {
+            EXPECT_EQ(entry.dosName, earlier->second) << entry.hostName;
+            ++kept;
+        }
+    }
+    EXPECT_EQ(kept, before.size() - 2);
+}
+
+// "My Holiday 184.gif", "My Holiday 281.gif" and "My Holiday 26800.gif" share
+// their stem's first characters, extension and hash digits (MY157D): only
+// such names look at each other, in sorted host-name order.
+TEST_F(DriveC, AliasesThatCollideTakeTheNextNumbers) {
+    write("My Holiday 281.gif", "281");
+    write("My Holiday 184.gif", "184");
+    ASSERT_EQ(names(search("MY157D~*.GIF", 0)),
+              (std::vector<std::string>{"MY157D~1.GIF", "MY157D~2.GIF"}));
+    expectOpens({{"MY157D~1.GIF", "184"}, {"MY157D~2.GIF", "281"}});
+    // Within the run a name given out keeps its file; a newcomer never
+    // takes it, also when its file goes.
+    fs::remove(root / "My Holiday 184.gif");
+    write("My Holiday 26800.gif", "26800");
+    EXPECT_EQ(names(search("MY157D~*.GIF", 0)),
+              (std::vector<std::string>{"MY157D~3.GIF", "MY157D~2.GIF"}));
     expectOpens({
-        {"MYHOLI~3.GIF", "My Holiday.gif"},
-        {"MYHOLI~4.GIF", "newcomer"},
-        {"MYHOLI~5.GIF", "another"},
-        {"MYHOLI~2.GIF", nullptr}, // its file is gone, and no other file takes its name
+        {"MY157D~1.GIF", nullptr},
+        {"MY157D~2.GIF", "281"},
+        {"MY157D~3.GIF", "26800"},
     });
     // Names known cost no reading of the directory; one not known yet does.
-    closeFile(openFile("SUBDIR~1\\DEEPPI~1.GIF"));
+    closeFile(openFile("SUE389~1\\DEFC11~1.GIF"));
     const uint64_t reads = emulatedPc.drive.directoryReads;
-    for (const char* known : {"MYHOLI~3.GIF", "SUBDIR~1\\DEEPPI~1.GIF", "ROSE.GIF", "LOGO~1.GIF"}) {
+    for (const char* known : {"MY157D~2.GIF", "SUE389~1\\DEFC11~1.GIF", "ROSE.GIF", "LO6D6E~1.GIF"}) {
         closeFile(openFile(known));
     }
     EXPECT_EQ(emulatedPc.drive.directoryReads, reads);
-    closeFile(openFile("MYHOLI~9.GIF"));
+    closeFile(openFile("MY157D~9.GIF"));
     EXPECT_EQ(emulatedPc.drive.directoryReads, reads + 1);
     // A file put back under its old host name gets its old name back.
-    write("My Holiday 2.gif", "back");
-    DosHandle handle = openFile("MYHOLI~2.GIF");
-    EXPECT_EQ(readAll(handle), "back");
-    closeFile(handle);
+    write("My Holiday 184.gif", "back");
+    expectOpens({{"MY157D~1.GIF", "back"}});
+    // A true 8.3 name that looks like an alias keeps it: the long names move on.
+    write("my157d~1.gif", "real");
+    powerOnPc();
+    expectOpens({
+        {"MY157D~1.GIF", "real"},
+        {"MY157D~2.GIF", "back"},
+        {"MY157D~3.GIF", "26800"},
+        {"MY157D~4.GIF", "281"},
+    });
 }
 
 TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
@@ -340,7 +376,7 @@ TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
     write("caf\xc3\xa9.gif", "accent");
     expectOpens({
         {"sunset-beach.GIF", "sunset"},
-        {"SUNSET~1.GIF", "sunset"},
+        {"SU9449~1.GIF", "sunset"},
         {"IMG_2024_0001.gif", "img"},
         {"caf\xc3\xa9.gif", "accent"},
         {"verylongname.gif", "verylongname.gif"},
@@ -348,12 +384,12 @@ TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
         {"SUNSET-BEACH.GIF", nullptr},          // the host name exactly, as Linux reads it
         {"sunset-b.GIF", nullptr},              // what DOS would read of it names nothing
     });
-    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
-    EXPECT_EQ(names(search("verylongname.gif", 0)), (std::vector<std::string>{"VERYLO~1.GIF"}));
+    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SU9449~1.GIF"}));
+    EXPECT_EQ(names(search("verylongname.gif", 0)), (std::vector<std::string>{"VEE957~1.GIF"}));
     EXPECT_EQ(names(search("ROSEBUSH1.GIF", 0)).size(), 0U);
     // With a file under what DOS reads of the long name, each name keeps its file.
     write("SUNSET-B.GIF", "cut");
-    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SUNSET~1.GIF"}));
+    EXPECT_EQ(names(search("sunset-beach.GIF", 0)), (std::vector<std::string>{"SU9449~1.GIF"}));
     EXPECT_EQ(names(search("sunset-beachy.GIF", 0)), (std::vector<std::string>{"SUNSET-B.GIF"}));
     write("ROSEBUSH.GIF", "bush");
     EXPECT_EQ(names(search("rosebush1.gif", 0)), (std::vector<std::string>{"ROSEBUSH.GIF"}))
@@ -361,8 +397,8 @@ TEST_F(DriveC, LongHostNamesWithoutBlanksAreReachedAsTheyAre) {
 }
 
 TEST_F(DriveC, PowerOnStartsWithNoFileSearchOrNameOfTheRunBefore) {
-    ASSERT_EQ(names(search("MYHOLI~*.GIF", 0)).size(), 3U);
-    write("My Holiday 1.gif", "newcomer");
+    ASSERT_EQ(names(search("MY*.GIF", 0)).size(), 3U);
+    write("My Holiday 184.gif", "184");
     DosHandle handle = openFile("ROSE.GIF");
     ASSERT_NE(handle, NoHandle);
     TextStream stream = openTextStream("README");
@@ -377,8 +413,8 @@ TEST_F(DriveC, PowerOnStartsWithNoFileSearchOrNameOfTheRunBefore) {
     EXPECT_FALSE(readTextLine(stream, line, sizeof line)) << "streams are closed";
     EXPECT_EQ(findNext(&record), 18) << "searches are forgotten";
     // A fresh run names the directory as it now stands.
-    handle = openFile("MYHOLI~2.GIF");
-    EXPECT_EQ(readAll(handle), "newcomer");
+    handle = openFile("MY157D~1.GIF");
+    EXPECT_EQ(readAll(handle), "184");
     closeFile(handle);
 }
 
