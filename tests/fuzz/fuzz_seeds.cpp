@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         writeFileBytes(gifs / (name + "-cut.gif"), bytes);
     }
     for (const char* typed :
-         {"", "A", "a.gif", "*.*", "gif\\", "C:", "C:\\gif\\*.g?f", "HOLIDA~1\\LONGNA~1.GIF",
+         {"", "A", "a.gif", "*.*", "gif\\", "C:", "C:\\gif\\*.g?f", "HO5A5F~1\\LOB504~1.GIF",
           "..\\..\\etc", "x.", "@show", "C:/Holiday Pictures/sub.dir", "????????.???"}) {
         std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(typed)))) << typed;
     }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         const char* const shows[] = {
             "A\r\n-d3\r\ngif\\\r\n-d-1\r\n*.gif\r\n",
             "a.gif, b.gif\n-d 5\n-D5\n-Q\n-\n-q\n",
-            "C:\\gif\\*.g?f\nHOLIDA~1\\\n\"Holiday Pictures\"\n..\\..\\x\n-d99999\n",
+            "C:\\gif\\*.g?f\nHO5A5F~1\\\n\"Holiday Pictures\"\n..\\..\\x\n-d99999\n",
             "\t  ,\n\n\r\n-x\n-e\n@show\nC:\nx.\n????????.???\n",
             "0123456789012345678901234567890123456789012345678901234567890123456789"
             "0123456789012345678901234567890123456789\nA\n",

@@ -74,7 +74,10 @@ TEST_F(Headless, TheMessageScreenIsCapturedAndTheScriptRunsOut) {
     EXPECT_EQ(result.exitCode, 3) << result.standardError;
     EXPECT_NE(result.standardError.find("script ran out"), std::string::npos)
         << result.standardError;
-    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1);
+    // the host's line naming the file, then the end of the script
+    EXPECT_EQ(result.standardError.rfind("vistrel: junk.gif: not a GIF file\n", 0), 0U)
+        << result.standardError;
+    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 2);
     EXPECT_NE(result.standardOutput.find("Not a GIF File"), std::string::npos);
     TextCapture text = readJsonCapture(work / "message.json");
     EXPECT_EQ(text.mode, 2);

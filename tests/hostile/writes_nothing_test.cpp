@@ -161,7 +161,7 @@ TEST(WritesNothing, SessionsLeaveTheTreeAsItWas) {
         {"a slide file of junk",
          {"@junk"},
          "wait 200\nkey SPACE\nwait 200\nkey SPACE\nwait 200\nkey ESC\nidle\nkey ESC\nidle\n"},
-        {"one named picture", {"LONGNA~1.GIF"}, "idle\nhold lshift 40\nidle\nkey ESC\nidle\n"},
+        {"one named picture", {"LO892B~1.GIF"}, "idle\nhold lshift 40\nidle\nkey ESC\nidle\n"},
         {"a bad file", {"BAD.GIF"}, "idle\ncapture CAPTURES/bad.json\nkey ESC\nidle\n"},
     };
     for (const Session& session : sessions) {

@@ -65,14 +65,15 @@ TEST(ChangingDirectory, AListThatIsEmptyWhenBuiltEndsAsNoMatchDoes) {
 TEST(ChangingDirectory, AListedAliasKeepsItsFileWhenAFileIsAdded) {
     ScratchRun run("adding");
     fs::path side = makeScratchDirectory("adding_side");
-    writeFileBytes(run / "my holiday b.gif", encodeGif(solid(255, 0, 0)));
+    writeFileBytes(run / "My Holiday 281.gif", encodeGif(solid(255, 0, 0)));
     writeFileBytes(run / "ROSE.GIF", encodeGif(solid(255, 255, 255)));
     writeFileBytes(side / "green.gif", encodeGif(solid(0, 255, 0)));
-    // Sorted first, "my holiday a.gif" would be MYHOLI~1.GIF on a fresh run.
-    // Added at any read after the list's, it must not take the listed alias.
+    // "My Holiday 184.gif" has the same alias stem and hash digits, and
+    // sorted first it would be MY157D~1.GIF on a fresh run. Added at any read
+    // after the list's, it must not take the listed alias.
     Settings settings = changing(run, side / "reads.txt", 3);
     settings.push_back({"SHIM_ADD_FROM", (side / "green.gif").string()});
-    settings.push_back({"SHIM_ADD_AS", "my holiday a.gif"});
+    settings.push_back({"SHIM_ADD_AS", "My Holiday 184.gif"});
     const std::string shown = (side / "shown.json").string();
     const std::string list = (side / "list.json").string();
     run.run({"*.gif"},
@@ -80,9 +81,9 @@ TEST(ChangingDirectory, AListedAliasKeepsItsFileWhenAFileIsAdded) {
                 "\nkey SPACE\nidle\nkey ESC\n",
             settings);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.standardError;
-    EXPECT_NE(readJsonCapture(list).rowBytes(1).find("MYHOLI~1.GIF"), std::string::npos)
+    EXPECT_NE(readJsonCapture(list).rowBytes(1).find("MY157D~1.GIF"), std::string::npos)
         << "the cursor's entry";
-    EXPECT_EQ(readJsonCapture(shown).palette[0], 36) << "the red picture listed as MYHOLI~1.GIF";
+    EXPECT_EQ(readJsonCapture(shown).palette[0], 36) << "the red picture listed as MY157D~1.GIF";
     // Opening what the list showed costs no further reading of the directory.
     EXPECT_EQ(readsLogged(side / "reads.txt"), 2);
     fs::remove_all(side);

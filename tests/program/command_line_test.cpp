@@ -17,19 +17,26 @@ struct StartupCase {
     const char* line;
     // the BIOS mode left on screen: 3 as the PC started, 2 once the program set text mode
     int screenMode;
+    // the host's one line on standard error, naming what was typed (null: none)
+    const char* hostLine;
 };
 
 // Each ends the run with exit code 1 and one line, nothing drawn.
 // clang-format off
 const StartupCase StartupCases[] = {
-    {"unknown letter", {"-x", "PIC"}, {}, "Unrecognized option -x", 3},
-    {"unknown word after a good option", {"-v", "/Quiet", "PIC"}, {}, "Unrecognized option /Quiet", 3},
-    {"bare dash", {"-"}, {}, "Unrecognized option -", 3},
-    {"bare slash", {"/"}, {}, "Unrecognized option /", 3},
-    {"nothing matches", {"NOPE"}, {}, "No matching files", 2},
-    {"typed directory has no match", {"SUB\\PIC"}, {}, "No matching files", 2},
-    {"missing slide file", {"@NOPE"}, {}, "Cannot open slide file \\gif\\NOPE.sld", 2},
-    {"too little memory", {"PIC"}, {{"VISTREL_DOS_MEMORY_KB", "150"}}, "Insufficient memory to run Vistrel", 3},
+    {"unknown letter", {"-x", "PIC"}, {}, "Unrecognized option -x", 3,
+     "vistrel: unrecognized option -x; see vistrel --help\n"},
+    {"unknown word after a good option", {"-v", "-Quiet", "PIC"}, {}, "Unrecognized option -Quiet", 3,
+     "vistrel: unrecognized option -Quiet; see vistrel --help\n"},
+    {"nothing matches", {"NOPE"}, {}, "No matching files", 2, "vistrel: NOPE: no matching files\n"},
+    {"a name that cannot be an option", {"-typo.gif"}, {}, "No matching files", 2,
+     "vistrel: -typo.gif: no matching files\n"},
+    {"typed directory has no match", {"SUB\\PIC"}, {}, "No matching files", 2,
+     "vistrel: SUB\\PIC: no matching files\n"},
+    {"missing slide file", {"@NOPE"}, {}, "Cannot open slide file \\gif\\NOPE.sld", 2,
+     "vistrel: @NOPE: cannot open it as a slide file\n"},
+    {"too little memory", {"PIC"}, {{"VISTREL_DOS_MEMORY_KB", "150"}}, "Insufficient memory to run Vistrel", 3,
+     nullptr},
 };
 // clang-format on
 
@@ -42,6 +49,7 @@ TEST(CommandLine, StartupErrorsPrintOneLineAndExitWithOne) {
         run.run(row.args, "idle\ncapture end.json\n", row.env);
         EXPECT_EQ(run.result.exitCode, 1) << run.result.standardError;
         EXPECT_EQ(run.result.standardOutput, std::string(row.line) + "\n");
+        EXPECT_EQ(run.result.standardError, row.hostLine == nullptr ? "" : row.hostLine);
         TextCapture end = readJsonCapture(run / "end.json");
         EXPECT_EQ(trimmedRow(end, 0), row.line);
         EXPECT_EQ(end.mode, row.screenMode);

@@ -52,6 +52,7 @@ struct PictureTree {
         writeFileBytes(pictures / "caf\xc3\xa9.gif", solid(Blue));
         writeFileBytes(pictures / "raw\xe9.gif", solid(Yellow));
         writeFileBytes(pictures / "ROSE.GIF", solid(White));
+        writeFileBytes(pictures / "-dash.gif", solid(Red));
         writeFileBytes(pictures / "IMG_2024_0001.gif", solid(Cyan));
         writeFileBytes(pictures / "Old Scans" / "WALL.GIF", solid(Magenta));
         writeFileBytes(pictures / "sub" / "INSUB.GIF", solid(Cyan));
@@ -113,21 +114,27 @@ TEST(HostNames, EveryWayOfNamingAPictureReachesIt) {
         {"Pictures", {"Old Scans/WALL.GIF"}, Outcome::Picture, Magenta.ega, nullptr},
         {"Pictures", {"Old Scans"}, Outcome::List, 0, "WALL.GIF"},
         {"Pictures", {"Old Scans/"}, Outcome::List, 0, "WALL.GIF"},
-        {"Pictures", {"."}, Outcome::List, 0, "SUNSET~1.GIF"},
-        {"Pictures/sub", {".."}, Outcome::List, 0, "HOLIDA~1.GIF"},
+        {"Pictures", {"."}, Outcome::List, 0, "SU9449~1.GIF"},
+        {"Pictures/sub", {".."}, Outcome::List, 0, "HO492D~1.GIF"},
         {"Pictures/sub", {"../ROSE.GIF"}, Outcome::Picture, White.ega, nullptr},
         {"", {"Pictures/caf\xc3\xa9.gif"}, Outcome::Picture, Blue.ega, nullptr},
         {"Pictures", {pictures + "/holiday photo 2024.gif"}, Outcome::Picture, Red.ega, nullptr},
         {"", {pictures + "/Old Scans/WALL.GIF"}, Outcome::Picture, Magenta.ega, nullptr},
         {"", {pictures + "/Old Scans"}, Outcome::List, 0, "WALL.GIF"},
-        {"Pictures", {"holiday photo 2024.gif", "sunset-beach.GIF"}, Outcome::Picture, Red.ega, nullptr},
+        {"Pictures", {"holiday photo 2024.gif", "sunset-beach.GIF"}, Outcome::List, 0, "HO492D~1.GIF"},
+        // a name that begins as an option would, and one that cannot be an option
+        {"Pictures", {"./-dash.gif"}, Outcome::Picture, Red.ega, nullptr},
+        {"Pictures", {"-dash.gif"}, Outcome::Picture, Red.ega, nullptr},
+        {"Pictures", {"--", "-dash.gif"}, Outcome::Picture, Red.ega, nullptr},
+        {"Pictures", {"-dash.gif", "ROSE.GIF"}, Outcome::List, 0, "-DASH.GIF"},
+        {"Pictures", {"-typo.gif"}, Outcome::NoMatch, 0, nullptr},
         {"Pictures", {"-v", "ROSE.GIF"}, Outcome::Picture, White.ega, nullptr},
         // DOS forms, as the program took them before host names were known
         {"Pictures", {"rose"}, Outcome::Picture, White.ega, nullptr},
         {"Pictures", {"SUB\\INSUB.GIF"}, Outcome::Picture, Cyan.ega, nullptr},
-        {"Pictures", {"SUNSET~1.GIF"}, Outcome::Picture, Green.ega, nullptr},
-        {"Pictures", {"*.gif"}, Outcome::List, 0, "HOLIDA~1.GIF"},
-        {"", {"\\PICTURES\\OLDSCA~1"}, Outcome::List, 0, "WALL.GIF"},
+        {"Pictures", {"SU9449~1.GIF"}, Outcome::Picture, Green.ega, nullptr},
+        {"Pictures", {"*.gif"}, Outcome::List, 0, "HO492D~1.GIF"},
+        {"", {"\\PICTURES\\OLB858~1"}, Outcome::List, 0, "WALL.GIF"},
         // slide files whose lines name long host names without blanks
         {"Pictures", {"@long"}, Outcome::Picture, Green.ega, nullptr},
         {"Pictures", {"@my show.sld"}, Outcome::Picture, Cyan.ega, nullptr},
@@ -172,10 +179,9 @@ TEST(HostNames, EveryWayOfNamingAPictureReachesIt) {
                 << result.standardError;
             break;
         }
-        bool several = c.args.size() > 1 && c.args[0][0] != '-';
-        EXPECT_EQ(result.standardError.find("only the first of 2 files") != std::string::npos,
-                  several)
-            << result.standardError;
+        if (c.outcome == Outcome::Picture || c.outcome == Outcome::List) {
+            EXPECT_EQ(result.standardError, "");
+        }
     }
 }
 

@@ -262,7 +262,7 @@ TEST_F(WindowHost, TitleNamesTheHostFileUnderTheCursorAndThePictureShown) {
     const std::string c = captures.string() + "/";
     headless({}, "idle\ncapture " + c + "list.json\n");
     const TextCapture list = readJsonCapture(capture("list.json"));
-    ASSERT_NE(list.rowBytes(2).find("HOLIDA~1"), std::string::npos) << list.rowBytes(2);
+    ASSERT_NE(list.rowBytes(2).find("HO492D~1"), std::string::npos) << list.rowBytes(2);
 
     ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
     EXPECT_EQ(waitForTitle(run, "Vistrel - bravo.gif", 20), "Vistrel - bravo.gif");

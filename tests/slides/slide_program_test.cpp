@@ -332,20 +332,22 @@ TEST(SlideFile, PixelIndexesBeyondTheTableShowAsIndexZero) {
     EXPECT_TRUE(afterPicture.rgb == alonePicture.rgb) << "the two screens differ";
 }
 
-TEST(SlideFile, WithoutPictureLinesTheScreenStaysBlankUntilEscape) {
+// A pass through the slide file that reaches no picture would leave a blank
+// screen for ever: the show ends as a file argument that matches nothing.
+TEST(SlideFile, APassThatReachesNoPictureEndsWithNoMatchingFiles) {
     const char* const contents[] = {"", "-d1\n\n \t \n,,,\n-z\n-\nNOFILE.GIF\n"};
     for (const char* content : contents) {
         SCOPED_TRACE(::testing::Message() << "slide file \"" << content << "\"");
         ScratchDir dir("slides_empty");
         dir.writeText("SHOW.SLD", content);
-        const std::string script =
-            "wait 60\ncapture blank.json\nkey ESC\nwait 5\ncapture end.json\n";
-        const HeadlessResult result = runHeadless(dir.path, ShowArgs, script);
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        const TextCapture blank = readJsonCapture(dir.path / "blank.json");
-        EXPECT_EQ(blank.mode, 2);
-        EXPECT_TRUE(blankScreen(blank));
-        EXPECT_FALSE(blankScreen(readJsonCapture(dir.path / "end.json"))) << "the exit notice";
+        const HeadlessResult result = runHeadless(dir.path, ShowArgs, "idle\ncapture end.json\n");
+        EXPECT_EQ(result.exitCode, 1) << result.standardError;
+        EXPECT_EQ(result.standardOutput, "No matching files\n");
+        EXPECT_NE(result.standardError.find("@show: no line of the slide file"), std::string::npos)
+            << result.standardError;
+        const TextCapture end = readJsonCapture(dir.path / "end.json");
+        EXPECT_EQ(end.mode, 2);
+        EXPECT_EQ(end.rowBytes(0).rfind("No matching files", 0), 0U);
     }
 }
 
