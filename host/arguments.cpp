@@ -14,6 +14,7 @@
 
 #include "host/messages.h"
 #include "platform/dos_names.h"
+#include "platform/emulated_pc.h"
 
 namespace {
 
@@ -291,12 +292,15 @@ bool prepareOneFile(const std::string& argument, CommandLine& line) {
             return false;
         }
         mountGivenFiles({{StandardInputName, hostPath}});
-        handed = std::string("Z:\\") + StandardInputName;
+        handed = "Z:\\STDIN.GIF";
     } else if (!translateArgument(argument, handed)) {
         refuseOutside(line.typedFile);
         return false;
     }
     if (line.slideFile) {
+        // A line not found from the working directory is looked for beside
+        // the slide file, so a show started from elsewhere finds its pictures.
+        emulatedPc.drive.appendStreamDirectory = true;
         std::string path = handed.substr(1);
         shortenDeepPath(path);
         handed = "@" + path;

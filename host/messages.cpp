@@ -55,7 +55,9 @@ std::string typedForMessage(const std::string& typed) {
 std::string hostNameFor(const std::string& dosPath) {
     std::string hostPath;
     bool directory = false;
-    if (!resolveDosPath(dosPath.c_str(), hostPath, directory)) {
+    if (!resolveDosPath(dosPath.c_str(), hostPath, directory) &&
+        !(appendApplies(dosPath.c_str()) &&
+          resolveDosPath(dosPath.c_str(), hostPath, directory, true))) {
         return dosPath;
     }
     const CommandLine& line = watch.line;

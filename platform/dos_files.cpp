@@ -98,7 +98,14 @@ DosHandle openFile(const char* path) {
     ++emulatedPc.activity.work;
     std::string hostPath;
     bool directory = false;
-    if (path == nullptr || !resolveDosPath(path, hostPath, directory) || directory) {
+    if (path == nullptr) {
+        return NoHandle;
+    }
+    if (!resolveDosPath(path, hostPath, directory) &&
+        !(appendApplies(path) && resolveDosPath(path, hostPath, directory, true))) {
+        return NoHandle;
+    }
+    if (directory) {
         return NoHandle;
     }
     int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -176,6 +183,14 @@ TextStream openTextStream(const char* path) {
             DosHandle handle = openFile(path);
             if (handle == NoHandle) {
                 return NoStream;
+            }
+            if (emulatedPc.drive.appendStreamDirectory) {
+                std::string hostPath;
+                bool directory = false;
+                if (resolveDosPath(path, hostPath, directory) ||
+                    (appendApplies(path) && resolveDosPath(path, hostPath, directory, true))) {
+                    emulatedPc.drive.appendDirectory = hostParentPath(hostPath);
+                }
             }
             emulatedPc.handles.streams[slot] = TextStreamState{};
             emulatedPc.handles.streams[slot].handle = handle;

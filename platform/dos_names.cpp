@@ -465,7 +465,16 @@ bool matchesDosPattern(const std::string& pattern, const std::string& dosName) {
     return true;
 }
 
-bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
+bool appendApplies(const char* dosPath) {
+    const DriveC& drive = emulatedPc.drive;
+    if (dosPath == nullptr || drive.appendDirectory.empty() || !onDriveC(drive.appendDirectory)) {
+        return false;
+    }
+    const size_t length = std::strlen(dosPath);
+    return !(length >= 2 && dosPath[1] == ':') && !(length >= 1 && isSeparator(dosPath[0]));
+}
+
+bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved, bool appended) {
     std::string path = dosPath == nullptr ? "" : dosPath;
     bool driveZ = false;
     if (path.size() >= 2 && path[1] == ':') {
@@ -501,6 +510,12 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
             }
         }
         floor = location.size();
+    } else if (appended && !absolute) {
+        for (std::string& component : componentsBelowRoot(emulatedPc.drive.appendDirectory)) {
+            if (!component.empty()) {
+                location.push_back(std::move(component));
+            }
+        }
     } else if (!absolute && !currentDirectory(location, onDrive)) {
         return false;
     }
@@ -537,9 +552,9 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
     return true;
 }
 
-bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory) {
+bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory, bool appended) {
     ResolvedDosPath resolved;
-    if (!resolveDosDirectory(dosPath, resolved)) {
+    if (!resolveDosDirectory(dosPath, resolved, appended)) {
         return false;
     }
     const std::string& name = resolved.finalComponent;

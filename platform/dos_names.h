@@ -47,11 +47,17 @@ struct ResolvedDosPath {
 // Splits a DOS path (drive C: or none, `\` or `/`) and resolves every
 // directory component by its DOS name; false for another drive, a missing
 // directory, or a path that would climb above the root.
-bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved);
+// appended: a relative path starts at the APPEND directory (DriveC), not at
+// the current directory.
+bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved, bool appended = false);
+// A relative DOS path (no drive, no leading separator) while an APPEND
+// directory is set: a lookup that finds nothing is tried again from there.
+bool appendApplies(const char* dosPath);
 // Resolves the whole path to an existing host entry: the host path behind a
 // DOS path (a window title may name the picture by it). False when it is
 // missing.
-bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory);
+bool resolveDosPath(const char* dosPath, std::string& hostPath, bool& directory,
+                    bool appended = false);
 
 // An entry of a host directory: its path, without a doubled slash below "/"
 // (for drive Z:'s given files, the host path of the file listed so).

@@ -157,6 +157,12 @@ struct DriveC {
     std::string root;
     // drive Z:, when the host has set it up
     DriveZ z;
+    // As DOS's APPEND, when the host asks for it: a relative name not found
+    // from the current directory is looked for from the directory of the
+    // text stream opened last (a slide file's lines, the show started from
+    // another directory). The directory is a host path, empty until then.
+    bool appendStreamDirectory = false;
+    std::string appendDirectory;
     // the names of every directory read so far, by host path
     std::unordered_map<std::string, DirectoryNames> directories;
     // host directory reads so far (benchmarks and tests count them)

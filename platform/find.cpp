@@ -115,10 +115,11 @@ bool isPlainName(const std::string& name) {
 
 } // namespace
 
-int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
-    ++emulatedPc.activity.work;
+namespace {
+
+int searchFirst(const char* pattern, uint8_t attribute, FindRecord* record, bool appended) {
     ResolvedDosPath resolved;
-    if (!resolveDosDirectory(pattern, resolved)) {
+    if (!resolveDosDirectory(pattern, resolved, appended)) {
         return PathNotFound;
     }
     if (hostHooks.directorySearched != nullptr) {
@@ -175,6 +176,17 @@ int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
     record->reserved[SlotByte] = static_cast<uint8_t>(slotNumber);
     storeWord(record->reserved + GenerationBytes, slot.generation);
     return deliver(record, slot, 0);
+}
+
+} // namespace
+
+int findFirst(const char* pattern, uint8_t attribute, FindRecord* record) {
+    ++emulatedPc.activity.work;
+    int found = searchFirst(pattern, attribute, record, false);
+    if (found != 0 && appendApplies(pattern)) {
+        found = searchFirst(pattern, attribute, record, true);
+    }
+    return found;
 }
 
 int findNext(FindRecord* record) {

@@ -158,6 +158,14 @@ std::vector<uint32_t> codePoints(const std::string& text) {
 HeadlessResult runHeadless(const std::filesystem::path& workDir,
                            const std::vector<std::string>& args, const std::string& script,
                            const std::vector<std::pair<std::string, std::string>>& env) {
+    return runHeadlessWithInput(workDir, args, script, "/dev/null", env);
+}
+
+HeadlessResult runHeadlessWithInput(const std::filesystem::path& workDir,
+                                    const std::vector<std::string>& args,
+                                    const std::string& script,
+                                    const std::filesystem::path& standardInput,
+                                    const std::vector<std::pair<std::string, std::string>>& env) {
     // The script and the output files live beside the work directory, so that
     // a listing of it shows only the test's fixtures.
     std::filesystem::path side = makeScratchDirectory("run");
@@ -186,7 +194,7 @@ HeadlessResult runHeadless(const std::filesystem::path& workDir,
         }
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int none = open("/dev/null", O_RDONLY);
+        int none = open(standardInput.c_str(), O_RDONLY);
         if (out < 0 || err < 0 || none < 0 || chdir(workDir.c_str()) != 0) {
             _exit(127);
         }
