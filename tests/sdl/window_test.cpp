@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -335,6 +336,18 @@ TEST_F(WindowHost, ClosingTheWindowEndsTheProgramWithCodeZero) {
     ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
     ASSERT_TRUE(closeWindowAsUser(run));
     EXPECT_EQ(waitForExit(run, 20), 0);
+}
+
+// SDL would take SIGINT and SIGTERM for a close of the window (exit code 0):
+// the host closes the window and ends with 128 + the signal, as a shell expects.
+TEST_F(WindowHost, EndingSignalsCloseTheWindowWithTheirExitCode) {
+    writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
+        kill(run.pid, signal);
+        EXPECT_EQ(waitForExit(run, 20), 128 + signal);
+    }
 }
 
 // Full screen on a 16:10 display, with no window manager and under a small
