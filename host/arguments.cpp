@@ -155,8 +155,7 @@ bool readStandardInput(std::string& hostPath) {
             continue;
         }
         if (got < 0) {
-            std::fprintf(stderr, "vistrel: cannot read standard input: %s\n",
-                         std::strerror(errno));
+            std::fprintf(stderr, "vistrel: cannot read standard input: %s\n", std::strerror(errno));
             close(memory);
             return false;
         }
@@ -165,8 +164,9 @@ bool readStandardInput(std::string& hostPath) {
         }
         total += static_cast<size_t>(got);
         if (total > StandardInputLimit) {
-            std::fprintf(stderr, "vistrel: standard input holds more than %zu MiB, more than "
-                                 "any picture the program shows\n",
+            std::fprintf(stderr,
+                         "vistrel: standard input holds more than %zu MiB, more than "
+                         "any picture the program shows\n",
                          StandardInputLimit >> 20);
             close(memory);
             return false;
@@ -386,8 +386,9 @@ bool prepareCommandLine(int argc, char** argv, CommandLine& line) {
     }
     if (files.size() == 1 || files[0][0] == '@') {
         if (files.size() > 1) {
-            std::fprintf(stderr, "vistrel: a slide file plays alone; the %zu other "
-                                 "arguments after it were left out\n",
+            std::fprintf(stderr,
+                         "vistrel: a slide file plays alone; the %zu other "
+                         "arguments after it were left out\n",
                          files.size() - 1);
         }
         return prepareOneFile(files[0], line);

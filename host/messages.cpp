@@ -89,8 +89,9 @@ std::string lineWording(const std::string& message) {
     std::string wording = message;
     for (size_t i = 0; i < wording.size(); ++i) {
         bool wordStart = i == 0 || wording[i - 1] == ' ';
-        bool capitalised = wording[i] >= 'A' && wording[i] <= 'Z' &&
-                           (i + 1 >= wording.size() || (wording[i + 1] >= 'a' && wording[i + 1] <= 'z'));
+        bool capitalised =
+            wording[i] >= 'A' && wording[i] <= 'Z' &&
+            (i + 1 >= wording.size() || (wording[i + 1] >= 'a' && wording[i + 1] <= 'z'));
         if (wordStart && capitalised) {
             wording[i] = static_cast<char>(wording[i] - 'A' + 'a');
         }
@@ -171,7 +172,11 @@ void noteStreamRewound(bool filesOpened) {
 // Bytes of a well-formed UTF-8 sequence starting at text[at], or 0.
 size_t utf8Length(const std::string& text, size_t at) {
     auto byte = static_cast<unsigned char>(text[at]);
-    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    size_t length = byte < 0x80         ? 1
+                    : (byte >> 5) == 6  ? 2
+                    : (byte >> 4) == 14 ? 3
+                    : (byte >> 3) == 30 ? 4
+                                        : 0;
     if (length == 0 || at + length > text.size()) {
         return 0;
     }
@@ -190,8 +195,9 @@ std::string printable(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         size_t length = utf8Length(text, at);
         auto byte = static_cast<unsigned char>(text[at]);
-        bool control = byte < 0x20 || byte == 0x7F ||
-                       (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0);
+        bool control =
+            byte < 0x20 || byte == 0x7F ||
+            (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0);
         if (length == 0 || control) {
             shown += '?';
             at += length == 0 ? 1 : length;

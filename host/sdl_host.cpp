@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "host/ending_signals.h"
 #include "host/sdl_full_screen.h"
 #include "host/sdl_key_table.h"
 #include "host/sdl_present.h"
 #include "host/sdl_screenshot.h"
-#include "host/ending_signals.h"
 #include "host/sdl_title.h"
 #include "host/sdl_window.h"
 #include "host/timer_ticks.h"

@@ -160,8 +160,8 @@ TEST_F(Arguments, SeveralFilesBecomeTheListOfDriveZ) {
     std::string first = root.string() + "/My Pictures/rose.gif";
     bool accepted = false;
     std::string said;
-    CommandLine line = prepared({"-v", first, "../Old Scans/WALL.GIF", "gone.gif", "-t"},
-                                accepted, said);
+    CommandLine line =
+        prepared({"-v", first, "../Old Scans/WALL.GIF", "gone.gif", "-t"}, accepted, said);
     ASSERT_TRUE(accepted) << said;
     EXPECT_EQ(line.arguments, (std::vector<std::string>{"vistrel", "-v", "Z:\\*.*"}));
     EXPECT_EQ(line.filesGiven, 3);

@@ -190,9 +190,10 @@ TEST(DosNames, ShortNamesAndPatterns) {
 }
 
 TEST_F(DriveC, SearchGivesOrdinaryFilesInHostNameOrder) {
-    EXPECT_EQ(names(search("*.GIF", 0)),
-              (std::vector<std::string>{"LOGO.GIF", "LO6D6E~1.GIF", "MYFFBB~1.GIF", "MYC3EF~1.GIF",
-                                        "MYHOLI~1.GIF", "ROSE.GIF", "VEE957~1.GIF", "XY4FDD~1.GIF"}))
+    EXPECT_EQ(
+        names(search("*.GIF", 0)),
+        (std::vector<std::string>{"LOGO.GIF", "LO6D6E~1.GIF", "MYFFBB~1.GIF", "MYC3EF~1.GIF",
+                                  "MYHOLI~1.GIF", "ROSE.GIF", "VEE957~1.GIF", "XY4FDD~1.GIF"}))
         << "attribute 0: no directories, no dot-files";
     std::vector<Found> withDirectories = search("*.*", AttributeDirectory);
     EXPECT_EQ(names(withDirectories).size(), 11U) << "directories added, still no hidden file";
@@ -350,7 +351,8 @@ TEST_F(DriveC, AliasesThatCollideTakeTheNextNumbers) {
     // Names known cost no reading of the directory; one not known yet does.
     closeFile(openFile("SUE389~1\\DEFC11~1.GIF"));
     const uint64_t reads = emulatedPc.drive.directoryReads;
-    for (const char* known : {"MY157D~2.GIF", "SUE389~1\\DEFC11~1.GIF", "ROSE.GIF", "LO6D6E~1.GIF"}) {
+    for (const char* known :
+         {"MY157D~2.GIF", "SUE389~1\\DEFC11~1.GIF", "ROSE.GIF", "LO6D6E~1.GIF"}) {
         closeFile(openFile(known));
     }
     EXPECT_EQ(emulatedPc.drive.directoryReads, reads);

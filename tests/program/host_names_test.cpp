@@ -278,6 +278,8 @@ TEST(HostNames, HelpAndVersionAreAnsweredLinuxStyle) {
         {{"--help"}, "Usage: vistrel [options]"},
         {{"-v", "--help", "*.gif"}, "Usage: vistrel [options]"},
         {{"--version"}, "vistrel 2.0\n"},
+        {{"-h"}, "Usage: vistrel [options]"},
+        {{"-t", "-h", "-x"}, "Usage: vistrel [options]"},
     };
     ScratchRun run("help");
     for (const Case& c : cases) {
@@ -295,6 +297,27 @@ TEST(HostNames, HelpAndVersionAreAnsweredLinuxStyle) {
     for (const char* part : {"Options", "Keys", "VISTREL_ROOT", "VISTREL_SCRIPT", "man vistrel"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
+}
+
+TEST(HostNames, AnAnswerThatCannotBeWrittenEndsWithOne) {
+    fs::path scratch = makeScratchDirectory("full_device");
+    fs::path script = scratch / "script.txt";
+    std::ofstream(script) << "";
+    int full = open("/dev/full", O_WRONLY);
+    if (full < 0) {
+        fs::remove_all(scratch);
+        GTEST_SKIP() << "no /dev/full";
+    }
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        std::string error;
+        EXPECT_EQ(runPrepared(
+                      {option}, script, [] { return true; }, full, error),
+                  1);
+        EXPECT_EQ(error, "vistrel: cannot write to standard output: No space left on device\n");
+    }
+    close(full);
+    fs::remove_all(scratch);
 }
 
 TEST(HostNames, LeavingLeavesTheNoticeLinesOnStandardOutput) {

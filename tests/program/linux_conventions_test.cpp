@@ -104,9 +104,9 @@ TEST(LinuxConventions, StandardInputIsShownAsOnePicture) {
     EXPECT_NE(picture.mode, 2);
     EXPECT_EQ(picture.palette[0], Green.ega);
 
-    HeadlessResult junk = runHeadlessWithInput(run.directory, {"-"}, ShowAndLeave,
-                                               side / "junk.gif",
-                                               {{"VISTREL_ROOT", run.directory.string()}});
+    HeadlessResult junk =
+        runHeadlessWithInput(run.directory, {"-"}, ShowAndLeave, side / "junk.gif",
+                             {{"VISTREL_ROOT", run.directory.string()}});
     EXPECT_EQ(junk.exitCode, 0) << junk.standardError;
     EXPECT_NE(junk.standardOutput.find("Not a GIF File"), std::string::npos);
     EXPECT_EQ(junk.standardError, "vistrel: standard input: not a GIF file\n");
@@ -214,13 +214,17 @@ TEST(LinuxConventions, FailuresNameTheHostFile) {
         const char* line;
     };
     const Case cases[] = {
-        {{"Pictures/holiday photo.gif"}, ShowAndLeave,
+        {{"Pictures/holiday photo.gif"},
+         ShowAndLeave,
          "vistrel: Pictures/holiday photo.gif: not a GIF file\n"},
-        {{"Pictures"}, "idle\nkey ENTER\nidle\nkey ESC\n",
+        {{"Pictures"},
+         "idle\nkey ENTER\nidle\nkey ESC\n",
          "vistrel: Pictures/broken-scan.gif: not a GIF file\n"},
-        {{"Pictures/holiday photo.gif", "Pictures/ROSE.GIF"}, "idle\nkey ENTER\nidle\nkey ESC\n",
+        {{"Pictures/holiday photo.gif", "Pictures/ROSE.GIF"},
+         "idle\nkey ENTER\nidle\nkey ESC\n",
          "vistrel: Pictures/holiday photo.gif: not a GIF file\n"},
-        {{"@Pictures/trip.sld"}, "wait 300\nidle\nkey ESC\nidle\nkey ESC\n",
+        {{"@Pictures/trip.sld"},
+         "wait 300\nidle\nkey ESC\nidle\nkey ESC\n",
          "vistrel: Pictures/broken-scan.gif: not a GIF file\n"},
     };
     for (const Case& c : cases) {
@@ -259,7 +263,8 @@ TEST(LinuxConventions, AMissingTopLevelPathIsNoMatchNotAnOption) {
         run.run({path}, "idle\nkey ESC\n", {{"VISTREL_ROOT", "/"}});
         EXPECT_EQ(run.result.exitCode, 1);
         EXPECT_EQ(run.result.standardOutput, "No matching files\n");
-        EXPECT_EQ(run.result.standardError, std::string("vistrel: ") + path + ": no matching files\n");
+        EXPECT_EQ(run.result.standardError,
+                  std::string("vistrel: ") + path + ": no matching files\n");
     }
 }
 

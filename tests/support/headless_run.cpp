@@ -162,8 +162,7 @@ HeadlessResult runHeadless(const std::filesystem::path& workDir,
 }
 
 HeadlessResult runHeadlessWithInput(const std::filesystem::path& workDir,
-                                    const std::vector<std::string>& args,
-                                    const std::string& script,
+                                    const std::vector<std::string>& args, const std::string& script,
                                     const std::filesystem::path& standardInput,
                                     const std::vector<std::pair<std::string, std::string>>& env) {
     // The script and the output files live beside the work directory, so that

@@ -23,11 +23,10 @@ HeadlessResult runHeadless(const std::filesystem::path& workDir,
                            const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // The same with standardInput (a host file) as the program's standard input.
-HeadlessResult runHeadlessWithInput(const std::filesystem::path& workDir,
-                                    const std::vector<std::string>& args,
-                                    const std::string& script,
-                                    const std::filesystem::path& standardInput,
-                                    const std::vector<std::pair<std::string, std::string>>& env = {});
+HeadlessResult
+runHeadlessWithInput(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                     const std::string& script, const std::filesystem::path& standardInput,
+                     const std::vector<std::pair<std::string, std::string>>& env = {});
 
 struct TextCapture {
     int mode = 0;
