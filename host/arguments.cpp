@@ -142,7 +142,12 @@ bool readStandardInput(std::string& hostPath) {
                              "terminal; pipe one in (curl ... | vistrel -)\n");
         return false;
     }
+#ifdef MFD_CLOEXEC
     int memory = memfd_create("vistrel standard input", MFD_CLOEXEC);
+#else
+    int memory = -1;
+    errno = ENOSYS;
+#endif
     if (memory < 0) {
         std::fprintf(stderr, "vistrel: cannot hold standard input: %s\n", std::strerror(errno));
         return false;

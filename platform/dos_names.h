@@ -44,10 +44,10 @@ struct ResolvedDosPath {
     // the directory is not the root of drive C:
     bool inSubdirectory = false;
 };
-// Splits a DOS path (drive C: or none, `\` or `/`) and resolves every
-// directory component by its DOS name; false for another drive, a missing
-// directory, or a path that would climb above the root.
-// appended: a relative path starts at the APPEND directory (DriveC), not at
+// Splits a DOS path (drive C:, Z: when the host set it up, or none; `\` or
+// `/`) and resolves every directory component by its DOS name; false for
+// another drive, a missing directory, or a path that would climb above the
+// drive's root. appended: a relative path starts at the APPEND directory (DriveC), not at
 // the current directory.
 bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved, bool appended = false);
 // A relative DOS path (no drive, no leading separator) while an APPEND

@@ -468,6 +468,61 @@ TEST_F(DriveC, TextStreamsReadLinesAsTheRunTimeDoes) {
     EXPECT_EQ(openTextStream("none.sld"), NoStream);
 }
 
+TEST_F(DriveC, DriveZStandsInForADirectoryOfC) {
+    ASSERT_TRUE(substituteDriveZ((root / "Sub Dir").string()));
+    EXPECT_FALSE(substituteDriveZ("/")) << "not on drive C:";
+    ASSERT_TRUE(substituteDriveZ((root / "Sub Dir").string()));
+    EXPECT_EQ(names(search("Z:\\*.*", AttributeDirectory)),
+              (std::vector<std::string>{"DEFC11~1.GIF", "INNER"}))
+        << "its root has no dot entries";
+    expectOpens({
+        {"Z:\\DEFC11~1.GIF", "deep"},
+        {"z:inner\\a.gif", "inner"},
+        {"Z:\\INNER\\..\\DEFC11~1.GIF", "deep"},
+        {"Z:\\..\\ROSE.GIF", nullptr},
+        {"C:\\ROSE.GIF", "rose.gif"},
+    });
+}
+
+TEST_F(DriveC, DriveZListsTheGivenFilesWhereverTheyLie) {
+    mountGivenFiles({{"Deep Picture.gif", (root / "Sub Dir" / "Deep Picture.gif").string()},
+                     {"a.gif", (root / "Sub Dir" / "inner" / "a.gif").string()},
+                     {"rose.gif", (root / "rose.gif").string()},
+                     {"gone.gif", (root / "gone.gif").string()}});
+    EXPECT_EQ(names(search("Z:\\*.*", 0)),
+              (std::vector<std::string>{"DEFC11~1.GIF", "A.GIF", "ROSE.GIF"}))
+        << "only the given files that are there";
+    expectOpens({
+        {"Z:\\A.GIF", "inner"},
+        {"Z:DEFC11~1.GIF", "deep"},
+        {"Z:\\ROSE.GIF", "rose.gif"},
+        {"Z:\\GONE.GIF", nullptr},
+        {"Z:\\INNER\\A.GIF", nullptr},
+        {"Z:\\LOGO.GIF", nullptr},
+    });
+}
+
+// DOS APPEND over a slide file's directory: relative names not found from
+// the current directory are found beside the stream opened last.
+TEST_F(DriveC, AppendLooksBesideTheTextStreamOpenedLast) {
+    write("Sub Dir/show.sld", "a line");
+    expectOpens({{"INNER\\A.GIF", nullptr}});
+    TextStream plain = openTextStream("SUE389~1\\SHOW.SLD");
+    // only when the host asks for it
+    expectOpens({{"INNER\\A.GIF", nullptr}});
+    closeTextStream(plain);
+    emulatedPc.drive.appendStreamDirectory = true;
+    TextStream stream = openTextStream("SUE389~1\\SHOW.SLD");
+    ASSERT_NE(stream, NoStream);
+    expectOpens({
+        {"INNER\\A.GIF", "inner"},
+        {"ROSE.GIF", "rose.gif"},
+        {"\\INNER\\A.GIF", nullptr},
+    });
+    EXPECT_EQ(names(search("INNER\\*.GIF", 0)), (std::vector<std::string>{"A.GIF"}));
+    closeTextStream(stream);
+}
+
 TEST(MemoryPool, GivesParagraphsUntilThePoolIsSpent) {
     setenv("VISTREL_DOS_MEMORY_KB", "180", 1);
     powerOnPc();

@@ -206,6 +206,7 @@ TEST(LinuxConventions, FailuresNameTheHostFile) {
     std::ofstream(run / "Pictures" / "holiday photo.gif") << "not a picture";
     writeFileBytes(run / "Pictures" / "ROSE.GIF", solid(White));
     std::ofstream(run / "Pictures" / "broken-scan.gif") << "not a picture";
+    std::ofstream(run / "Pictures" / "evil\x1b[2J.gif") << "not a picture";
     // slide lines name long names without blanks
     std::ofstream(run / "Pictures" / "trip.sld") << "broken-scan.gif\nROSE.GIF\n";
     struct Case {
@@ -223,6 +224,8 @@ TEST(LinuxConventions, FailuresNameTheHostFile) {
         {{"Pictures/holiday photo.gif", "Pictures/ROSE.GIF"},
          "idle\nkey ENTER\nidle\nkey ESC\n",
          "vistrel: Pictures/holiday photo.gif: not a GIF file\n"},
+        {{"Pictures/evil\x1b[2J.gif"}, ShowAndLeave,
+         "vistrel: Pictures/evil?[2J.gif: not a GIF file\n"},
         {{"@Pictures/trip.sld"},
          "wait 300\nidle\nkey ESC\nidle\nkey ESC\n",
          "vistrel: Pictures/broken-scan.gif: not a GIF file\n"},
