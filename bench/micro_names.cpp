@@ -1,8 +1,9 @@
 // DOS names over a host directory of 10,000 files: the listing the selection
 // screen makes (find first / find next over every file) when the run first
 // reads the directory and when it reads it again, for true 8.3 names and for
-// long names that share their first six characters (the aliases' worst
-// case), and one open by alias once the directory's names are known.
+// long names that share their first characters (their aliases differ in the
+// hash digits, with a collision now and then), and one open by alias once the
+// directory's names are known.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -92,7 +93,7 @@ BENCHMARK(listDirectory)
 void openByAlias(benchmark::State& state) {
     startOver(true);
     FindRecord record;
-    findFirst("\\MYHOLI~*.GIF", 0, &record);
+    findFirst("\\MY*~1.GIF", 0, &record);
     const uint64_t reads = emulatedPc.drive.directoryReads;
     std::string alias = std::string("\\") + record.name;
     for (auto _ : state) {
