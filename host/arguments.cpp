@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/ending_signals.h"
 #include "host/messages.h"
 #include "platform/dos_names.h"
 #include "platform/emulated_pc.h"
@@ -157,6 +158,10 @@ bool readStandardInput(std::string& hostPath) {
     for (;;) {
         ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
+            // Ctrl+C at a pipe that never ends ends the wait for it.
+            if (const int signal = pendingEndingSignal(); signal != 0) {
+                std::exit(128 + signal);
+            }
             continue;
         }
         if (got < 0) {
@@ -249,7 +254,9 @@ bool prepareSeveralFiles(const std::vector<std::string>& files, CommandLine& lin
             if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
                 std::fprintf(stderr, "vistrel: %s: %s; left out of the list\n",
                              printable(typed).c_str(),
-                             existsOnHost(hostPath) ? "not a file" : "no such file");
+                             !existsOnHost(hostPath) ? "no such file"
+                             : S_ISDIR(info.st_mode) ? "a directory, not a picture file"
+                                                     : "not a regular file");
                 ++line.filesLeftOut;
                 continue;
             }

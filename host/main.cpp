@@ -56,8 +56,11 @@ int main(int argc, char** argv) {
     }
     const char* host = std::getenv("VISTREL_HOST");
     std::string choice = (host == nullptr || *host == '\0') ? "sdl" : host;
-    // The headless host has nothing to put back: a signal ends it at once.
-    endOnSignals(choice == "headless");
+    // The headless host has nothing to put back: a signal ends it at once;
+    // the window host closes its window first.
+    if (choice == "headless" || choice == "sdl") {
+        endOnSignals(choice == "headless");
+    }
     CommandLine line;
     if (!prepareCommandLine(argc, argv, line)) {
         return 1;
