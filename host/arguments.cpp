@@ -362,24 +362,21 @@ bool prepareCommandLine(int argc, char** argv, CommandLine& line) {
     line.arguments.push_back(argc > 0 ? argv[0] : "vistrel");
     std::vector<std::string> files;
     bool optionsEnded = false;
-    bool afterDoubleDash = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-            afterDoubleDash = true;
             continue;
         }
         if (!optionsEnded && argument != "-" && isOption(argument)) {
-            // Options after a file argument are the program's to ignore.
+            // The program reads its options up to its file argument only:
+            // those after it are left out, as it would ignore them.
             if (files.empty()) {
                 line.arguments.push_back(argument);
             }
             continue;
         }
         files.push_back(argument);
-        // The program reads its options up to its file argument only.
-        optionsEnded = optionsEnded || afterDoubleDash;
     }
     line.filesGiven = static_cast<int>(files.size());
     bool relative = files.empty();

@@ -107,6 +107,12 @@ int deliver(FindRecord* record, const SearchSlot& slot, uint32_t index) {
     return 0;
 }
 
+// Dot-files are hidden, as Linux lists them; not the files given one by one,
+// which the user named.
+bool hiddenName(const std::string& hostDirectory, const std::string& hostName) {
+    return hostName[0] == '.' && !isGivenFilesDirectory(hostDirectory);
+}
+
 // A final component that names one entry: no wildcards, not a dot entry.
 bool isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -161,7 +167,7 @@ int searchFirst(const char* pattern, uint8_t attribute, FindRecord* record, bool
         }
         if (!(isPlainName(want) || matchesDosPattern(want, entry.dosName)) ||
             !describe(hostChildPath(resolved.hostDirectory, entry.hostName), entry.dosName,
-                      entry.hostName[0] == '.', found) ||
+                      hiddenName(resolved.hostDirectory, entry.hostName), found) ||
             !wanted(found.attribute, attribute)) {
             continue;
         }

@@ -488,10 +488,11 @@ TEST_F(DriveC, DriveZListsTheGivenFilesWhereverTheyLie) {
     mountGivenFiles({{"Deep Picture.gif", (root / "Sub Dir" / "Deep Picture.gif").string()},
                      {"a.gif", (root / "Sub Dir" / "inner" / "a.gif").string()},
                      {"rose.gif", (root / "rose.gif").string()},
+                     {".hidden.gif", (root / ".hidden.gif").string()},
                      {"gone.gif", (root / "gone.gif").string()}});
     EXPECT_EQ(names(search("Z:\\*.*", 0)),
-              (std::vector<std::string>{"DEFC11~1.GIF", "A.GIF", "ROSE.GIF"}))
-        << "only the given files that are there";
+              (std::vector<std::string>{"HI34B1~1.GIF", "DEFC11~1.GIF", "A.GIF", "ROSE.GIF"}))
+        << "only the given files that are there, a dot-file too (it was named)";
     expectOpens({
         {"Z:\\A.GIF", "inner"},
         {"Z:DEFC11~1.GIF", "deep"},
