@@ -35,10 +35,22 @@ void lineFeed() {
     }
 }
 
-// Copies output to the host's terminal as it is: the messages are ASCII, and
-// a terminal wants LF where DOS wrote CR LF.
+// The byte as the host's terminal gets it: the messages are ASCII, but one
+// of them quotes a byte of the file ("Bad seperator character"), and a
+// terminal must never be handed a control or a code-page byte it would read
+// as one. Line ends and tabs pass.
+char terminalSafe(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool layout = c == '\n' || c == '\r' || c == '\t';
+    return (byte >= BlankCharacter && byte < 0x7F) || layout ? c : '?';
+}
+
+// Copies output to the host's terminal: a terminal wants LF where DOS wrote
+// CR LF.
 void copyToHost(const char* text, bool lineEnd) {
-    std::fputs(text, stdout);
+    for (const char* c = text; *c != '\0'; ++c) {
+        std::fputc(terminalSafe(*c), stdout);
+    }
     if (lineEnd) {
         std::fputc('\n', stdout);
     }

@@ -242,6 +242,21 @@ TEST(LinuxConventions, FailuresNameTheHostFile) {
     }
 }
 
+// "Bad seperator character" quotes the byte met: a terminal reading the
+// program's standard output must not be handed it when it is a control.
+TEST(LinuxConventions, NoByteOfAFileReachesTheTerminalUnfiltered) {
+    ScratchRun run("terminal_safe");
+    const std::vector<uint8_t> escape = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x1B};
+    writeFileBytes(run / "escape.gif", escape);
+    run.run({"escape.gif"}, "idle\nkey SPACE\nidle\ncapture message.json\nkey ESC\n");
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.standardError;
+    const std::string line = "ESCAPE.GIF:  Bad seperator character '?'\n";
+    EXPECT_EQ(run.result.standardOutput.substr(0, line.size()), line);
+    EXPECT_EQ(run.result.standardError, "vistrel: escape.gif: bad seperator character '?'\n");
+    // The emulated screen shows the byte as the PC would (CP437's arrow).
+    EXPECT_EQ(readJsonCapture(run / "message.json").rowBytes(0).substr(37, 3), "'\x1b'");
+}
+
 TEST(LinuxConventions, AWorkingDirectoryOutsideTheRootIsRefused) {
     ScratchRun run("outside_root");
     fs::create_directories(run / "drive");
