@@ -414,6 +414,8 @@ std::string hostChildPath(const std::string& hostDirectory, const std::string& n
                 return hostPath;
             }
         }
+        // a name not given names no host file
+        return {};
     }
     std::string path = hostDirectory == "/" ? std::string() : hostDirectory;
     return path.append(1, '/').append(name);
