@@ -288,6 +288,26 @@ TEST_F(WindowHost, TitleNamesTheHostFileUnderTheCursorAndThePictureShown) {
     EXPECT_EQ(waitForTitle(run, zebra, 20), zebra);
 }
 
+// Files given from different directories are listed as one directory of
+// their own: the title names each host file under the cursor, then the
+// host path of the picture shown.
+TEST_F(WindowHost, SeveralFilesFromDifferentDirectoriesMakeTheList) {
+    fs::create_directories(work / "old");
+    writeFile(work / "bravo.gif", encodeGif(bandedPicture(64, 48, 3)));
+    writeFile(work / "old" / "holiday photo 2024.gif", encodeGif(bandedPicture(200, 100, 10)));
+    ASSERT_TRUE(
+        launchWindow(run, server.display, work, {"old/holiday photo 2024.gif", "bravo.gif"}))
+        << readFile(run.standardError);
+    EXPECT_EQ(waitForTitle(run, "Vistrel - bravo.gif", 20), "Vistrel - bravo.gif");
+    typeKeys(run, "Down");
+    EXPECT_EQ(waitForTitle(run, "Vistrel - holiday photo 2024.gif", 20),
+              "Vistrel - holiday photo 2024.gif");
+    const std::string shown =
+        "Vistrel - " + (fs::canonical(work) / "old" / "holiday photo 2024.gif").string();
+    typeKeys(run, "Return");
+    EXPECT_EQ(waitForTitle(run, shown, 20), shown);
+}
+
 // VISTREL_SCALE=3 asks for 1920 x 1440 on a 1600 x 1200 screen: the window
 // is held to twice the size, and one line says so.
 TEST_F(WindowHost, ScaleIsHeldToTheDisplay) {
