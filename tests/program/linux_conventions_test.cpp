@@ -287,6 +287,19 @@ TEST(LinuxConventions, AMissingTopLevelPathIsNoMatchNotAnOption) {
     }
 }
 
+// The process has a handler for the signal (SigCgt of /proc/PID/status).
+bool catches(pid_t process, int signal) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signal - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 // The exit code of the program ended by signal while it shows a slide show
 // for ever (the virtual clock runs only as fast as the program polls).
 int endedBySignal(const fs::path& directory, int signal, bool& exited) {
@@ -306,7 +319,11 @@ int endedBySignal(const fs::path& directory, int signal, bool& exited) {
         execl(VISTREL_BINARY, VISTREL_BINARY, "@show", static_cast<char*>(nullptr));
         _exit(127);
     }
-    usleep(300 * 1000);
+    // Sent once the program catches it (its handler is in place), and not
+    // before: a slow start would otherwise meet the default action.
+    for (int i = 0; i < 1000 && !catches(child, signal); ++i) {
+        usleep(10 * 1000);
+    }
     kill(child, signal);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
