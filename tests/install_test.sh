@@ -26,7 +26,7 @@ entry="$prefix/share/applications/vistrel.desktop"
 desktop-file-validate "$entry"
 grep -q '^MimeType=image/gif;' "$entry"
 # every file a file manager hands over, so that several make the list
-grep -q '^Exec=vistrel %F$' "$entry"
+grep -q '^Exec=vistrel -- %F$' "$entry"
 grep -q '^Icon=vistrel$' "$entry"
 
 icons="$prefix/share/icons/hicolor"
