@@ -19,6 +19,7 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
+#include "platform/upper_case.h"
 
 namespace {
 
@@ -33,14 +34,10 @@ bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string upperCase(const std::string& text) {
     std::string result = text;
     for (char& c : result) {
-        c = upper(c);
+        c = asciiUpperCase(c);
     }
     return result;
 }
@@ -67,7 +64,7 @@ std::string aliasCharacters(const std::string& text) {
         if ((byte & 0xC0) == 0x80 || c == ' ' || c == '.') {
             continue;
         }
-        result += isDosCharacter(c) ? upper(c) : '_';
+        result += isDosCharacter(c) ? asciiUpperCase(c) : '_';
     }
     return result;
 }
@@ -209,7 +206,7 @@ std::array<char, 11> fcbForm(const std::string& text) {
                           form.begin() + static_cast<long>(first + room), '?');
                 return;
             }
-            form[first + i] = upper(part[i]);
+            form[first + i] = asciiUpperCase(part[i]);
         }
     };
     fill(text.substr(0, dot), 0, NameRoom);
@@ -414,7 +411,7 @@ bool matchesDosPattern(const std::string& pattern, const std::string& dosName) {
 bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved) {
     std::string path = dosPath == nullptr ? "" : dosPath;
     if (path.size() >= 2 && path[1] == ':') {
-        if (upper(path[0]) != 'C') {
+        if (asciiUpperCase(path[0]) != 'C') {
             return false;
         }
         path.erase(0, 2);
