@@ -8,6 +8,9 @@
 # The program's folders reach platform/ through its two doors only,
 # system_services.h and display_adapter.h; the files behind them are the
 # emulated PC's own (and the hosts').
+# The build holds the same order for calls: each folder is a library that
+# links only the folders listed here (CMakeLists.txt), and is linked alone with
+# them, so a call into a folder above it fails to link.
 set -eu
 cd "$(dirname "$0")/.."
 
