@@ -9,8 +9,8 @@
 # system_services.h and display_adapter.h; the files behind them are the
 # emulated PC's own (and the hosts').
 # The build holds the same order for calls: each folder is a library that
-# links only the folders listed here (CMakeLists.txt), and is linked alone with
-# them, so a call into a folder above it fails to link.
+# links only the folders listed here (CMakeLists.txt), is linked alone with
+# them, and uses no symbol of any other folder (check-calls.sh).
 set -eu
 cd "$(dirname "$0")/.."
 
