@@ -128,10 +128,13 @@ make_giflib() {
     giftool -i 1 <WIZARD.GIF >WIZARDI.GIF
     giftool -p 5,9 <ROSE.GIF >MOVED.GIF
     giftool -i 1 <../imagemagick/TURN.GIF >TURNI.GIF
-    # gifbuild writes the text form back: local tables, placed frames
+    # gifbuild writes the text form back: local tables and placed frames, a
+    # transparent colour
     gifbuild -d ../imagemagick/PAGES.GIF >pages.txt
     gifbuild pages.txt >PAGES.GIF
-    rm -f pages.txt
+    gifbuild -d ../imagemagick/LOGOT.GIF >logo.txt
+    gifbuild logo.txt >LOGOT.GIF
+    rm -f pages.txt logo.txt
     cd ..
 }
 
@@ -213,6 +216,7 @@ make_ffmpeg() {
     run_ffmpeg -framerate 8 -i ../sources/turn%d.png TURN.GIF
     run_ffmpeg -f lavfi -i testsrc=size=161x97:rate=5 -frames:v 6 TESTSRC.GIF
     run_ffmpeg -f lavfi -i testsrc=size=161x97:rate=5 -frames:v 6 -gifflags 0 PLAIN.GIF
+    run_ffmpeg -f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 40 MANY.GIF
     run_ffmpeg -f lavfi -i mandelbrot=size=203x151:rate=5 -frames:v 4 \
         -vf 'split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1' LOCAL.GIF
     cd ..
