@@ -6,11 +6,6 @@
 #include "platform/system_services.h"
 #include "raster/image_output.h"
 
-// Bits of the DecodeFlags byte, which prepareImageOutput reads as it stands.
-constexpr uint8_t ToBuffer = OutputToBuffer;     // into the PlanarImageBuffer, screen untouched
-constexpr uint8_t ForceMode = OutputForceMode;   // forget the remembered video mode
-constexpr uint8_t LaterImage = OutputLaterImage; // set by the decoder after the first image
-
 // null for success, else a fixed message text; a leading '+' means nothing of
 // the picture was drawn yet.
 using DecodeResult = const char*;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gif/input_reader.h"
+#include "platform/system_services.h"
 
 ScreenDescriptor screenDescriptor;
 ImageDescriptor imageDescriptor;
@@ -25,10 +26,6 @@ uint16_t tableEntries(uint8_t flags) {
     return static_cast<uint16_t>(2u << (flags & TableSizeBits));
 }
 
-uint8_t upperCase(uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
-}
-
 } // namespace
 
 bool readScreenHeader(uint16_t& count) {
@@ -37,7 +34,8 @@ bool readScreenHeader(uint16_t& count) {
         return false;
     }
     // The version bytes are not examined: 87a, 89a and anything else pass.
-    if (upperCase(header[0]) != 'G' || upperCase(header[1]) != 'I' || upperCase(header[2]) != 'F') {
+    if (asciiUpperCase(header[0]) != 'G' || asciiUpperCase(header[1]) != 'I' ||
+        asciiUpperCase(header[2]) != 'F') {
         return false;
     }
     uint8_t screen[ScreenDescriptorBytes];

@@ -1,9 +1,10 @@
-// UTF-8 decoded by hand: SDL gives text input as UTF-8, one key's worth or
-// a composed sequence at a time.
+// SDL gives text input as UTF-8, one key's worth or a composed sequence at a
+// time.
 #include "host/typed_text.h"
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -30,27 +31,13 @@ uint16_t typedCharacterCode(char32_t character) {
 std::vector<uint16_t> typedTextCodes(const std::string& utf8) {
     std::vector<uint16_t> codes;
     size_t at = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
     while (at < utf8.size()) {
-        const auto lead = static_cast<uint8_t>(utf8[at]);
-        const size_t length = lead < 0x80           ? 1
-                              : (lead >> 5) == 0x6  ? 2
-                              : (lead >> 4) == 0xE  ? 3
-                              : (lead >> 3) == 0x1E ? 4
-                                                    : 0;
-        if (length == 0 || at + length > utf8.size())
-            break;
-        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-        bool broken = false;
-        for (size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<uint8_t>(utf8[at + i]);
-            broken = broken || (next & 0xC0) != 0x80;
-            character = character << 6 | (next & 0x3F);
-        }
-        if (broken)
+        const char32_t character = nextUtf8(bytes, utf8.size(), at);
+        if (character == BrokenUtf8)
             break;
         if (const uint16_t code = typedCharacterCode(character); code != 0)
             codes.push_back(code);
-        at += length;
     }
     return codes;
 }

@@ -20,6 +20,7 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_hooks.h"
+#include "platform/upper_case.h"
 
 namespace {
 
@@ -38,14 +39,10 @@ bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string upperCase(const std::string& text) {
     std::string result = text;
     for (char& c : result) {
-        c = upper(c);
+        c = asciiUpperCase(c);
     }
     return result;
 }
@@ -72,7 +69,7 @@ std::string aliasCharacters(const std::string& text) {
         if ((byte & 0xC0) == 0x80 || c == ' ' || c == '.') {
             continue;
         }
-        result += isDosCharacter(c) ? upper(c) : '_';
+        result += isDosCharacter(c) ? asciiUpperCase(c) : '_';
     }
     return result;
 }
@@ -256,7 +253,7 @@ std::array<char, 11> fcbForm(const std::string& text) {
                           form.begin() + static_cast<long>(first + room), '?');
                 return;
             }
-            form[first + i] = upper(part[i]);
+            form[first + i] = asciiUpperCase(part[i]);
         }
     };
     fill(text.substr(0, dot), 0, NameRoom);
@@ -480,8 +477,8 @@ bool resolveDosDirectory(const char* dosPath, ResolvedDosPath& resolved, bool ap
     std::string path = dosPath == nullptr ? "" : dosPath;
     bool driveZ = false;
     if (path.size() >= 2 && path[1] == ':') {
-        driveZ = upper(path[0]) == 'Z' && emulatedPc.drive.z.mounted;
-        if (upper(path[0]) != 'C' && !driveZ) {
+        driveZ = asciiUpperCase(path[0]) == 'Z' && emulatedPc.drive.z.mounted;
+        if (asciiUpperCase(path[0]) != 'C' && !driveZ) {
             return false;
         }
         path.erase(0, 2);

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -102,24 +103,6 @@ bool parsePsf1(const std::vector<uint8_t>& bytes, ParsedFont& parsed, const char
     return true;
 }
 
-// One UTF-8 code point at bytes[at], advancing at; 0xFFFFFFFF for a bad byte.
-uint32_t nextUtf8(const std::vector<uint8_t>& bytes, size_t& at) {
-    uint8_t lead = bytes[at++];
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
-    if (extra < 0) {
-        return 0xFFFFFFFF;
-    }
-    uint32_t code = extra == 0 ? lead : lead & (0x3FU >> extra);
-    for (int i = 0; i < extra && at < bytes.size(); ++i) {
-        code = code << 6 | (bytes[at++] & 0x3FU);
-    }
-    return code;
-}
-
 bool parsePsf2(const std::vector<uint8_t>& bytes, ParsedFont& parsed, const char*& problem) {
     if (bytes.size() < 32) {
         problem = "it is cut short";
@@ -159,7 +142,7 @@ bool parsePsf2(const std::vector<uint8_t>& bytes, ParsedFont& parsed, const char
                 ++at;
                 continue;
             }
-            uint32_t code = nextUtf8(bytes, at);
+            uint32_t code = nextUtf8(bytes.data(), bytes.size(), at);
             if (!inSequence) {
                 parsed.codePoints[glyph].push_back(code);
             }

@@ -10,3 +10,4 @@
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/text_screen.h"
+#include "platform/upper_case.h"

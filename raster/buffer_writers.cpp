@@ -18,8 +18,8 @@
 #include "colour/dither.h"
 #include "processor/features.h"
 #include "raster/gather_avx512.h"
+#include "raster/line_stepping.h"
 #include "raster/plane_gather_avx2.h"
-#include "raster/run_writers.h"
 
 namespace {
 

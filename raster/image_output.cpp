@@ -6,8 +6,16 @@
 #include "platform/display_adapter.h"
 #include "platform/system_services.h"
 #include "raster/buffer_writers.h"
+#include "raster/line_stepping.h"
 #include "raster/presentation.h"
-#include "raster/run_writers.h"
+#include "raster/screen_writers.h"
+
+namespace {
+
+// Stores nothing: an image of no columns.
+void dropRun(const uint8_t*, uint16_t) {}
+
+} // namespace
 
 uint8_t* PlanarImageBuffer = nullptr;
 RunWriter currentRunWriter = dropRun;
@@ -122,8 +130,8 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
                         uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
                         bool interlaced, uint8_t flags) {
     OutputGeometry& g = outputGeometry;
-    const bool toBuffer = (flags & OutputToBuffer) != 0;
-    const bool laterImage = (flags & OutputLaterImage) != 0;
+    const bool toBuffer = (flags & ToBuffer) != 0;
+    const bool laterImage = (flags & LaterImage) != 0;
     chooseGeometry(screenWidth, screenHeight);
     g.blockMode = toBuffer && g.doublePixels;
 
@@ -136,7 +144,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
     s.interlacePass = 0;
     s.currentLine = imageTop;
 
-    if (flags & OutputForceMode)
+    if (flags & ForceMode)
         g.currentVideoMode = TextMode;
 
     if (!toBuffer) {

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-// Bits of prepareImageOutput's flags: the decoder hands on its DecodeFlags
-// byte, whose bits these are.
-constexpr uint8_t OutputToBuffer = 0x80;   // into the PlanarImageBuffer, the screen untouched
-constexpr uint8_t OutputForceMode = 0x40;  // the adapter's mode is unknown: set it again
-constexpr uint8_t OutputLaterImage = 0x01; // not the file's first image
+// Bits of the DecodeFlags byte, which the decoder hands on to
+// prepareImageOutput as it stands.
+constexpr uint8_t ToBuffer = 0x80;   // into the PlanarImageBuffer, the screen untouched
+constexpr uint8_t ForceMode = 0x40;  // the adapter's mode is unknown: set it again
+constexpr uint8_t LaterImage = 0x01; // set by the decoder after the file's first image
 
 constexpr uint32_t PlanarImageBufferBytes = 153600; // 480 lines of 4 x 80 bytes
 constexpr uint16_t BufferLines = 480;

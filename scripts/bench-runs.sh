@@ -1,17 +1,19 @@
 #!/bin/sh
 # Times whole runs of the program under the headless host against a process
 # that only decodes the same file with giflib, and reports the peak memory of
-# runs on pictures of growing size. Run after a release build (vistrel,
-# giflib-decode). ROUNDS runs of each (default 40) go in batches of BATCH
+# runs on pictures of growing size. Builds the bench preset (build-bench/)
+# first. ROUNDS runs of each (default 40) go in batches of BATCH
 # (default 4), a batch of ours then one of giflib's, so that the machine's
 # speed, which drifts over seconds, is about the same for both sides of each
 # ratio; the medians of the batches and of their ratios are printed. VISTREL
 # names another build of the program to time in its place.
 set -eu
 cd "$(dirname "$0")/.."
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)" --target vistrel giflib-decode >/dev/null
 rounds=${ROUNDS:-40}
 batch=${BATCH:-4}
-pictures=build/bench-pictures
+pictures=build-bench/pictures
 scripts/make-bench-pictures.sh "$pictures"
 [ -f "$pictures/ONE.GIF" ] || convert -size 1x1 xc:navy "$pictures/ONE.GIF"
 script=$(mktemp)
@@ -19,8 +21,8 @@ times=$(mktemp)
 trap 'rm -f "$script" "$times"' EXIT
 # The picture is shown, the key already waiting ends the run.
 echo 'key SPACE' >"$script"
-vistrel=${VISTREL:-$(pwd)/build/vistrel}
-giflib=$(pwd)/build/giflib-decode
+vistrel=${VISTREL:-$(pwd)/build-bench/vistrel}
+giflib=$(pwd)/build-bench/giflib-decode
 
 # Milliseconds a run of the command takes, on average over one batch.
 batch_ms() {

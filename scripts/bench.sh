@@ -1,12 +1,15 @@
 #!/bin/sh
 # Runs vistrel-bench over its table of pictures: those made by
 # make-bench-pictures.sh, then the real photographs of the public corpus
-# where it is present. Extra arguments go to vistrel-bench (--rounds N).
+# where it is present (beside the checkout, or where VISTREL_CORPUS names).
+# Builds the bench preset (build-bench/) first. Extra arguments go to
+# vistrel-bench (--rounds N).
 set -eu
 cd "$(dirname "$0")/.."
-pictures=build/bench-pictures
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)" --target vistrel-bench >/dev/null
+pictures=build-bench/pictures
 corpus=${VISTREL_CORPUS:-../shared/corpus}
-[ -d "$corpus" ] || corpus=/work/shared/corpus
 scripts/make-bench-pictures.sh "$pictures"
 set -- "$@" "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" "$pictures/GRANITE.GIF" \
     "$pictures/WIZARD.GIF" "$pictures/LOGO16.GIF" "$pictures/PLASMA16.GIF" "$pictures/ROSE320.GIF"
@@ -14,4 +17,4 @@ for name in hibiscus.regular bricks-nodither bricks-gray bricks-dither hat \
     hippopotamus.regular hippopotamus.interlaced; do
     [ -f "$corpus/real/$name.gif" ] && set -- "$@" "$corpus/real/$name.gif"
 done
-exec build/vistrel-bench "$@"
+exec build-bench/vistrel-bench "$@"

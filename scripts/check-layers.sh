@@ -8,6 +8,9 @@
 # The program's folders reach platform/ through its two doors only,
 # system_services.h and display_adapter.h; the files behind them are the
 # emulated PC's own (and the hosts').
+# The build holds the same order for calls: each folder is a library that
+# links only the folders listed here (CMakeLists.txt), is linked alone with
+# them, and uses no symbol of any other folder (check-calls.sh).
 set -eu
 cd "$(dirname "$0")/.."
 

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs every test: installs what is missing, builds the release and the
-# sanitizer builds with warnings as errors, runs the whole suite in both, and
-# runs the fuzzers for a bounded time.
+# Runs every test: installs what is missing, checks the format and the
+# folders' includes, builds the release and the sanitizer builds with warnings
+# as errors (each folder's link check among them), runs the whole suite in
+# both, builds the benchmarks, and runs the fuzzers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -22,6 +23,9 @@ tests/package_test.sh build --install
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan -j "$jobs"
 ctest --preset asan-ubsan -j "$jobs"
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${VISTREL_FUZZ_SECONDS:-60}"

@@ -33,9 +33,7 @@ uint16_t commandKey(uint16_t code) {
     uint16_t character = code & KeyCharacterByte;
     if (character == 0)
         return code;
-    if (character >= 'a' && character <= 'z')
-        character = static_cast<uint16_t>(character - 'a' + 'A');
-    return character;
+    return asciiUpperCase(character);
 }
 
 void endPageCommand() {

@@ -27,10 +27,6 @@ bool isOptionPrefix(char c) {
     return c == '-' || c == '/';
 }
 
-char upperCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void detectVegaWhenNoOption(bool optionSeen) {
     if (!optionSeen && detectVega())
         settings.displayMode = VegaMode480;
@@ -46,7 +42,7 @@ const char* parseOptions(int argc, char** argv) {
             detectVegaWhenNoOption(optionSeen);
             return argument;
         }
-        char letter = upperCase(argument[1]);
+        char letter = asciiUpperCase(argument[1]);
         bool known = false;
         if (letter == DecimalModeLetter) {
             // the mode is the low byte of what the conversion gives

@@ -132,8 +132,7 @@ bool namesCutForm(const FindRecord& record, const TypedParts& cut) {
     std::strcpy(expected, cut.name);
     std::strcat(expected, cut.extension);
     for (char* c = expected; *c != '\0'; ++c)
-        if (*c >= 'a' && *c <= 'z')
-            *c = static_cast<char>(*c - 'a' + 'A');
+        *c = asciiUpperCase(*c);
     return std::strcmp(record.name, expected) == 0;
 }
 

@@ -1,9 +1,8 @@
 // Pictures encoded by giflib (and by our own writer), decoded by ours and by
 // giflib: every pixel index of every image equal, in the order the data code
-// them. Then the public corpus, where it is present.
+// them. Encoders' files and the public corpus: tests/corpus.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
 #include "decoding.h"
@@ -156,24 +155,6 @@ TEST_F(OracleTest, ReaderRefillsAnywhereInTheImageDataChangeNothing) {
             ASSERT_EQ(walk.images[0].pixels, pixels);
         }
     }
-}
-
-TEST_F(OracleTest, PublicCorpusDecodesToGiflibsPixels) {
-    std::filesystem::path corpus(VISTREL_CORPUS);
-    if (!std::filesystem::exists(corpus)) {
-        GTEST_SKIP() << "no corpus at " << corpus;
-    }
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-        if (entry.path().extension() != ".gif" ||
-            entry.path().parent_path().filename() == "frames") {
-            continue;
-        }
-        SCOPED_TRACE(entry.path().string());
-        expectSameAsGiflib(readFileBytes(entry.path()));
-        ++files;
-    }
-    EXPECT_GT(files, 0);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "colour/dither.h"
 #include "random_images.h"
 #include "raster/buffer_writers.h"
-#include "raster/run_writers.h"
+#include "raster/line_stepping.h"
 #include "raster_fixture.h"
 #include "viewer/settings.h"
 

@@ -8,7 +8,6 @@
 
 #include "platform/display_adapter.h"
 #include "random_images.h"
-#include "raster/run_writers.h"
 #include "raster_fixture.h"
 #include "viewer/settings.h"
 

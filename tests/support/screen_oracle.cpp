@@ -120,9 +120,17 @@ ExpectedScreen expectedScreen(const GiflibPicture& picture, int displayMode, Ora
     // register numbers of the video memory's lines; the mode set cleared it to 0
     std::vector<int> memory(size_t(640 * VideoMemoryLines), 0);
     bool firstImage = true;
+    // An image without a table of its own after one with is drawn in the
+    // global colours again.
+    bool localTableMapped = false;
     for (const GiflibImage& image : picture.images) {
-        if (!image.localTable.empty())
+        if (!image.localTable.empty()) {
             model.mapTable(image.localTable);
+            localTableMapped = true;
+        } else if (localTableMapped) {
+            model.mapTable(global);
+            localTableMapped = false;
+        }
         for (int iy = 0; iy < image.height; ++iy) {
             int y = image.top + iy;
             if (y >= frame.logicalLines)

@@ -1,4 +1,6 @@
-// The state of the image being stored and the per-image choice of pixel-run writer.
+// The state of the image being stored and its line stepping: where each line
+// of the image starts in video memory and in the buffer, interlaced or not,
+// for every writer of either road.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +70,3 @@ void startLine();
 void markImageColumns();
 // Moves to the next line of the image (interlaced or not) and sets it up.
 void advanceLine();
-
-// The writer for the image just prepared, specialised for its switches.
-RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels);
-// Stores nothing: an image of no columns.
-void dropRun(const uint8_t* pixels, uint16_t count);

@@ -1,68 +1,21 @@
-// Line stepping for every writer, and the pixel-run writers straight into
-// video memory through the Graphics Controller. Each writer is a template
-// compiled once per switch set, so the pixel loop tests no per-image switch.
-#include "raster/run_writers.h"
+// The pixel-run writers straight into video memory through the Graphics
+// Controller. Each writer is a template compiled once per switch set, so the
+// pixel loop tests no per-image switch.
+#include "raster/screen_writers.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
+#include <cstdint>
 
 #include "platform/display_adapter.h"
-
-RunWriterState writerState;
+#include "raster/line_stepping.h"
 
 namespace {
 
-constexpr uint16_t InterlaceStartRows[4] = {0, 4, 2, 1};
-constexpr uint16_t InterlaceSteps[4] = {8, 8, 4, 2};
-constexpr uint16_t InterlacePasses = 4;
 constexpr uint8_t LeftPixel = 0x80;
 constexpr uint8_t LeftPixelPair = 0xC0;
 // Only the four plane bits of a value reach the Set/Reset register.
 constexpr uint8_t PlaneBits = 0x0F;
-
-// The byte of a plane row that holds column x: four pixels a byte when
-// doubled, else eight.
-uint32_t rowByteOf(uint32_t x) {
-    return outputGeometry.doublePixels ? x / 4 : x / 8;
-}
-
-void dropLine() {
-    RunWriterState& s = writerState;
-    s.lineStartColumn = DroppedLineColumn;
-    s.column = DroppedLineColumn;
-    s.pixelsLeft = s.imageWidth;
-}
-
-} // namespace
-
-void advanceLine() {
-    RunWriterState& s = writerState;
-    s.lineStartColumn = s.imageLeft;
-    if (s.interlaced) {
-        if (s.interlacePass >= InterlacePasses) {
-            dropLine();
-            return;
-        }
-        int32_t next = static_cast<int32_t>(s.currentLine) + InterlaceSteps[s.interlacePass];
-        while (next > s.imageBottom) {
-            if (++s.interlacePass >= InterlacePasses) {
-                // More data than the four passes hold: the rest is dropped.
-                dropLine();
-                return;
-            }
-            next = s.imageTop + InterlaceStartRows[s.interlacePass];
-        }
-        s.currentLine = static_cast<uint32_t>(next);
-    } else if (s.currentLine < outputGeometry.logicalLines) {
-        // Excess data fills the lines below the image down to the last logical
-        // line; held there after, so no count of lines wraps back to the top.
-        ++s.currentLine;
-    }
-    startLine();
-}
-
-namespace {
 
 template <uint32_t Step, uint8_t Restart>
 inline void advanceMask(uint8_t& mask, uint16_t& address) {
@@ -154,55 +107,6 @@ constexpr RunWriter ScreenWriters[8] = {
 
 } // namespace
 
-void startLine() {
-    RunWriterState& s = writerState;
-    const OutputGeometry& g = outputGeometry;
-    if (s.currentLine >= g.logicalLines) {
-        dropLine();
-        return;
-    }
-    s.pixelsLeft = s.imageWidth;
-    const uint32_t x = s.lineStartColumn;
-    const uint32_t y = s.currentLine;
-    if (x < g.logicalWidth) {
-        const uint32_t byteInRow = rowByteOf(x);
-        const uint8_t mask =
-            g.doublePixels
-                ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
-                : static_cast<uint8_t>(LeftPixel >> (x % 8));
-        const uint32_t screenLine = g.doubleLines ? 2 * y : y;
-        const uint32_t bufferLine = g.blockMode ? 2 * y : y;
-        s.screenAddress = static_cast<uint16_t>(screenLine * BytesPerScreenLine + byteInRow);
-        s.bufferAddress = bufferLine * BufferLineBytes + byteInRow;
-        // The line's columns are in the box already (markImageColumns).
-        BufferBox& box = s.dirtyBox;
-        const uint32_t lineEnd = bufferLine + (g.blockMode ? 2 : 1);
-        if (bufferLine < box.firstLine)
-            box.firstLine = static_cast<uint16_t>(bufferLine);
-        if (lineEnd > box.endLine)
-            box.endLine = static_cast<uint16_t>(lineEnd);
-        s.pixelMask = mask;
-    }
-    // A line starting beyond the logical width stores nothing, so its address
-    // is not needed (nor computed, so it cannot point outside the buffer).
-    s.column = s.lineStartColumn;
-}
-
-void markImageColumns() {
-    const RunWriterState& s = writerState;
-    const uint32_t width = outputGeometry.logicalWidth;
-    if (s.imageLeft >= width || s.imageWidth == 0)
-        return;
-    // Pixels beyond the logical width are not stored.
-    const uint32_t last = std::min<uint32_t>(s.imageLeft + s.imageWidth, width) - 1;
-    BufferBox& box = writerState.dirtyBox;
-    box.firstByte =
-        static_cast<uint16_t>(std::min(uint32_t{box.firstByte}, rowByteOf(s.imageLeft)));
-    box.endByte = static_cast<uint16_t>(std::max(uint32_t{box.endByte}, rowByteOf(last) + 1));
-}
-
 RunWriter chooseScreenWriter(bool skipColourZero, bool doubleLines, bool doublePixels) {
     return ScreenWriters[(skipColourZero ? 4 : 0) | (doubleLines ? 2 : 0) | (doublePixels ? 1 : 0)];
 }
-
-void dropRun(const uint8_t*, uint16_t) {}
