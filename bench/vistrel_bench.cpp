@@ -195,18 +195,44 @@ double median(std::vector<double> values) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: vistrel-bench [--rounds N] FILE...\n");
+    std::fprintf(stderr, "usage: vistrel-bench [--rounds N] [--profile buffer|screen|giflib|lzw] "
+                         "FILE...\n");
     return 2;
+}
+
+// For a profiler: one road alone, each file decoded over and over for
+// about two seconds, the time a decode printed.
+int profileRoad(Decode road, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        const int repeats = std::max(1, static_cast<int>(1000 * repeatsFor(bytes, {road})));
+        const Run run = sample(road, bytes, repeats);
+        std::printf("%s %.2f us a decode over %d decodes %s\n", file.c_str(), run.us, repeats,
+                    run.failure == nullptr ? "ok" : run.failure);
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int rounds = 9;
+    Decode profiled = nullptr;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
+            const std::string road = argv[++i];
+            profiled = road == "buffer"   ? decodeToBuffer
+                       : road == "screen" ? decodeToScreen
+                       : road == "giflib" ? decodeGiflib
+                       : road == "lzw"    ? expandOnly
+                                          : nullptr;
+            if (profiled == nullptr)
+                return usage();
         } else if (argv[i][0] == '-') {
             return usage();
         } else {
@@ -221,6 +247,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vistrel-bench: buffers could not be reserved\n");
         return 1;
     }
+    if (profiled != nullptr)
+        return profileRoad(profiled, files);
 
     std::printf("# FILE pixels buffer_us screen_us giflib_us speedup screen_speedup lzw_only_us "
                 "ours_peak_KiB giflib_peak_KiB repeats result\n");

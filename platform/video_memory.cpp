@@ -77,13 +77,6 @@ void writeVideoByte(uint16_t offset, uint8_t value) {
     applyMapMask(offset, applyBitMask(applySetReset(value)));
 }
 
-void writeVideoBlock(uint16_t offset, const uint8_t* bytes, uint16_t count) {
-    // A string move never reads video memory, so the latches stay as they are.
-    for (uint16_t i = 0; i < count; ++i) {
-        writeVideoByte(static_cast<uint16_t>(offset + i), bytes[i]);
-    }
-}
-
 void setGraphicsMode(uint8_t mode, int lines) {
     for (auto& plane : emulatedPc.video.planes) {
         plane.fill(0);

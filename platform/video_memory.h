@@ -15,7 +15,8 @@ uint8_t readVideoByte(uint16_t offset);
 // A CPU write in write mode 0 without rotation: Set/Reset where enabled, then
 // the Bit Mask against the latches, then only the planes the Map Mask enables.
 void writeVideoByte(uint16_t offset, uint8_t value);
-// 80-byte (or any) block move into video memory through write mode 0, as REP MOVSB would.
+// 80-byte (or any) block move into video memory through write mode 0, as REP
+// MOVSB would (video_runs.cpp).
 void writeVideoBlock(uint16_t offset, const uint8_t* bytes, uint16_t count);
 
 // The default EGA palette a mode set loads.

@@ -19,6 +19,7 @@
 #include "processor/features.h"
 #include "raster/gather_avx512.h"
 #include "raster/line_stepping.h"
+#include "raster/plane_gather.h"
 #include "raster/plane_gather_avx2.h"
 
 namespace {
@@ -67,34 +68,8 @@ void spreadPatterns(bool wide) {
     }
 }
 
-// Bit 0 of each byte of a word of eight pixels.
-constexpr uint64_t LowBitOfEachByte = 0x0101010101010101;
-// Multiplied by bit 0 of each byte i, puts it in bit 63 - i and nowhere
-// else in the top byte: eight pixels' bits of one plane, pixel 0 leftmost.
-constexpr uint64_t GatherToTopByte = 0x8040201008040201;
-constexpr uint32_t TopByteShift = 56;
 // A byte repeated in each of the four plane bytes of a gathered word.
 constexpr uint32_t EachPlane = 0x01010101;
-
-inline uint64_t loadEight(const uint8_t* pixels) {
-    uint64_t eight = 0;
-    std::memcpy(&eight, pixels, sizeof eight);
-    if constexpr (std::endian::native == std::endian::big)
-        eight = __builtin_bswap64(eight);
-    return eight;
-}
-
-// The four plane bytes of eight pixels (pixel 0 in bit 7), byte p of the
-// result holding plane p.
-inline uint32_t gatherEight(const uint8_t* pixels) {
-    const uint64_t eight = loadEight(pixels);
-    uint32_t planes = 0;
-    for (uint32_t p = 0; p < PlaneCount; ++p)
-        planes |= static_cast<uint32_t>((((eight >> p) & LowBitOfEachByte) * GatherToTopByte) >>
-                                        TopByteShift)
-                  << (BitsPerByte * p);
-    return planes;
-}
 
 // One pixel a bit, four plane rows 80 bytes apart.
 struct PlaneLayout {
@@ -145,19 +120,10 @@ template <PixelGather Gather> struct Sixteen<PlaneLayout, Gather> {
     static void store(uint8_t* at, const uint8_t* pixels) {
 #if defined(__SSE2__)
         if constexpr (Gather != PixelGather::Portable) {
-            // Pixels reversed within each half, so that the byte sign bits
-            // come out with pixel 0 of each half in bit 7 of its byte.
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
-            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            const auto plane0 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
-            const auto plane1 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 6)));
-            const auto plane2 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
-            const auto plane3 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 4)));
-            storeRowWord(at, 0, &plane0, 2);
-            storeRowWord(at, 1, &plane1, 2);
-            storeRowWord(at, 2, &plane2, 2);
-            storeRowWord(at, 3, &plane3, 2);
+            uint16_t planes[4];
+            gatherSixteenSse2(pixels, planes);
+            for (uint32_t p = 0; p < PlaneCount; ++p)
+                storeRowWord(at, p, &planes[p], 2);
             return;
         }
 #endif

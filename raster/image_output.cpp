@@ -8,6 +8,7 @@
 #include "raster/buffer_writers.h"
 #include "raster/line_stepping.h"
 #include "raster/presentation.h"
+#include "raster/screen_runs.h"
 #include "raster/screen_writers.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 
 constexpr uint16_t ImageBufferParagraphs = 0x2580;
 constexpr uint8_t AllPlanesSetReset = 0xFF;
+constexpr uint8_t AllPlanes = 0x0F;
 // Screen sizes at which the geometry changes.
 constexpr uint16_t NarrowWidth = 320;
 constexpr uint16_t DoubledHeight = 240;
@@ -148,7 +150,10 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
         g.currentVideoMode = TextMode;
 
     if (!toBuffer) {
-        currentRunWriter = chooseScreenWriter(!laterImage, g.doubleLines, g.doublePixels);
+        currentRunWriter =
+            screenStore == ScreenStore::PixelAtATime
+                ? chooseScreenWriter(!laterImage, g.doubleLines, g.doublePixels)
+                : choosePlaneRunWriter(!laterImage, g.doubleLines, g.doublePixels, screenStore);
         if (!laterImage) {
             setModeIfChanged();
             computeScrollLimit();
@@ -171,4 +176,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
 
 void enableSetReset() {
     writeIndexed(GraphicsIndexPort, EnableSetResetIndex, AllPlanesSetReset);
+    // The screen writers reach every plane: a buffered picture's copy
+    // leaves the Map Mask on its last plane.
+    writeIndexed(SequencerIndexPort, MapMaskIndex, AllPlanes);
 }

@@ -52,4 +52,6 @@ bool reserveImageBuffer();
 void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t imageLeft,
                         uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
                         bool interlaced, uint8_t flags);
+// Before each image drawn on the screen: Set/Reset enabled for every plane,
+// every plane written.
 void enableSetReset();

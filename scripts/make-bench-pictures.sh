@@ -19,3 +19,15 @@ cd "$dir"
 [ -f PLASMA16.GIF ] || convert -seed 1 -size 640x480 plasma:fractal -colors 16 PLASMA16.GIF
 # Doubled, and dithered in 2 x 2 blocks in the buffer.
 [ -f ROSE320.GIF ] || convert rose: -resize '320x200!' ROSE320.GIF
+# Small pictures, where the work around the pixels weighs most: a still
+# picture in two colours at the size of the public suite's, an animation of
+# such frames placed over it, a 32 x 32 thumbnail, and four frames with a
+# colour table each (dithered in the buffer, a table filled a frame).
+[ -f TWO100.GIF ] || convert rose: -resize '100x100!' -colors 2 +dither TWO100.GIF
+[ -f ANIM100.GIF ] || convert \( rose: -resize '100x100!' \) \
+    \( wizard: -resize '30x30!' -repage 100x100+10+10 \) \
+    \( logo: -resize '40x40!' -repage 100x100+30+30 \) \
+    \( granite: -resize '30x30!' -repage 100x100+60+60 \) -colors 2 +dither ANIM100.GIF
+[ -f THUMB32.GIF ] || convert rose: -resize '32x32!' THUMB32.GIF
+[ -f ANIM4.GIF ] || convert \( rose: -resize '120x90!' \) \( wizard: -resize '120x90!' \) \
+    \( logo: -resize '120x90!' \) \( granite: -resize '120x90!' \) ANIM4.GIF

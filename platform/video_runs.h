@@ -1,0 +1,14 @@
+// Runs of CPU accesses to video memory as one call: what a loop of port
+// writes, reads and writes through write mode 0 does, done by the emulation
+// a plane row at a time where the adapter's registers allow it.
+#pragma once
+
+#include <cstdint>
+
+// For each of count bytes at consecutive offsets from offset on (wrapping in
+// the 64 KiB window): bitMasks[i] to the Graphics Controller's data port
+// (the Bit Mask when its index selects it), a read that loads the latches,
+// then a write of bytes[i]. The planes, latches, registers and activity
+// after are those of that loop of outByte, readVideoByte and writeVideoByte.
+void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMasks,
+                     uint16_t count);
