@@ -1,0 +1,149 @@
+// The adapter's runs of accesses against the same accesses one at a time:
+// random register states (those the fast merge and copy take and every
+// other), offsets up to the end of the window and past it, random bytes,
+// masks and planes; the planes, latches, registers and activity count after
+// must be the same.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/display_adapter.h"
+#include "platform/emulated_pc.h"
+#include "platform/power_on.h"
+
+namespace {
+
+struct Snapshot {
+    VideoMemory video;
+    VgaSequencer sequencer;
+    VgaGraphics graphics;
+    uint64_t work = 0;
+};
+
+void take(Snapshot& s) {
+    s.video = emulatedPc.video;
+    s.sequencer = emulatedPc.sequencer;
+    s.graphics = emulatedPc.graphics;
+    s.work = emulatedPc.activity.work;
+}
+
+std::string differences(const Snapshot& a, const Snapshot& b) {
+    std::ostringstream out;
+    for (size_t p = 0; p < 4; ++p)
+        for (size_t i = 0; i < a.video.planes[p].size(); ++i)
+            if (a.video.planes[p][i] != b.video.planes[p][i]) {
+                out << "plane " << p << " byte " << i << "; ";
+                break;
+            }
+    if (a.sequencer.index != b.sequencer.index || a.sequencer.mapMask != b.sequencer.mapMask)
+        out << "sequencer; ";
+    const VgaGraphics &x = a.graphics, &y = b.graphics;
+    if (x.index != y.index || x.setReset != y.setReset || x.enableSetReset != y.enableSetReset ||
+        x.bitMask != y.bitMask || x.latches != y.latches)
+        out << "graphics controller; ";
+    if (a.work != b.work)
+        out << "activity " << a.work << " against " << b.work << "; ";
+    return out.str();
+}
+
+struct RandomState {
+    std::mt19937 random{20261224};
+    uint32_t upTo(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n)(random); }
+    uint8_t byte() { return static_cast<uint8_t>(upTo(255)); }
+
+    // Half the time the state a plane writer sets up (Bit Mask selected,
+    // no Set/Reset), else anything.
+    void program() {
+        // Planes from a cheap generator seeded from the main one.
+        uint32_t fill = random();
+        for (auto& plane : emulatedPc.video.planes)
+            for (auto& b : plane) {
+                fill = fill * 1103515245U + 12345U;
+                b = static_cast<uint8_t>(fill >> 24);
+            }
+        emulatedPc.sequencer.index = static_cast<uint8_t>(upTo(4));
+        emulatedPc.sequencer.mapMask = static_cast<uint8_t>(upTo(15));
+        VgaGraphics& g = emulatedPc.graphics;
+        const bool planeWriter = upTo(1) == 0;
+        g.index = planeWriter ? BitMaskIndex : static_cast<uint8_t>(upTo(8));
+        g.enableSetReset = planeWriter ? 0 : static_cast<uint8_t>(upTo(15));
+        g.setReset = static_cast<uint8_t>(upTo(15));
+        g.bitMask = upTo(1) == 0 ? 0xFF : byte();
+        for (auto& latch : g.latches)
+            latch = byte();
+    }
+    uint16_t offset() {
+        return static_cast<uint16_t>(upTo(3) == 0 ? 0x10000 - 1 - upTo(100) : upTo(0xFFFF));
+    }
+    std::vector<uint8_t> bytes(size_t count) {
+        std::vector<uint8_t> v(count);
+        for (auto& b : v)
+            b = upTo(2) == 0 ? 0xFF : byte();
+        return v;
+    }
+};
+
+class VideoRuns : public ::testing::Test {
+  protected:
+    void SetUp() override { powerOnPc(); }
+};
+
+TEST_F(VideoRuns, RewriteRunMatchesAPortWriteReadAndWriteAByte) {
+    RandomState r;
+    static Snapshot start, oneByOne, run;
+    for (int round = 0; round < 300; ++round) {
+        r.program();
+        const uint16_t offset = r.offset();
+        const auto count = static_cast<uint16_t>(r.upTo(r.upTo(3) == 0 ? 300 : 80));
+        const std::vector<uint8_t> bytes = r.bytes(count), masks = r.bytes(count);
+        take(start);
+        for (uint16_t i = 0; i < count; ++i) {
+            const auto at = static_cast<uint16_t>(offset + i);
+            outByte(GraphicsDataPort, masks[i]);
+            (void)readVideoByte(at);
+            writeVideoByte(at, bytes[i]);
+        }
+        take(oneByOne);
+        emulatedPc.video = start.video;
+        emulatedPc.sequencer = start.sequencer;
+        emulatedPc.graphics = start.graphics;
+        emulatedPc.activity.work = start.work;
+        rewriteVideoRun(offset, bytes.data(), masks.data(), count);
+        take(run);
+        ASSERT_EQ(differences(oneByOne, run), "")
+            << "round " << round << " offset " << offset << " count " << count;
+    }
+}
+
+TEST_F(VideoRuns, BlockMoveMatchesAWriteAByte) {
+    RandomState r;
+    static Snapshot start, oneByOne, run;
+    for (int round = 0; round < 300; ++round) {
+        r.program();
+        // The copy's state (every pixel, no Set/Reset) half the time.
+        if (r.upTo(1) == 0) {
+            emulatedPc.graphics.enableSetReset = 0;
+            emulatedPc.graphics.bitMask = 0xFF;
+        }
+        const uint16_t offset = r.offset();
+        const auto count = static_cast<uint16_t>(r.upTo(r.upTo(3) == 0 ? 300 : 80));
+        const std::vector<uint8_t> bytes = r.bytes(count);
+        take(start);
+        for (uint16_t i = 0; i < count; ++i)
+            writeVideoByte(static_cast<uint16_t>(offset + i), bytes[i]);
+        take(oneByOne);
+        emulatedPc.video = start.video;
+        emulatedPc.sequencer = start.sequencer;
+        emulatedPc.graphics = start.graphics;
+        emulatedPc.activity.work = start.work;
+        writeVideoBlock(offset, bytes.data(), count);
+        take(run);
+        ASSERT_EQ(differences(oneByOne, run), "")
+            << "round " << round << " offset " << offset << " count " << count;
+    }
+}
+
+} // namespace
