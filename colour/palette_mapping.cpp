@@ -2,6 +2,7 @@
 #include "colour/palette_mapping.h"
 
 #include "colour/dither.h"
+#include "colour/nearest_registers.h"
 #include "platform/display_adapter.h"
 
 uint8_t PaletteRegisters[17] = {};
@@ -87,13 +88,13 @@ void mapColourTable(const uint8_t* table, uint16_t count, bool dithered) {
     if (dithered) {
         fillDitherPatterns(table, count);
     } else {
-        for (uint16_t i = 0; i < count; ++i) {
+        uint16_t i = 0;
+        for (; i < count && registersUsed < RegisterCount; ++i) {
             const uint8_t* rgb = table + 3 * i;
-            if (registersUsed < RegisterCount)
-                assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
-            else
-                ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
+            assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
         }
+        // Once every register is taken, the rest go to the nearest.
+        mapNearestRegisters(table, i, count);
     }
     // An index beyond the table names no colour of this picture; left alone,
     // its entry would show what an earlier picture mapped there. It shows as

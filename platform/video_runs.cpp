@@ -8,6 +8,7 @@
 // end of the window, takes the accesses one at a time.
 #include "platform/video_runs.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -19,6 +20,9 @@ namespace {
 
 // Port write, read and write for each byte.
 constexpr uint64_t AccessesPerByte = 3;
+// Index and data for each Map Mask setting.
+constexpr uint64_t AccessesPerRegister = 2;
+constexpr size_t PlaneCount = 4;
 
 void rewriteOneAtATime(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMasks,
                        uint16_t count) {
@@ -35,10 +39,47 @@ void writeOneAtATime(uint16_t offset, const uint8_t* bytes, uint16_t count) {
         writeVideoByte(static_cast<uint16_t>(offset + i), bytes[i]);
 }
 
-void mergePlaneRow(uint8_t* __restrict row, const uint8_t* __restrict bytes,
+template <typename Word> Word load(const uint8_t* at) {
+    Word word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The merge of one word's bytes at i.
+template <typename Word>
+void mergeWord(uint8_t* __restrict row, const uint8_t* __restrict bytes,
+               const uint8_t* __restrict bitMasks, size_t i) {
+    const Word mask = load<Word>(bitMasks + i);
+    const auto merged =
+        static_cast<Word>((load<Word>(bytes + i) & mask) | (load<Word>(row + i) & ~mask));
+    std::memcpy(row + i, &merged, sizeof merged);
+}
+
+// Sixteen bytes at a time (two words the compiler may take as one), then
+// eight, four, two and one for the rest. The CPU bytes and masks are the
+// writer's own, never video memory: kept apart, so that the compiler
+// knows that wherever it is called.
+[[gnu::noinline]] void mergePlaneRow(uint8_t* __restrict row, const uint8_t* __restrict bytes,
                    const uint8_t* __restrict bitMasks, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i)
-        row[i] = static_cast<uint8_t>((bytes[i] & bitMasks[i]) | (row[i] & ~bitMasks[i]));
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        mergeWord<uint64_t>(row, bytes, bitMasks, i);
+        mergeWord<uint64_t>(row, bytes, bitMasks, i + 8);
+    }
+    if (count & 8U) {
+        mergeWord<uint64_t>(row, bytes, bitMasks, i);
+        i += 8;
+    }
+    if (count & 4U) {
+        mergeWord<uint32_t>(row, bytes, bitMasks, i);
+        i += 4;
+    }
+    if (count & 2U) {
+        mergeWord<uint16_t>(row, bytes, bitMasks, i);
+        i += 2;
+    }
+    if (count & 1U)
+        mergeWord<uint8_t>(row, bytes, bitMasks, i);
 }
 
 } // namespace
@@ -58,10 +99,10 @@ void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMa
     const size_t last = size_t{offset} + count - 1;
     for (size_t plane = 0; plane < 4; ++plane)
         graphics.latches[plane] = emulatedPc.video.planes[plane][last];
-    const uint8_t mapMask = emulatedPc.sequencer.mapMask;
-    for (size_t plane = 0; plane < 4; ++plane)
-        if ((mapMask >> plane) & 1U)
-            mergePlaneRow(emulatedPc.video.planes[plane].data() + offset, bytes, bitMasks, count);
+    for (uint32_t planes = emulatedPc.sequencer.mapMask; planes != 0; planes &= planes - 1)
+        mergePlaneRow(emulatedPc.video.planes[static_cast<size_t>(std::countr_zero(planes))].data() +
+                          offset,
+                      bytes, bitMasks, count);
     graphics.bitMask = bitMasks[count - 1];
     emulatedPc.activity.work += AccessesPerByte * count;
 }
@@ -81,4 +122,30 @@ void writeVideoBlock(uint16_t offset, const uint8_t* bytes, uint16_t count) {
         if ((mapMask >> plane) & 1U)
             std::memcpy(emulatedPc.video.planes[plane].data() + offset, bytes, count);
     emulatedPc.activity.work += count;
+}
+
+void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
+                      const uint8_t* bitMasks, uint16_t count) {
+    VgaGraphics& graphics = emulatedPc.graphics;
+    if (count == 0 || graphics.index != BitMaskIndex || graphics.enableSetReset != 0 ||
+        uint32_t{offset} + count > VideoWindowBytes) {
+        for (size_t plane = 0; plane < PlaneCount; ++plane) {
+            writeIndexed(SequencerIndexPort, MapMaskIndex, static_cast<uint8_t>(1U << plane));
+            rewriteVideoRun(offset, rows + plane * rowStride, bitMasks, count);
+        }
+        return;
+    }
+    // Each plane's run writes that plane alone; the last run's last read
+    // latches the last byte with planes 0-2 already written and plane 3 not.
+    const size_t last = size_t{offset} + count - 1;
+    graphics.latches[3] = emulatedPc.video.planes[3][last];
+    for (size_t plane = 0; plane < PlaneCount; ++plane)
+        mergePlaneRow(emulatedPc.video.planes[plane].data() + offset, rows + plane * rowStride,
+                      bitMasks, count);
+    for (size_t plane = 0; plane < 3; ++plane)
+        graphics.latches[plane] = emulatedPc.video.planes[plane][last];
+    emulatedPc.sequencer.index = MapMaskIndex;
+    emulatedPc.sequencer.mapMask = static_cast<uint8_t>(1U << 3);
+    graphics.bitMask = bitMasks[count - 1];
+    emulatedPc.activity.work += PlaneCount * (AccessesPerRegister + AccessesPerByte * count);
 }

@@ -12,3 +12,11 @@
 // after are those of that loop of outByte, readVideoByte and writeVideoByte.
 void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMasks,
                      uint16_t count);
+
+// Each plane in turn, 0 to 3: the Map Mask set to that plane alone (index
+// to the Sequencer's index port, the plane bit to its data port), then
+// rewriteVideoRun of that plane's row of bytes (rows + plane x rowStride)
+// under the same bitMasks. The same planes, latches, registers and activity
+// after as those port writes and runs one after another.
+void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
+                      const uint8_t* bitMasks, uint16_t count);

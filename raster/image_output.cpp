@@ -153,7 +153,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
         currentRunWriter =
             screenStore == ScreenStore::PixelAtATime
                 ? chooseScreenWriter(!laterImage, g.doubleLines, g.doublePixels)
-                : choosePlaneRunWriter(!laterImage, g.doubleLines, g.doublePixels, screenStore);
+                : choosePlaneRunWriter(!laterImage, g.doubleLines, g.doublePixels, screenGather);
         if (!laterImage) {
             setModeIfChanged();
             computeScrollLimit();

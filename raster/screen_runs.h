@@ -6,22 +6,22 @@
 
 #include <cstdint>
 
+#include "raster/buffer_writers.h"
 #include "raster/image_output.h"
 
 // How the screen writers reach video memory: each pixel through Set/Reset,
 // the Bit Mask, a read and a write (the way the others are checked
-// against), or a plane at a time, the pixels gathered with portable word
-// arithmetic or with SSE2. The planes, latches and registers after every
-// run are the same each way.
-enum class ScreenStore : uint8_t { PixelAtATime, PlaneRunsPortable, PlaneRunsSse2 };
+// against), or a plane at a time, the pixels gathered as the buffer writers
+// gather them. The planes, latches and registers after every run are the
+// same each way.
+enum class ScreenStore : uint8_t { PixelAtATime, PlaneRuns };
 
-// The way prepareImageOutput takes: the fastest this build has, unless a
-// test chooses another.
+// The way prepareImageOutput takes, and the plane runs' gather: plane runs
+// with the fastest gather of this machine, unless a test chooses another.
 extern ScreenStore screenStore;
-ScreenStore fastestScreenStore();
-bool screenStoreAvailable(ScreenStore store);
+extern PixelGather screenGather;
 
 // The plane-run writer for the image just prepared, specialised for its
-// switches; store is PlaneRunsPortable or PlaneRunsSse2.
+// switches; a gather this machine lacks is taken as the portable one.
 RunWriter choosePlaneRunWriter(bool skipColourZero, bool doubleLines, bool doublePixels,
-                               ScreenStore store);
+                               PixelGather gather);

@@ -1,4 +1,5 @@
-// The adapter's runs of accesses against the same accesses one at a time:
+// The adapter's runs of accesses against the same accesses one at a time
+// (block moves, rewritten runs, plane rows):
 // random register states (those the fast merge and copy take and every
 // other), offsets up to the end of the window and past it, random bytes,
 // masks and planes; the planes, latches, registers and activity count after
@@ -89,38 +90,74 @@ struct RandomState {
 class VideoRuns : public ::testing::Test {
   protected:
     void SetUp() override { powerOnPc(); }
+
+    // From the same state, the accesses one at a time and the run that
+    // stands for them leave the same adapter.
+    template <typename OneByOne, typename Run>
+    static std::string compare(OneByOne oneByOne, Run run) {
+        static Snapshot start, first, second;
+        take(start);
+        oneByOne();
+        take(first);
+        emulatedPc.video = start.video;
+        emulatedPc.sequencer = start.sequencer;
+        emulatedPc.graphics = start.graphics;
+        emulatedPc.activity.work = start.work;
+        run();
+        take(second);
+        return differences(first, second);
+    }
 };
+
+void rewriteOneByOne(uint16_t offset, const uint8_t* bytes, const uint8_t* masks, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const auto at = static_cast<uint16_t>(offset + i);
+        outByte(GraphicsDataPort, masks[i]);
+        (void)readVideoByte(at);
+        writeVideoByte(at, bytes[i]);
+    }
+}
 
 TEST_F(VideoRuns, RewriteRunMatchesAPortWriteReadAndWriteAByte) {
     RandomState r;
-    static Snapshot start, oneByOne, run;
     for (int round = 0; round < 300; ++round) {
         r.program();
         const uint16_t offset = r.offset();
         const auto count = static_cast<uint16_t>(r.upTo(r.upTo(3) == 0 ? 300 : 80));
         const std::vector<uint8_t> bytes = r.bytes(count), masks = r.bytes(count);
-        take(start);
-        for (uint16_t i = 0; i < count; ++i) {
-            const auto at = static_cast<uint16_t>(offset + i);
-            outByte(GraphicsDataPort, masks[i]);
-            (void)readVideoByte(at);
-            writeVideoByte(at, bytes[i]);
-        }
-        take(oneByOne);
-        emulatedPc.video = start.video;
-        emulatedPc.sequencer = start.sequencer;
-        emulatedPc.graphics = start.graphics;
-        emulatedPc.activity.work = start.work;
-        rewriteVideoRun(offset, bytes.data(), masks.data(), count);
-        take(run);
-        ASSERT_EQ(differences(oneByOne, run), "")
+        ASSERT_EQ(compare([&] { rewriteOneByOne(offset, bytes.data(), masks.data(), count); },
+                          [&] { rewriteVideoRun(offset, bytes.data(), masks.data(), count); }),
+                  "")
+            << "round " << round << " offset " << offset << " count " << count;
+    }
+}
+
+TEST_F(VideoRuns, PlaneRowsMatchAMapMaskSettingAndARunAPlane) {
+    RandomState r;
+    for (int round = 0; round < 300; ++round) {
+        r.program();
+        const uint16_t offset = r.offset();
+        const auto count = static_cast<uint16_t>(r.upTo(r.upTo(3) == 0 ? 300 : 80));
+        const uint32_t stride = count + r.upTo(20);
+        const std::vector<uint8_t> rows = r.bytes(4 * stride), masks = r.bytes(count);
+        auto oneByOne = [&] {
+            for (uint32_t plane = 0; plane < 4; ++plane) {
+                outByte(SequencerIndexPort, MapMaskIndex);
+                outByte(SequencerDataPort, static_cast<uint8_t>(1U << plane));
+                rewriteOneByOne(offset, rows.data() + plane * stride, masks.data(), count);
+            }
+        };
+        ASSERT_EQ(compare(oneByOne,
+                          [&] {
+                              rewritePlaneRows(offset, rows.data(), stride, masks.data(), count);
+                          }),
+                  "")
             << "round " << round << " offset " << offset << " count " << count;
     }
 }
 
 TEST_F(VideoRuns, BlockMoveMatchesAWriteAByte) {
     RandomState r;
-    static Snapshot start, oneByOne, run;
     for (int round = 0; round < 300; ++round) {
         r.program();
         // The copy's state (every pixel, no Set/Reset) half the time.
@@ -131,17 +168,11 @@ TEST_F(VideoRuns, BlockMoveMatchesAWriteAByte) {
         const uint16_t offset = r.offset();
         const auto count = static_cast<uint16_t>(r.upTo(r.upTo(3) == 0 ? 300 : 80));
         const std::vector<uint8_t> bytes = r.bytes(count);
-        take(start);
-        for (uint16_t i = 0; i < count; ++i)
-            writeVideoByte(static_cast<uint16_t>(offset + i), bytes[i]);
-        take(oneByOne);
-        emulatedPc.video = start.video;
-        emulatedPc.sequencer = start.sequencer;
-        emulatedPc.graphics = start.graphics;
-        emulatedPc.activity.work = start.work;
-        writeVideoBlock(offset, bytes.data(), count);
-        take(run);
-        ASSERT_EQ(differences(oneByOne, run), "")
+        auto oneByOne = [&] {
+            for (uint16_t i = 0; i < count; ++i)
+                writeVideoByte(static_cast<uint16_t>(offset + i), bytes[i]);
+        };
+        ASSERT_EQ(compare(oneByOne, [&] { writeVideoBlock(offset, bytes.data(), count); }), "")
             << "round " << round << " offset " << offset << " count " << count;
     }
 }

@@ -71,12 +71,25 @@ std::string planeDifference(const VideoMemory& a, const VideoMemory& b) {
     return "";
 }
 
-std::vector<ScreenStore> planeRunStores() {
-    std::vector<ScreenStore> stores;
-    for (const ScreenStore store : {ScreenStore::PlaneRunsPortable, ScreenStore::PlaneRunsSse2})
-        if (screenStoreAvailable(store))
-            stores.push_back(store);
-    return stores;
+// Every gather this machine has, for the plane runs.
+std::vector<PixelGather> gathersHere() {
+    std::vector<PixelGather> gathers;
+    for (const PixelGather gather :
+         {PixelGather::Portable, PixelGather::Sse2, PixelGather::Avx2, PixelGather::Avx512})
+        if (gatherAvailable(gather))
+            gathers.push_back(gather);
+    return gathers;
+}
+
+// The store (and for plane runs the gather) prepareImageOutput takes.
+void chooseStore(ScreenStore store, PixelGather gather = PixelGather::Portable) {
+    screenStore = store;
+    screenGather = gather;
+}
+
+void restoreStore() {
+    screenStore = ScreenStore::PlaneRuns;
+    screenGather = fastestGather();
 }
 
 struct Drawn {
@@ -107,9 +120,9 @@ TEST_F(PlaneRuns, LeaveTheAdapterAsThePixelAtATimeWriterDoesAfterEveryRun) {
                 b = static_cast<uint8_t>(images.random());
         const uint8_t latchesBefore = static_cast<uint8_t>(images.random());
 
-        auto draw = [&](ScreenStore store) {
+        auto draw = [&](ScreenStore store, PixelGather gather) {
             powerOnPc();
-            screenStore = store;
+            chooseStore(store, gather);
             if (p.later)
                 prepareImageOutput(p.screenWidth, p.screenHeight, 0, 1, 0, 1, false, 0);
             prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
@@ -127,11 +140,11 @@ TEST_F(PlaneRuns, LeaveTheAdapterAsThePixelAtATimeWriterDoesAfterEveryRun) {
             drawn.video = emulatedPc.video;
             return drawn;
         };
-        const Drawn reference = draw(ScreenStore::PixelAtATime);
-        for (const ScreenStore store : planeRunStores()) {
-            const Drawn drawn = draw(store);
-            const std::string what = describe(p, values.size()) + " store " +
-                                     std::to_string(static_cast<int>(store));
+        const Drawn reference = draw(ScreenStore::PixelAtATime, PixelGather::Portable);
+        for (const PixelGather gather : gathersHere()) {
+            const Drawn drawn = draw(ScreenStore::PlaneRuns, gather);
+            const std::string what = describe(p, values.size()) + " gather " +
+                                     std::to_string(static_cast<int>(gather));
             for (size_t r = 0; r < runs.size(); ++r) {
                 const std::string d = differences(reference.afterEachRun[r], drawn.afterEachRun[r]);
                 ASSERT_EQ(d, "") << what << ": after run " << r << " of " << runs.size();
@@ -139,7 +152,7 @@ TEST_F(PlaneRuns, LeaveTheAdapterAsThePixelAtATimeWriterDoesAfterEveryRun) {
             ASSERT_EQ(planeDifference(reference.video, drawn.video), "") << what;
         }
     }
-    screenStore = fastestScreenStore();
+    restoreStore();
 }
 
 // A random picture: a screen, a global table, a few images placed anywhere
@@ -205,12 +218,12 @@ TEST_F(PlaneRuns, WholeDecodesLeaveTheAdapterAsThePixelAtATimeWriterDoes) {
             for (auto& b : plane)
                 b = static_cast<uint8_t>(images.random());
 
-        auto decode = [&](ScreenStore store) {
+        auto decode = [&](ScreenStore store, PixelGather gather) {
             emulatedPc.sequencer = VgaSequencer{};
             emulatedPc.graphics = VgaGraphics{};
             setRasterDisplayMode(mode);
             outputGeometry = OutputGeometry{};
-            screenStore = store;
+            chooseStore(store, gather);
             if (!forceMode) {
                 // A picture of the same size drawn before leaves its mode set.
                 const DosHandle handle =
@@ -225,18 +238,18 @@ TEST_F(PlaneRuns, WholeDecodesLeaveTheAdapterAsThePixelAtATimeWriterDoes) {
             return std::make_pair(result == nullptr ? std::string("picture") : std::string(result),
                                   std::make_pair(registersNow(), emulatedPc.video));
         };
-        const auto reference = decode(ScreenStore::PixelAtATime);
-        for (const ScreenStore store : planeRunStores()) {
-            const auto decoded = decode(store);
+        const auto reference = decode(ScreenStore::PixelAtATime, PixelGather::Portable);
+        for (const PixelGather gather : gathersHere()) {
+            const auto decoded = decode(ScreenStore::PlaneRuns, gather);
             const std::string what = "round " + std::to_string(round) + " mode " +
-                                     std::to_string(mode) + " store " +
-                                     std::to_string(static_cast<int>(store));
+                                     std::to_string(mode) + " gather " +
+                                     std::to_string(static_cast<int>(gather));
             ASSERT_EQ(reference.first, decoded.first) << what;
             ASSERT_EQ(differences(reference.second.first, decoded.second.first), "") << what;
             ASSERT_EQ(planeDifference(reference.second.second, decoded.second.second), "") << what;
         }
     }
-    screenStore = fastestScreenStore();
+    restoreStore();
 }
 
 } // namespace
