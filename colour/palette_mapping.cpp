@@ -1,6 +1,8 @@
 // Maps a picture's colour tables onto the sixteen EGA palette registers.
 #include "colour/palette_mapping.h"
 
+#include <cstring>
+
 #include "colour/dither.h"
 #include "colour/nearest_registers.h"
 #include "platform/display_adapter.h"
@@ -57,6 +59,20 @@ uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue) {
                                 LevelBits[2][nearestLevel(blue)]);
 }
 
+namespace {
+
+// assignRegister once the register holding the colour is known: below
+// registersUsed it is the first holding it, registersUsed a new one.
+void assignRegister(uint16_t index, uint8_t colour, uint8_t held) {
+    ColourIndexMap[index] = held;
+    if (held == registersUsed) {
+        PaletteRegisters[registersUsed] = colour;
+        ++registersUsed;
+    }
+}
+
+} // namespace
+
 void assignRegister(uint16_t index, uint8_t colour) {
     for (uint16_t k = 0; k < registersUsed; ++k) {
         if (PaletteRegisters[k] == colour) {
@@ -88,10 +104,20 @@ void mapColourTable(const uint8_t* table, uint16_t count, bool dithered) {
     if (dithered) {
         fillDitherPatterns(table, count);
     } else {
+        // The register holding each colour, as assignRegister's search
+        // finds it (the lowest holding it), kept as registers are taken.
+        constexpr uint8_t NoRegister = 0xFF;
+        uint8_t registerOf[256];
+        std::memset(registerOf, NoRegister, sizeof registerOf);
+        for (uint16_t k = registersUsed; k-- > 0;)
+            registerOf[PaletteRegisters[k]] = static_cast<uint8_t>(k);
         uint16_t i = 0;
         for (; i < count && registersUsed < RegisterCount; ++i) {
             const uint8_t* rgb = table + 3 * i;
-            assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
+            const uint8_t colour = nearestEgaColour(rgb[0], rgb[1], rgb[2]);
+            if (registerOf[colour] == NoRegister)
+                registerOf[colour] = static_cast<uint8_t>(registersUsed);
+            assignRegister(i, colour, registerOf[colour]);
         }
         // Once every register is taken, the rest go to the nearest.
         mapNearestRegisters(table, i, count);

@@ -1,9 +1,11 @@
 // Many colours mapped to their nearest registers at once against
 // nearestRegister colour by colour: random register sets (repeated
-// registers and equal distances among them), random tables and every
-// channel value at the edges of the levels.
+// registers and equal distances among them), random tables and channel
+// values at the edges of the levels; and whole tables mapped as entry by
+// entry.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -42,6 +44,50 @@ TEST(NearestRegisters, MatchNearestRegisterForEveryEntry) {
                 << "round " << round << " entry " << i << " rgb " << int{rgb[0]} << ","
                 << int{rgb[1]} << "," << int{rgb[2]};
         }
+    }
+}
+
+// A later table (a local one after the global) starts with registers
+// taken: the whole mapping, register taking and nearest registers alike,
+// against the entry-by-entry way.
+TEST(NearestRegisters, TableMappingMatchesEntryByEntry) {
+    std::mt19937 random(20261226);
+    auto upTo = [&random](uint32_t n) {
+        return std::uniform_int_distribution<uint32_t>(0, n)(random);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const auto taken = static_cast<uint16_t>(upTo(16));
+        uint8_t registers[17];
+        for (auto& r : registers)
+            r = static_cast<uint8_t>(upTo(upTo(1) == 0 ? 7 : 63));
+        // Few distinct colours now and then, so that the registers never fill.
+        const uint32_t spread = upTo(1) == 0 ? 255 : 60;
+        const auto count = static_cast<uint16_t>(upTo(256));
+        std::vector<uint8_t> table(3 * 256);
+        for (auto& c : table)
+            c = static_cast<uint8_t>(upTo(spread));
+
+        std::memcpy(PaletteRegisters, registers, sizeof registers);
+        registersUsed = taken;
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint8_t* rgb = table.data() + 3 * i;
+            if (registersUsed < 16)
+                assignRegister(i, nearestEgaColour(rgb[0], rgb[1], rgb[2]));
+            else
+                ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
+        }
+        const std::vector<uint8_t> expectedMap(ColourIndexMap, ColourIndexMap + count);
+        const std::vector<uint8_t> expectedRegisters(PaletteRegisters, PaletteRegisters + 16);
+        const uint16_t expectedUsed = registersUsed;
+
+        std::memcpy(PaletteRegisters, registers, sizeof registers);
+        registersUsed = taken;
+        mapColourTable(table.data(), count, false);
+        ASSERT_EQ(registersUsed, expectedUsed) << "round " << round;
+        ASSERT_EQ(std::vector<uint8_t>(PaletteRegisters, PaletteRegisters + 16), expectedRegisters)
+            << "round " << round;
+        ASSERT_EQ(std::vector<uint8_t>(ColourIndexMap, ColourIndexMap + count), expectedMap)
+            << "round " << round;
     }
 }
 
