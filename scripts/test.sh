@@ -2,7 +2,8 @@
 # Runs every test: installs what is missing, checks the format and the
 # folders' includes, builds the release and the sanitizer builds with warnings
 # as errors (each folder's link check among them), runs the whole suite in
-# both, builds the benchmarks, and runs the fuzzers for a bounded time.
+# both (the decoder and writer tests a third time on an emulated baseline
+# x86-64), builds the benchmarks, and runs the fuzzers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -19,6 +20,14 @@ ctest --preset release -j "$jobs"
 # installed with dpkg, run and removed again.
 tests/install_dependencies_test.sh build/tests/hold_lock
 tests/package_test.sh build --install
+
+# The decoder, writer, colour and adapter tests again on an emulated x86-64
+# without BMI2, AVX2 and AVX-512 (qemu-user's Nehalem reports its model's
+# features, not the host's), so that every choice by the processor's
+# features takes the baseline and portable paths.
+for folder in gif raster colour platform; do
+    VISTREL_BASELINE_PROCESSOR=1 qemu-x86_64 -cpu Nehalem "build/tests/test_$folder" --gtest_brief=1
+done
 
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan -j "$jobs"

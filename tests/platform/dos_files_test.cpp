@@ -73,7 +73,11 @@ void expectOpens(std::initializer_list<OpenCase> cases) {
             ADD_FAILURE() << c.path << " opens nothing";
         } else {
             EXPECT_EQ(readAll(handle), c.content) << c.path;
-            EXPECT_EQ(readFile(handle, nullptr, 10), 0) << "end of file reads nothing";
+            // Into a real buffer: a kernel answers a read at the end with 0
+            // before looking at the buffer, an emulator (qemu-user) may
+            // check the buffer first.
+            uint8_t rest[10];
+            EXPECT_EQ(readFile(handle, rest, sizeof rest), 0) << "end of file reads nothing";
         }
         closeFile(handle);
     }
