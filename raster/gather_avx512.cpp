@@ -125,10 +125,21 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
 }
 
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+    const uint32_t total = count;
     for (; count >= 64; count -= 64, pixels += 64, at += 8) {
         const __m256i rows = planeRowsOf(_mm512_loadu_si512(pixels));
         storeRowPair(at, 0, _mm256_castsi256_si128(rows));
         storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
+    }
+    if (count != 0 && total > 64) {
+        // As for the blocks: the last group ends with the run's last byte,
+        // storing again the bytes before it that it overlaps.
+        const uint32_t end = (count + 7) / 8 * 8;
+        const auto placed = static_cast<__mmask64>(~uint64_t{0} >> (end - count));
+        const __m256i rows = planeRowsOf(_mm512_maskz_loadu_epi8(placed, pixels + end - 64));
+        storeRowPair(at + end / 8 - 8, 0, _mm256_castsi256_si128(rows));
+        storeRowPair(at + end / 8 - 8, 2, _mm256_extracti32x4_epi32(rows, 1));
+        return;
     }
     if (count != 0) {
         // As for the blocks: nothing read or written beyond the run.
@@ -140,14 +151,33 @@ void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     }
 }
 
+namespace {
+
+// The eight bytes of each row that 32 pixel positions' blocks make, whole.
+inline void storeBlockGroup(uint8_t* at, const __m512i rows) {
+    storeRowPair(at, 0, _mm512_extracti32x4_epi32(rows, 0));
+    storeRowPair(at, 2, _mm512_extracti32x4_epi32(rows, 1));
+    storeRowPair(at, 4, _mm512_extracti32x4_epi32(rows, 2));
+    storeRowPair(at, 6, _mm512_extracti32x4_epi32(rows, 3));
+}
+
+} // namespace
+
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
-    for (; count >= 32; count -= 32, pixels += 32, at += 8) {
-        const __m512i rows = rowsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
-                                    static_cast<__mmask32>(~0u));
-        storeRowPair(at, 0, _mm512_extracti32x4_epi32(rows, 0));
-        storeRowPair(at, 2, _mm512_extracti32x4_epi32(rows, 1));
-        storeRowPair(at, 4, _mm512_extracti32x4_epi32(rows, 2));
-        storeRowPair(at, 6, _mm512_extracti32x4_epi32(rows, 3));
+    const uint32_t total = count;
+    for (; count >= 32; count -= 32, pixels += 32, at += 8)
+        storeBlockGroup(at, rowsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
+                                   static_cast<__mmask32>(~0u)));
+    if (count != 0 && total > 32) {
+        // The last group ends with the run's last byte and starts inside
+        // bytes already stored, which it stores again as they were (from
+        // the same pixels): whole stores, not masked ones. Positions beyond
+        // the run, at most three, give no bits and are not read.
+        const uint32_t end = (count + 3) / 4 * 4;
+        const auto placed = static_cast<__mmask32>(~0u >> (end - count));
+        storeBlockGroup(at + end / 4 - 8,
+                        rowsOf(_mm256_maskz_loadu_epi8(placed, pixels + end - 32), placed));
+        return;
     }
     if (count != 0) {
         // No pixel beyond the run is read (masked loads touch only the
