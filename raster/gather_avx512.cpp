@@ -61,17 +61,22 @@ inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
     const auto* left = reinterpret_cast<const __m512i*>(blockPatternHalves.left);
     const auto* right = reinterpret_cast<const __m512i*>(blockPatternHalves.right);
     const __m512i index = _mm512_zextsi256_si512(pixels);
-    // Values 128-255 from the upper two tables.
+    __m512i lefts =
+        _mm512_permutex2var_epi8(_mm512_load_si512(left), index, _mm512_load_si512(left + 1));
+    __m512i rights =
+        _mm512_permutex2var_epi8(_mm512_load_si512(right), index, _mm512_load_si512(right + 1));
+    // Values 128-255 from the upper two tables; a picture of few colours
+    // (most small ones) has none, and skips them.
     const __mmask64 upper = _mm512_movepi8_mask(index);
-    const __m512i lefts = _mm512_mask_blend_epi8(
-        upper,
-        _mm512_permutex2var_epi8(_mm512_load_si512(left), index, _mm512_load_si512(left + 1)),
-        _mm512_permutex2var_epi8(_mm512_load_si512(left + 2), index, _mm512_load_si512(left + 3)));
-    const __m512i rights = _mm512_mask_blend_epi8(
-        upper,
-        _mm512_permutex2var_epi8(_mm512_load_si512(right), index, _mm512_load_si512(right + 1)),
-        _mm512_permutex2var_epi8(_mm512_load_si512(right + 2), index,
-                                 _mm512_load_si512(right + 3)));
+    if (upper != 0) {
+        lefts = _mm512_mask_blend_epi8(upper, lefts,
+                                       _mm512_permutex2var_epi8(_mm512_load_si512(left + 2), index,
+                                                                _mm512_load_si512(left + 3)));
+        rights = _mm512_mask_blend_epi8(upper, rights,
+                                        _mm512_permutex2var_epi8(_mm512_load_si512(right + 2),
+                                                                 index,
+                                                                 _mm512_load_si512(right + 3)));
+    }
     const __m512i halves = _mm512_permutex2var_epi8(_mm512_maskz_mov_epi8(placed, lefts),
                                                     _mm512_load_si512(Interleave),
                                                     _mm512_maskz_mov_epi8(placed, rights));
