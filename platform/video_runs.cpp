@@ -82,6 +82,37 @@ void mergeWord(uint8_t* __restrict row, const uint8_t* __restrict bytes,
         mergeWord<uint8_t>(row, bytes, bitMasks, i);
 }
 
+// The four planes' rows merged together, a word of masks for the four
+// planes' words at a time.
+template <typename Word>
+void mergeFourWords(uint8_t* const (&planes)[PlaneCount], const uint8_t* rows, uint32_t rowStride,
+                    const uint8_t* bitMasks, size_t i) {
+    const Word mask = load<Word>(bitMasks + i);
+    for (size_t plane = 0; plane < PlaneCount; ++plane) {
+        uint8_t* const at = planes[plane] + i;
+        const auto merged = static_cast<Word>((load<Word>(rows + plane * rowStride + i) & mask) |
+                                              (load<Word>(at) & ~mask));
+        std::memcpy(at, &merged, sizeof merged);
+    }
+}
+
+void mergeFourPlanes(uint8_t* const (&planes)[PlaneCount], const uint8_t* rows, uint32_t rowStride,
+                     const uint8_t* bitMasks, uint16_t count) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        mergeFourWords<uint64_t>(planes, rows, rowStride, bitMasks, i);
+    if (count & 4U) {
+        mergeFourWords<uint32_t>(planes, rows, rowStride, bitMasks, i);
+        i += 4;
+    }
+    if (count & 2U) {
+        mergeFourWords<uint16_t>(planes, rows, rowStride, bitMasks, i);
+        i += 2;
+    }
+    if (count & 1U)
+        mergeFourWords<uint8_t>(planes, rows, rowStride, bitMasks, i);
+}
+
 } // namespace
 
 void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMasks,
@@ -139,9 +170,14 @@ void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
     // latches the last byte with planes 0-2 already written and plane 3 not.
     const size_t last = size_t{offset} + count - 1;
     graphics.latches[3] = emulatedPc.video.planes[3][last];
-    for (size_t plane = 0; plane < PlaneCount; ++plane)
-        mergePlaneRow(emulatedPc.video.planes[plane].data() + offset, rows + plane * rowStride,
-                      bitMasks, count);
+    VideoMemory& video = emulatedPc.video;
+    uint8_t* const planes[PlaneCount] = {video.planes[0].data() + offset,
+                                         video.planes[1].data() + offset,
+                                         video.planes[2].data() + offset,
+                                         video.planes[3].data() + offset};
+    // The CPU rows are the writer's own, never video memory, so the planes'
+    // bytes are merged in any order.
+    mergeFourPlanes(planes, rows, rowStride, bitMasks, count);
     for (size_t plane = 0; plane < 3; ++plane)
         graphics.latches[plane] = emulatedPc.video.planes[plane][last];
     emulatedPc.sequencer.index = MapMaskIndex;
