@@ -168,6 +168,31 @@ inline void storeBlockGroup(uint8_t* at, const __m512i rows) {
 
 } // namespace
 
+void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+    // Byte 2p and 2p + 1 pixel p: thirty-two pixels twice over.
+    alignas(64) static constexpr uint8_t Twice[64] = {
+        0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10,
+        11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 18, 18, 19, 19, 20, 20, 21, 21,
+        22, 22, 23, 23, 24, 24, 25, 25, 26, 26, 27, 27, 28, 28, 29, 29, 30, 30, 31, 31};
+    const __m512i twice = _mm512_load_si512(Twice);
+    for (; count >= 32; count -= 32, pixels += 32, at += 8) {
+        const __m512i thirtyTwo = _mm512_castsi256_si512(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
+        const __m256i rows = planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo));
+        storeRowPair(at, 0, _mm256_castsi256_si128(rows));
+        storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
+    }
+    if (count != 0) {
+        // Nothing read beyond the run; the last byte's bits beyond it 0.
+        const auto placed = static_cast<__mmask32>((1u << count) - 1);
+        const __m512i thirtyTwo = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(placed, pixels));
+        const __m256i rows = planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo));
+        const auto bytes = static_cast<__mmask16>((1u << ((count + 3) / 4)) - 1);
+        storeRowPairPart(at, 0, _mm256_castsi256_si128(rows), bytes);
+        storeRowPairPart(at, 2, _mm256_extracti32x4_epi32(rows, 1), bytes);
+    }
+}
+
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     const uint32_t total = count;
     for (; count >= 32; count -= 32, pixels += 32, at += 8)
@@ -208,5 +233,7 @@ void spreadPatternsAvx512(const uint16_t*, uint64_t*) {}
 void storePlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
 void storeBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
+
+void storeDoubledPlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
 #endif

@@ -39,3 +39,8 @@ void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
 // outright, a last one the pixels fill only in part with its other bits 0,
 // as for the blocks. Only called when gatherAvailable(PixelGather::Avx512).
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
+
+// The same for count pixels each doubled across (two bits of a byte each,
+// four pixels a byte), as the screen shows a picture of at most 320 pixels
+// across. Only called when gatherAvailable(PixelGather::Avx512).
+void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);

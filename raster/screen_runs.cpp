@@ -70,6 +70,21 @@ uint8_t* areaOf(uint32_t piece) {
     return batch.areas.data() + piece * PieceArea;
 }
 
+// Little-endian words of eight bytes: byte 0 in the low bits.
+inline uint64_t loadWord(const uint8_t* at) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+inline void storeWord(uint8_t* at, uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(at, &word, sizeof word);
+}
+
 // The staged pixels' plane bytes into the area's rows: count pixels from
 // the leftmost of its first byte on, the bytes beyond the last whole group
 // of the gather left as they are.
@@ -129,30 +144,50 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
     const uint32_t first = DoublePixels ? 2 * slot : slot;
     const uint32_t end = first + (DoublePixels ? 2 * count : count);
     const uint32_t bytes = (end + BitsPerByte - 1) / BitsPerByte;
-    if constexpr (DoublePixels)
-        stageDoubled<Gather>(staged.data() + first, pixels, count);
-    else
-        std::memcpy(staged.data() + first, pixels, count);
     uint8_t* const area = areaOf(b.pieceCount);
-    gatherRows<Gather>(area, staged.data(), BitsPerByte * bytes);
-
-    uint8_t* const masks = area + MaskRow * PlaneRowBytes;
-    // The whole row, a fixed size the compiler stores in a few words.
-    std::memset(masks, WholeByte, PlaneRowBytes);
-    masks[0] &= static_cast<uint8_t>(WholeByte >> first);
-    masks[bytes - 1] &= static_cast<uint8_t>(WholeByte << (BitsPerByte * bytes - end));
-    if constexpr (SkipColourZero) {
-        uint8_t any = 0;
-        for (uint32_t j = 0; j < bytes; ++j) {
-            // A pixel of colour 0 has no plane bit set.
-            masks[j] &= static_cast<uint8_t>(area[j] | area[PlaneRowBytes + j] |
-                                             area[2 * PlaneRowBytes + j] |
-                                             area[3 * PlaneRowBytes + j]);
-            any |= masks[j];
-        }
-        if (any == 0)
-            return false;
+    if (Gather == PixelGather::Avx512 && first == 0) {
+        // Masked loads read nothing beyond the run: no staging needed.
+        if constexpr (DoublePixels)
+            storeDoubledPlaneBytesAvx512(area, pixels, count);
+        else
+            storePlaneBytesAvx512(area, pixels, count);
+    } else {
+        if constexpr (DoublePixels)
+            stageDoubled<Gather>(staged.data() + first, pixels, count);
+        else
+            std::memcpy(staged.data() + first, pixels, count);
+        gatherRows<Gather>(area, staged.data(), BitsPerByte * bytes);
     }
+
+    // Whole words, as the gathers store the rows and the adapter reads
+    // rows and masks: a word loaded from smaller stores would wait for
+    // them. Bytes beyond the piece's last are 0.
+    uint8_t* const masks = area + MaskRow * PlaneRowBytes;
+    const uint32_t words = (bytes + 7) / 8;
+    uint64_t any = 0;
+    for (uint32_t w = 0; w < words; ++w) {
+        uint64_t mask = ~uint64_t{0};
+        if constexpr (SkipColourZero) {
+            // A pixel of colour 0 has no plane bit set.
+            mask = loadWord(area + 8 * w) | loadWord(area + PlaneRowBytes + 8 * w) |
+                   loadWord(area + 2 * PlaneRowBytes + 8 * w) |
+                   loadWord(area + 3 * PlaneRowBytes + 8 * w);
+        }
+        if (w == 0)
+            mask &= ~uint64_t{0} << BitsPerByte | (WholeByte >> first);
+        if (w == words - 1) {
+            // The last byte's pixels up to the end, nothing after it.
+            const uint32_t lastByte = (bytes - 1) % 8;
+            const auto lastMask =
+                static_cast<uint8_t>(WholeByte << (BitsPerByte * bytes - end));
+            const uint64_t before = (uint64_t{1} << (BitsPerByte * lastByte)) - 1;
+            mask &= before | uint64_t{lastMask} << (BitsPerByte * lastByte);
+        }
+        storeWord(masks + 8 * w, mask);
+        any |= mask;
+    }
+    if (any == 0)
+        return false;
     b.pieces[b.pieceCount++] = Piece{address, static_cast<uint16_t>(bytes)};
     return true;
 }
