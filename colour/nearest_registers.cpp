@@ -1,12 +1,17 @@
 // The nearest register of many colours: nearestRegister's sum of squared
 // channel errors, divided by eight, for all sixteen registers side by side
-// (a loop the compiler runs several registers at a time), then the first
-// register of the least.
+// (one at a time, or eight at a time with SSE2), then the first register of
+// the least.
 #include "colour/nearest_registers.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/palette_mapping.h"
 
@@ -22,13 +27,79 @@ constexpr int32_t levelOf(uint8_t colour, int primaryBit, int secondaryBit) {
 
 } // namespace
 
-void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count) {
+bool distanceSearchBuilt(DistanceSearch search) {
+#if defined(__SSE2__)
+    (void)search;
+    return true;
+#else
+    return search == DistanceSearch::Portable;
+#endif
+}
+
+void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
+                         DistanceSearch search) {
     std::array<int32_t, RegisterCount> red{}, green{}, blue{};
     for (size_t k = 0; k < RegisterCount; ++k) {
         red[k] = levelOf(PaletteRegisters[k], 2, 5);
         green[k] = levelOf(PaletteRegisters[k], 1, 4);
         blue[k] = levelOf(PaletteRegisters[k], 0, 3);
     }
+#if defined(__SSE2__)
+    if (search == DistanceSearch::Sse2) {
+        // Eight registers' levels a vector, as 16-bit lanes: the errors fit,
+        // and pairs of their squares sum into 32-bit lanes (pmaddwd).
+        __m128i levels[3][2];
+        for (size_t half = 0; half < 2; ++half) {
+            const size_t k = 8 * half;
+            levels[0][half] = _mm_setr_epi16(
+                static_cast<int16_t>(red[k]), static_cast<int16_t>(red[k + 1]),
+                static_cast<int16_t>(red[k + 2]), static_cast<int16_t>(red[k + 3]),
+                static_cast<int16_t>(red[k + 4]), static_cast<int16_t>(red[k + 5]),
+                static_cast<int16_t>(red[k + 6]), static_cast<int16_t>(red[k + 7]));
+            levels[1][half] = _mm_setr_epi16(
+                static_cast<int16_t>(green[k]), static_cast<int16_t>(green[k + 1]),
+                static_cast<int16_t>(green[k + 2]), static_cast<int16_t>(green[k + 3]),
+                static_cast<int16_t>(green[k + 4]), static_cast<int16_t>(green[k + 5]),
+                static_cast<int16_t>(green[k + 6]), static_cast<int16_t>(green[k + 7]));
+            levels[2][half] = _mm_setr_epi16(
+                static_cast<int16_t>(blue[k]), static_cast<int16_t>(blue[k + 1]),
+                static_cast<int16_t>(blue[k + 2]), static_cast<int16_t>(blue[k + 3]),
+                static_cast<int16_t>(blue[k + 4]), static_cast<int16_t>(blue[k + 5]),
+                static_cast<int16_t>(blue[k + 6]), static_cast<int16_t>(blue[k + 7]));
+        }
+        const __m128i zero = _mm_setzero_si128();
+        for (uint16_t i = first; i < count; ++i) {
+            const uint8_t* rgb = table + 3 * i;
+            __m128i distances[2];
+            for (size_t half = 0; half < 2; ++half) {
+                const __m128i dr = _mm_sub_epi16(_mm_set1_epi16(rgb[0]), levels[0][half]);
+                const __m128i dg = _mm_sub_epi16(_mm_set1_epi16(rgb[1]), levels[1][half]);
+                const __m128i db = _mm_sub_epi16(_mm_set1_epi16(rgb[2]), levels[2][half]);
+                const __m128i low = _mm_add_epi32(
+                    _mm_madd_epi16(_mm_unpacklo_epi16(dr, dg), _mm_unpacklo_epi16(dr, dg)),
+                    _mm_madd_epi16(_mm_unpacklo_epi16(db, zero), _mm_unpacklo_epi16(db, zero)));
+                const __m128i high = _mm_add_epi32(
+                    _mm_madd_epi16(_mm_unpackhi_epi16(dr, dg), _mm_unpackhi_epi16(dr, dg)),
+                    _mm_madd_epi16(_mm_unpackhi_epi16(db, zero), _mm_unpackhi_epi16(db, zero)));
+                // Divided by eight they fit 16 bits again (at most 24,384).
+                distances[half] =
+                    _mm_packs_epi32(_mm_srli_epi32(low, 3), _mm_srli_epi32(high, 3));
+            }
+            __m128i least = _mm_min_epi16(distances[0], distances[1]);
+            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
+            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
+            least = _mm_min_epi16(least, _mm_shufflelo_epi16(_mm_shufflehi_epi16(least, 0xB1), 0xB1));
+            // Each register's bit pair where its distance is the least; the
+            // first register of them.
+            const auto at = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi16(distances[0], least)) |
+                _mm_movemask_epi8(_mm_cmpeq_epi16(distances[1], least)) << 16);
+            ColourIndexMap[i] = static_cast<uint8_t>(std::countr_zero(at) / 2);
+        }
+        return;
+    }
+#endif
+    (void)search;
     for (uint16_t i = first; i < count; ++i) {
         const uint8_t* rgb = table + 3 * i;
         std::array<int32_t, RegisterCount> distance{};

@@ -33,16 +33,20 @@ TEST(NearestRegisters, MatchNearestRegisterForEveryEntry) {
         }
         const auto first = static_cast<uint16_t>(upTo(255));
         const auto count = static_cast<uint16_t>(first + upTo(256 - first));
-        for (auto& m : ColourIndexMap)
-            m = 0xEE;
-        mapNearestRegisters(table.data(), first, count);
-        for (uint16_t i = 0; i < 256; ++i) {
-            const uint8_t* rgb = table.data() + 3 * i;
-            const uint8_t expected =
-                i >= first && i < count ? nearestRegister(rgb[0], rgb[1], rgb[2]) : 0xEE;
-            ASSERT_EQ(ColourIndexMap[i], expected)
-                << "round " << round << " entry " << i << " rgb " << int{rgb[0]} << ","
-                << int{rgb[1]} << "," << int{rgb[2]};
+        for (const DistanceSearch search : {DistanceSearch::Portable, DistanceSearch::Sse2}) {
+            if (!distanceSearchBuilt(search))
+                continue;
+            for (auto& m : ColourIndexMap)
+                m = 0xEE;
+            mapNearestRegisters(table.data(), first, count, search);
+            for (uint16_t i = 0; i < 256; ++i) {
+                const uint8_t* rgb = table.data() + 3 * i;
+                const uint8_t expected =
+                    i >= first && i < count ? nearestRegister(rgb[0], rgb[1], rgb[2]) : 0xEE;
+                ASSERT_EQ(ColourIndexMap[i], expected)
+                    << "round " << round << " search " << static_cast<int>(search) << " entry "
+                    << i << " rgb " << int{rgb[0]} << "," << int{rgb[1]} << "," << int{rgb[2]};
+            }
         }
     }
 }
