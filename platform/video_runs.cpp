@@ -83,34 +83,38 @@ void mergeWord(uint8_t* __restrict row, const uint8_t* __restrict bytes,
 }
 
 // The four planes' rows merged together, a word of masks for the four
-// planes' words at a time.
+// planes' words at a time. The CPU rows and masks are the writer's own,
+// never video memory: kept apart, so that the compiler knows that.
 template <typename Word>
-void mergeFourWords(uint8_t* const (&planes)[PlaneCount], const uint8_t* rows, uint32_t rowStride,
-                    const uint8_t* bitMasks, size_t i) {
+inline void mergeFourWords(uint8_t* __restrict p0, uint8_t* __restrict p1, uint8_t* __restrict p2,
+                           uint8_t* __restrict p3, const uint8_t* __restrict rows,
+                           uint32_t rowStride, const uint8_t* __restrict bitMasks, size_t i) {
     const Word mask = load<Word>(bitMasks + i);
+    uint8_t* const planes[PlaneCount] = {p0 + i, p1 + i, p2 + i, p3 + i};
     for (size_t plane = 0; plane < PlaneCount; ++plane) {
-        uint8_t* const at = planes[plane] + i;
         const auto merged = static_cast<Word>((load<Word>(rows + plane * rowStride + i) & mask) |
-                                              (load<Word>(at) & ~mask));
-        std::memcpy(at, &merged, sizeof merged);
+                                              (load<Word>(planes[plane]) & ~mask));
+        std::memcpy(planes[plane], &merged, sizeof merged);
     }
 }
 
-void mergeFourPlanes(uint8_t* const (&planes)[PlaneCount], const uint8_t* rows, uint32_t rowStride,
-                     const uint8_t* bitMasks, uint16_t count) {
+[[gnu::noinline]] void mergeFourPlanes(uint8_t* __restrict p0, uint8_t* __restrict p1,
+                                       uint8_t* __restrict p2, uint8_t* __restrict p3,
+                                       const uint8_t* __restrict rows, uint32_t rowStride,
+                                       const uint8_t* __restrict bitMasks, uint16_t count) {
     size_t i = 0;
     for (; i + 8 <= count; i += 8)
-        mergeFourWords<uint64_t>(planes, rows, rowStride, bitMasks, i);
+        mergeFourWords<uint64_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
     if (count & 4U) {
-        mergeFourWords<uint32_t>(planes, rows, rowStride, bitMasks, i);
+        mergeFourWords<uint32_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
         i += 4;
     }
     if (count & 2U) {
-        mergeFourWords<uint16_t>(planes, rows, rowStride, bitMasks, i);
+        mergeFourWords<uint16_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
         i += 2;
     }
     if (count & 1U)
-        mergeFourWords<uint8_t>(planes, rows, rowStride, bitMasks, i);
+        mergeFourWords<uint8_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
 }
 
 } // namespace
@@ -171,13 +175,9 @@ void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
     const size_t last = size_t{offset} + count - 1;
     graphics.latches[3] = emulatedPc.video.planes[3][last];
     VideoMemory& video = emulatedPc.video;
-    uint8_t* const planes[PlaneCount] = {video.planes[0].data() + offset,
-                                         video.planes[1].data() + offset,
-                                         video.planes[2].data() + offset,
-                                         video.planes[3].data() + offset};
-    // The CPU rows are the writer's own, never video memory, so the planes'
-    // bytes are merged in any order.
-    mergeFourPlanes(planes, rows, rowStride, bitMasks, count);
+    mergeFourPlanes(video.planes[0].data() + offset, video.planes[1].data() + offset,
+                    video.planes[2].data() + offset, video.planes[3].data() + offset, rows,
+                    rowStride, bitMasks, count);
     for (size_t plane = 0; plane < 3; ++plane)
         graphics.latches[plane] = emulatedPc.video.planes[plane][last];
     emulatedPc.sequencer.index = MapMaskIndex;
