@@ -285,8 +285,8 @@ template <bool DoubleLines, bool DoublePixels> void finishRun() {
     if (b.bulkStarted) {
         writeIndexed(GraphicsIndexPort, EnableSetResetIndex, AllPlanes);
         writeIndexed(SequencerIndexPort, MapMaskIndex, AllPlanes);
-        // Set/Reset now holds what the Graphics Controller's index left.
-        setResetColour = NoSetResetColour;
+        // The bulk never wrote Set/Reset: it still holds setResetColour.
+        outByte(GraphicsIndexPort, BitMaskIndex);
     }
     storeLikeOnePixel<DoubleLines>(last, setResetColour);
     writerState.setResetColour = setResetColour;
