@@ -48,25 +48,17 @@ void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
     if (search == DistanceSearch::Sse2) {
         // Eight registers' levels a vector, as 16-bit lanes: the errors fit,
         // and pairs of their squares sum into 32-bit lanes (pmaddwd).
-        __m128i levels[3][2];
-        for (size_t half = 0; half < 2; ++half) {
-            const size_t k = 8 * half;
-            levels[0][half] = _mm_setr_epi16(
-                static_cast<int16_t>(red[k]), static_cast<int16_t>(red[k + 1]),
-                static_cast<int16_t>(red[k + 2]), static_cast<int16_t>(red[k + 3]),
-                static_cast<int16_t>(red[k + 4]), static_cast<int16_t>(red[k + 5]),
-                static_cast<int16_t>(red[k + 6]), static_cast<int16_t>(red[k + 7]));
-            levels[1][half] = _mm_setr_epi16(
-                static_cast<int16_t>(green[k]), static_cast<int16_t>(green[k + 1]),
-                static_cast<int16_t>(green[k + 2]), static_cast<int16_t>(green[k + 3]),
-                static_cast<int16_t>(green[k + 4]), static_cast<int16_t>(green[k + 5]),
-                static_cast<int16_t>(green[k + 6]), static_cast<int16_t>(green[k + 7]));
-            levels[2][half] = _mm_setr_epi16(
-                static_cast<int16_t>(blue[k]), static_cast<int16_t>(blue[k + 1]),
-                static_cast<int16_t>(blue[k + 2]), static_cast<int16_t>(blue[k + 3]),
-                static_cast<int16_t>(blue[k + 4]), static_cast<int16_t>(blue[k + 5]),
-                static_cast<int16_t>(blue[k + 6]), static_cast<int16_t>(blue[k + 7]));
+        alignas(16) std::array<std::array<int16_t, RegisterCount>, 3> lanes{};
+        for (size_t k = 0; k < RegisterCount; ++k) {
+            lanes[0][k] = static_cast<int16_t>(red[k]);
+            lanes[1][k] = static_cast<int16_t>(green[k]);
+            lanes[2][k] = static_cast<int16_t>(blue[k]);
         }
+        __m128i levels[3][2];
+        for (size_t c = 0; c < 3; ++c)
+            for (size_t half = 0; half < 2; ++half)
+                levels[c][half] =
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[c].data() + 8 * half));
         const __m128i zero = _mm_setzero_si128();
         for (uint16_t i = first; i < count; ++i) {
             const uint8_t* rgb = table + 3 * i;
@@ -82,13 +74,14 @@ void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
                     _mm_madd_epi16(_mm_unpackhi_epi16(dr, dg), _mm_unpackhi_epi16(dr, dg)),
                     _mm_madd_epi16(_mm_unpackhi_epi16(db, zero), _mm_unpackhi_epi16(db, zero)));
                 // Divided by eight they fit 16 bits again (at most 24,384).
-                distances[half] =
-                    _mm_packs_epi32(_mm_srli_epi32(low, 3), _mm_srli_epi32(high, 3));
+                distances[half] = _mm_packs_epi32(_mm_srli_epi32(low, 3), _mm_srli_epi32(high, 3));
             }
             __m128i least = _mm_min_epi16(distances[0], distances[1]);
             least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
             least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
-            least = _mm_min_epi16(least, _mm_shufflelo_epi16(_mm_shufflehi_epi16(least, 0xB1), 0xB1));
+            const __m128i pairsSwapped =
+                _mm_shufflelo_epi16(_mm_shufflehi_epi16(least, 0xB1), 0xB1);
+            least = _mm_min_epi16(least, pairsSwapped);
             // Each register's bit pair where its distance is the least; the
             // first register of them.
             const auto at = static_cast<uint32_t>(

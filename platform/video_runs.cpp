@@ -60,7 +60,7 @@ void mergeWord(uint8_t* __restrict row, const uint8_t* __restrict bytes,
 // writer's own, never video memory: kept apart, so that the compiler
 // knows that wherever it is called.
 [[gnu::noinline]] void mergePlaneRow(uint8_t* __restrict row, const uint8_t* __restrict bytes,
-                   const uint8_t* __restrict bitMasks, uint16_t count) {
+                                     const uint8_t* __restrict bitMasks, uint16_t count) {
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         mergeWord<uint64_t>(row, bytes, bitMasks, i);
@@ -135,9 +135,9 @@ void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMa
     for (size_t plane = 0; plane < 4; ++plane)
         graphics.latches[plane] = emulatedPc.video.planes[plane][last];
     for (uint32_t planes = emulatedPc.sequencer.mapMask; planes != 0; planes &= planes - 1)
-        mergePlaneRow(emulatedPc.video.planes[static_cast<size_t>(std::countr_zero(planes))].data() +
-                          offset,
-                      bytes, bitMasks, count);
+        mergePlaneRow(
+            emulatedPc.video.planes[static_cast<size_t>(std::countr_zero(planes))].data() + offset,
+            bytes, bitMasks, count);
     graphics.bitMask = bitMasks[count - 1];
     emulatedPc.activity.work += AccessesPerByte * count;
 }

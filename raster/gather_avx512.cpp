@@ -72,10 +72,10 @@ inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
         lefts = _mm512_mask_blend_epi8(upper, lefts,
                                        _mm512_permutex2var_epi8(_mm512_load_si512(left + 2), index,
                                                                 _mm512_load_si512(left + 3)));
-        rights = _mm512_mask_blend_epi8(upper, rights,
-                                        _mm512_permutex2var_epi8(_mm512_load_si512(right + 2),
-                                                                 index,
-                                                                 _mm512_load_si512(right + 3)));
+        rights =
+            _mm512_mask_blend_epi8(upper, rights,
+                                   _mm512_permutex2var_epi8(_mm512_load_si512(right + 2), index,
+                                                            _mm512_load_si512(right + 3)));
     }
     const __m512i halves = _mm512_permutex2var_epi8(_mm512_maskz_mov_epi8(placed, lefts),
                                                     _mm512_load_si512(Interleave),
@@ -176,8 +176,8 @@ void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t c
         22, 22, 23, 23, 24, 24, 25, 25, 26, 26, 27, 27, 28, 28, 29, 29, 30, 30, 31, 31};
     const __m512i twice = _mm512_load_si512(Twice);
     for (; count >= 32; count -= 32, pixels += 32, at += 8) {
-        const __m512i thirtyTwo = _mm512_castsi256_si512(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
+        const __m512i thirtyTwo =
+            _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
         const __m256i rows = planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo));
         storeRowPair(at, 0, _mm256_castsi256_si128(rows));
         storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));

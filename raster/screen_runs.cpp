@@ -88,7 +88,8 @@ inline void storeWord(uint8_t* at, uint64_t word) {
 // The staged pixels' plane bytes into the area's rows: count pixels from
 // the leftmost of its first byte on, the bytes beyond the last whole group
 // of the gather left as they are.
-template <PixelGather Gather> void gatherRows(uint8_t* area, const uint8_t* pixels, uint32_t count) {
+template <PixelGather Gather>
+void gatherRows(uint8_t* area, const uint8_t* pixels, uint32_t count) {
     if constexpr (Gather == PixelGather::Avx512) {
         storePlaneBytesAvx512(area, pixels, count);
         return;
@@ -118,7 +119,8 @@ template <PixelGather Gather> void gatherRows(uint8_t* area, const uint8_t* pixe
 }
 
 // Each pixel twice, as the screen shows a doubled one.
-template <PixelGather Gather> void stageDoubled(uint8_t* to, const uint8_t* pixels, uint32_t count) {
+template <PixelGather Gather>
+void stageDoubled(uint8_t* to, const uint8_t* pixels, uint32_t count) {
     uint32_t i = 0;
 #if defined(__SSE2__)
     if constexpr (Gather != PixelGather::Portable) {
@@ -178,8 +180,7 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
         if (w == words - 1) {
             // The last byte's pixels up to the end, nothing after it.
             const uint32_t lastByte = (bytes - 1) % 8;
-            const auto lastMask =
-                static_cast<uint8_t>(WholeByte << (BitsPerByte * bytes - end));
+            const auto lastMask = static_cast<uint8_t>(WholeByte << (BitsPerByte * bytes - end));
             const uint64_t before = (uint64_t{1} << (BitsPerByte * lastByte)) - 1;
             mask &= before | uint64_t{lastMask} << (BitsPerByte * lastByte);
         }
@@ -259,7 +260,8 @@ bool storesAny(uint32_t piece) {
 // As the pixel-at-a-time writer stores a pixel: Set/Reset loaded when the
 // colour changes (the Bit Mask then selected again), the Bit Mask, and a
 // read (loading the latches) and a write of each screen line it covers.
-template <bool DoubleLines> void storeLikeOnePixel(const HeldPixel& pixel, uint8_t& setResetColour) {
+template <bool DoubleLines>
+void storeLikeOnePixel(const HeldPixel& pixel, uint8_t& setResetColour) {
     if (pixel.colour != setResetColour) {
         outByte(GraphicsIndexPort, SetResetIndex);
         outByte(GraphicsDataPort, pixel.colour);
@@ -310,10 +312,10 @@ void planeRunWriter(const uint8_t* pixels, uint16_t count) {
         const uint32_t column = s.column;
         const uint32_t pixelsLeft = s.pixelsLeft;
         const uint32_t take = std::min(left, pixelsLeft);
-        const uint32_t slot = (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / step;
-        if (column < width &&
-            stagePiece<SkipColourZero, DoublePixels, Gather>(pixels, std::min(take, width - column),
-                                                           slot, s.screenAddress)) {
+        const uint32_t slot =
+            (BitsPerByte - 1 - static_cast<uint32_t>(std::countr_zero(s.pixelMask))) / step;
+        if (column < width && stagePiece<SkipColourZero, DoublePixels, Gather>(
+                                  pixels, std::min(take, width - column), slot, s.screenAddress)) {
             if (full)
                 writeAllButNewest<DoubleLines>();
             full = b.pieceCount == BatchPieces;
@@ -332,7 +334,8 @@ void planeRunWriter(const uint8_t* pixels, uint16_t count) {
         finishRun<DoubleLines, DoublePixels>();
 }
 
-template <PixelGather Gather> constexpr RunWriter PlaneRunWriters[8] = {
+template <PixelGather Gather>
+constexpr RunWriter PlaneRunWriters[8] = {
     planeRunWriter<false, false, false, Gather>, planeRunWriter<false, false, true, Gather>,
     planeRunWriter<false, true, false, Gather>,  planeRunWriter<false, true, true, Gather>,
     planeRunWriter<true, false, false, Gather>,  planeRunWriter<true, false, true, Gather>,

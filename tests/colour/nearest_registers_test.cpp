@@ -44,8 +44,8 @@ TEST(NearestRegisters, MatchNearestRegisterForEveryEntry) {
                 const uint8_t expected =
                     i >= first && i < count ? nearestRegister(rgb[0], rgb[1], rgb[2]) : 0xEE;
                 ASSERT_EQ(ColourIndexMap[i], expected)
-                    << "round " << round << " search " << static_cast<int>(search) << " entry "
-                    << i << " rgb " << int{rgb[0]} << "," << int{rgb[1]} << "," << int{rgb[2]};
+                    << "round " << round << " search " << static_cast<int>(search) << " entry " << i
+                    << " rgb " << int{rgb[0]} << "," << int{rgb[1]} << "," << int{rgb[2]};
             }
         }
     }

@@ -147,11 +147,10 @@ TEST_F(VideoRuns, PlaneRowsMatchAMapMaskSettingAndARunAPlane) {
                 rewriteOneByOne(offset, rows.data() + plane * stride, masks.data(), count);
             }
         };
-        ASSERT_EQ(compare(oneByOne,
-                          [&] {
-                              rewritePlaneRows(offset, rows.data(), stride, masks.data(), count);
-                          }),
-                  "")
+        ASSERT_EQ(
+            compare(oneByOne,
+                    [&] { rewritePlaneRows(offset, rows.data(), stride, masks.data(), count); }),
+            "")
             << "round " << round << " offset " << offset << " count " << count;
     }
 }

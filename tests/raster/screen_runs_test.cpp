@@ -11,9 +11,9 @@
 
 #include "gif/decoder.h"
 #include "platform/dos_files.h"
+#include "random_images.h"
 #include "raster/run_writers.h"
 #include "raster/screen_runs.h"
-#include "random_images.h"
 #include "raster_fixture.h"
 #include "shell/entry.h"
 #include "support/gif_fixtures.h"
@@ -143,8 +143,8 @@ TEST_F(PlaneRuns, LeaveTheAdapterAsThePixelAtATimeWriterDoesAfterEveryRun) {
         const Drawn reference = draw(ScreenStore::PixelAtATime, PixelGather::Portable);
         for (const PixelGather gather : gathersHere()) {
             const Drawn drawn = draw(ScreenStore::PlaneRuns, gather);
-            const std::string what = describe(p, values.size()) + " gather " +
-                                     std::to_string(static_cast<int>(gather));
+            const std::string what =
+                describe(p, values.size()) + " gather " + std::to_string(static_cast<int>(gather));
             for (size_t r = 0; r < runs.size(); ++r) {
                 const std::string d = differences(reference.afterEachRun[r], drawn.afterEachRun[r]);
                 ASSERT_EQ(d, "") << what << ": after run " << r << " of " << runs.size();
@@ -232,7 +232,8 @@ TEST_F(PlaneRuns, WholeDecodesLeaveTheAdapterAsThePixelAtATimeWriterDoes) {
                 closeFile(handle);
                 emulatedPc.video = under;
             }
-            const DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            const DosHandle handle =
+                openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
             const DecodeResult result = decodePicture(handle, forceMode ? ForceMode : 0);
             closeFile(handle);
             return std::make_pair(result == nullptr ? std::string("picture") : std::string(result),
