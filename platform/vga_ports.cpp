@@ -151,3 +151,8 @@ uint8_t inByte(uint16_t port) {
         return 0xFF;
     }
 }
+
+void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value) {
+    outByte(indexPort, index);
+    outByte(static_cast<uint16_t>(indexPort + 1), value);
+}

@@ -29,8 +29,5 @@ void outByte(uint16_t port, uint8_t value);
 uint8_t inByte(uint16_t port);
 
 // One register of an indexed block: its index to indexPort, the value to
-// the data port just above it.
-inline void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value) {
-    outByte(indexPort, index);
-    outByte(static_cast<uint16_t>(indexPort + 1), value);
-}
+// the data port just above it (two outByte calls in one).
+void writeIndexed(uint16_t indexPort, uint8_t index, uint8_t value);
