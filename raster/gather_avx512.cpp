@@ -26,6 +26,10 @@ bool gatherAvx512Built() {
 
 namespace {
 
+// The first 64 values' halves side by side, the left one the low byte:
+// word v is bytes 2v and 2v + 1 of the halves as rowsOf interleaves them.
+alignas(64) uint16_t blockPatternWords[64];
+
 // Byte 2p the left half of pixel p, byte 2p + 1 its right half: each eight
 // bytes are then one byte of every row, in the order of its bits.
 alignas(64) constexpr uint8_t Interleave[64] = {
@@ -58,6 +62,14 @@ inline __m512i transposeHalves(__m512i halves) {
 // none. The tables are read where they are used, as memory operands of the
 // permutes, not held in registers across the calls (which only spilled them).
 inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
+    if (_mm256_test_epi8_mask(pixels, _mm256_set1_epi8(static_cast<char>(0xC0))) == 0) {
+        // Values below 64 (every picture of up to 64 colours): each
+        // pixel's two halves in one word, looked up in one permute.
+        const auto* words = reinterpret_cast<const __m512i*>(blockPatternWords);
+        return transposeHalves(_mm512_maskz_permutex2var_epi16(placed, _mm512_load_si512(words),
+                                                               _mm512_cvtepu8_epi16(pixels),
+                                                               _mm512_load_si512(words + 1)));
+    }
     const auto* left = reinterpret_cast<const __m512i*>(blockPatternHalves.left);
     const auto* right = reinterpret_cast<const __m512i*>(blockPatternHalves.right);
     const __m512i index = _mm512_zextsi256_si512(pixels);
@@ -127,6 +139,9 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(blockPatternHalves.right + v),
                            _mm512_extracti64x4_epi64(both, 1));
     }
+    for (uint32_t v = 0; v < 64; ++v)
+        blockPatternWords[v] =
+            static_cast<uint16_t>(blockPatternHalves.left[v] | blockPatternHalves.right[v] << 8);
 }
 
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {

@@ -3,6 +3,7 @@
 // first image (on a buffer cleared of earlier pictures) and a later one (on
 // leftover bytes), with every way of gathering pixels.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "colour/dither.h"
@@ -72,7 +73,13 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
         const Placement p = images.placement(screens, 900, 24);
         for (auto& pattern : PixelPatternTable)
             pattern = static_cast<uint16_t>(images.upTo(0xFFFF));
-        const std::vector<uint8_t> pixels = images.pixels(p);
+        std::vector<uint8_t> pixels = images.pixels(p);
+        // Pictures of few colours (values below 2, 64 or 128) half the
+        // time, as the wide gathers take them their own way.
+        if (const uint32_t colours = std::array<uint32_t, 4>{256, 2, 64, 128}[images.upTo(3)];
+            colours != 256)
+            for (auto& v : pixels)
+                v = static_cast<uint8_t>(v % colours);
         const size_t pixelCount = pixels.size();
 
         // A later image lands on whatever earlier ones left; a first image on
