@@ -1,11 +1,12 @@
 // Runs of video memory accesses. A block move with every pixel in the Bit
-// Mask and no Set/Reset copies into each enabled plane. With the Bit Mask selected and Set/Reset
-// enabled for no plane (how a writer storing one plane's bytes programs the
-// adapter), each enabled plane's byte takes the CPU byte where the Bit Mask
-// is set and keeps what the read just latched, its own old value, elsewhere:
-// one masked merge a plane row, which the compiler does sixteen bytes and
-// more at a time. Every other register state, and a run that wraps at the
-// end of the window, takes the accesses one at a time.
+// Mask and no Set/Reset copies into each enabled plane. With the Bit Mask
+// selected and Set/Reset enabled for no plane (how a writer storing one
+// plane's bytes programs the adapter), each enabled plane's byte takes the
+// CPU byte where the Bit Mask is set and keeps what the read just latched,
+// its own old value, elsewhere: one masked merge a plane row, a word of
+// eight bytes at a time, and for the four planes of one piece together.
+// Every other register state, and a run that wraps at the end of the
+// window, takes the accesses one at a time.
 #include "platform/video_runs.h"
 
 #include <bit>

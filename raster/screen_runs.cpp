@@ -1,5 +1,7 @@
 // The screen's plane runs. Each line piece's pixels are staged at their
-// slots in its bytes and gathered into plane bytes; each byte's Bit Mask
+// slots in its bytes and gathered into plane bytes (with AVX-512 a piece
+// that starts at a byte's first pixel is gathered straight from the run,
+// which masked loads never read beyond); each byte's Bit Mask
 // holds the pixels the piece stores (for a first image, not those of colour
 // 0, which keep what the screen shows). The pieces of a run wait in a batch
 // that goes out with Set/Reset off, each piece (and its doubled line) a
