@@ -25,8 +25,8 @@
 
 #include "platform/display_adapter.h"
 #include "raster/gather_avx512.h"
-#include "raster/plane_gather.h"
 #include "raster/line_stepping.h"
+#include "raster/plane_gather.h"
 #include "raster/plane_gather_avx2.h"
 
 namespace {

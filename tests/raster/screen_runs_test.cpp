@@ -12,7 +12,7 @@
 #include "gif/decoder.h"
 #include "platform/dos_files.h"
 #include "random_images.h"
-#include "raster/run_writers.h"
+#include "raster/line_stepping.h"
 #include "raster/screen_runs.h"
 #include "raster_fixture.h"
 #include "shell/entry.h"
