@@ -133,7 +133,7 @@ void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMa
     // The last read latches the last byte as it stood before its own write;
     // no earlier byte of the run is that byte.
     const size_t last = size_t{offset} + count - 1;
-    for (size_t plane = 0; plane < 4; ++plane)
+    for (size_t plane = 0; plane < PlaneCount; ++plane)
         graphics.latches[plane] = emulatedPc.video.planes[plane][last];
     for (uint32_t planes = emulatedPc.sequencer.mapMask; planes != 0; planes &= planes - 1)
         mergePlaneRow(
