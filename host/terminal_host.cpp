@@ -366,6 +366,8 @@ void waitWhileTooSmall() {
                terminalSignals.resized == 0 && terminalSignals.continued == 0) {
         }
         takeSignals();
+        if (!terminal.tooSmall)
+            break;
         char buffer[256];
         terminal.events.clear();
         const size_t got = readTerminal(buffer, sizeof buffer);

@@ -175,11 +175,12 @@ struct Parser {
     }
 
     // Shift with a scrolling key, where the shift keys themselves are not
-    // reported: the left shift scrolls up, the right one down.
+    // reported: the left shift brings the picture's lower lines into view
+    // (Shift+Down), the right one takes it back up (Shift+Up).
     bool shiftHold(uint16_t code) {
-        const uint8_t bit = code == KeyUp || code == KeyPageUp       ? LeftShiftDown
-                            : code == KeyDown || code == KeyPageDown ? RightShiftDown
-                                                                     : 0;
+        const uint8_t bit = code == KeyDown || code == KeyPageDown ? LeftShiftDown
+                            : code == KeyUp || code == KeyPageUp   ? RightShiftDown
+                                                                   : 0;
         if (bit == 0)
             return false;
         event(TerminalEventKind::ShiftHold, bit);

@@ -197,9 +197,19 @@ void TerminalModel::feed(const std::string& bytes) {
                     return;
                 }
                 const std::string body = data.substr(at + 2, end - at - 4);
-                if (kind == '_')
+                if (kind == '_') {
                     kittyCommands.push_back(body);
-                else if (kind == 'P' && body.find('q') != std::string::npos) {
+                    kittyPlaces.emplace_back(cursorColumn, cursorRow);
+                } else if (kind == 'P' && body.rfind("tmux;", 0) == 0) {
+                    // tmux's passthrough: what it wraps, every ESC doubled
+                    std::string inner;
+                    for (size_t i = 5; i < body.size(); ++i) {
+                        inner += body[i];
+                        if (body[i] == 0x1b && i + 1 < body.size() && body[i + 1] == 0x1b)
+                            ++i;
+                    }
+                    passedThrough.push_back(inner);
+                } else if (kind == 'P' && body.find('q') != std::string::npos) {
                     sixels.push_back(body);
                     sixelPlaces.emplace_back(cursorColumn, cursorRow);
                 } else if (kind == 'P')

@@ -33,8 +33,12 @@ struct TerminalModel {
     // kitty graphics commands and sixel images seen, in order
     std::vector<std::string> kittyCommands;
     std::vector<std::string> sixels;
-    // the cursor (column, row) where each sixel began
+    // the cursor (column, row) where each sixel began, and where each kitty
+    // command came
     std::vector<std::pair<int, int>> sixelPlaces;
+    std::vector<std::pair<int, int>> kittyPlaces;
+    // what came wrapped for tmux's passthrough, unwrapped
+    std::vector<std::string> passedThrough;
     // sequences the model does not know, for the test to look at
     std::vector<std::string> unknown;
 
