@@ -175,7 +175,11 @@ void placePicture(int column, int row) {
 // sixel only from the cell row of the first changed line to the last one.
 void sendPicture() {
     const bool sixel = terminal.form == PictureForm::Sixel;
-    const PictureArea area = pictureArea(terminal.cellWidth, terminal.cellHeight, sixel);
+    // A sixel image that reaches the terminal's last line scrolls the screen
+    // by a line in xterm, whatever the modes say: there it keeps off that line.
+    const bool lastLine = terminal.screen.originRow + ScreenRows >= terminal.screen.terminalRows;
+    const PictureArea area = pictureArea(terminal.cellWidth, terminal.cellHeight, sixel,
+                                         sixel && lastLine ? ScreenRows - 1 : ScreenRows);
     scaleFrame(terminal.frame, area.width, area.height, terminal.scaled);
     const bool sameShape = terminal.shownWidth == area.width &&
                            terminal.shownHeight == area.height &&

@@ -85,12 +85,12 @@ void appendCommand(const std::string& command, bool tmux, std::string& out) {
 
 } // namespace
 
-PictureArea pictureArea(int cellWidth, int cellHeight, bool cellAligned) {
+PictureArea pictureArea(int cellWidth, int cellHeight, bool cellAligned, int rows) {
     PictureArea area;
     area.cellWidth = std::max(1, cellWidth);
     area.cellHeight = std::max(1, cellHeight);
-    const ScreenView view =
-        screenView(AreaColumns * area.cellWidth, AreaRows * area.cellHeight, 640, 480);
+    const ScreenView view = screenView(AreaColumns * area.cellWidth,
+                                       std::clamp(rows, 1, AreaRows) * area.cellHeight, 640, 480);
     area.width = view.width;
     area.height = view.height;
     area.column = view.left / area.cellWidth;

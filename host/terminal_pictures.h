@@ -11,9 +11,10 @@
 #include "host/terminal_screen.h"
 #include "platform/render.h"
 
-// Where the 4:3 picture goes on the 80 x 25 cells, for a cell of cellWidth
-// x cellHeight pixels: its pixel size, and its top left corner as a cell with
-// a pixel offset inside it (cell-aligned for sixel, which starts at a cell).
+// Where the 4:3 picture goes on the 80 x 25 cells (or the first `rows` of
+// them), for a cell of cellWidth x cellHeight pixels: its pixel size, and its
+// top left corner as a cell with a pixel offset inside it (cell-aligned for
+// sixel, which starts at a cell).
 struct PictureArea {
     int cellWidth = 8;
     int cellHeight = 16;
@@ -24,7 +25,7 @@ struct PictureArea {
     int offsetX = 0;
     int offsetY = 0;
 };
-PictureArea pictureArea(int cellWidth, int cellHeight, bool cellAligned);
+PictureArea pictureArea(int cellWidth, int cellHeight, bool cellAligned, int rows = 25);
 
 // The frame resampled to width x height by whole steps where the size is a
 // whole multiple of the frame's and by the nearest pixel elsewhere: out gets

@@ -338,7 +338,9 @@ TEST_F(TerminalHostInPty, KittyPictureIsTheCaptureExactlyInTheFourByThreeArea) {
 }
 
 TEST_F(TerminalHostInPty, SixelPictureIsTheCaptureInSixteenRegisters) {
-    const Canvas expected = scaledCapture(headlessPicture({"DELTA.GIF"}), AreaWidth, AreaHeight);
+    // Off the terminal's last line, which would scroll: 4:3 in 24 rows, 512 x
+    // 384 from cell 8.
+    const Canvas expected = scaledCapture(headlessPicture({"DELTA.GIF"}), 512, 384);
     PretendTerminal terminal = pictureTerminal();
     terminal.deviceAttributes = "\x1b[?62;4;22c";
     ASSERT_TRUE(startInPty(run, work, {"DELTA.GIF"}, {{"VISTREL_HOST", "terminal"}}, terminal));
@@ -349,7 +351,7 @@ TEST_F(TerminalHostInPty, SixelPictureIsTheCaptureInSixteenRegisters) {
             if (run.model.sixels.empty())
                 return false;
             // 33 % and 67 % come back as 84 and 171: one level off at most
-            difference = compareCanvas(sixelScreen(run.model), 48, 0, expected, 1);
+            difference = compareCanvas(sixelScreen(run.model), 64, 0, expected, 1);
             return difference.empty();
         },
         15);

@@ -1,0 +1,278 @@
+// The terminal host in real terminals: xterm as a VT340 (sixel), mlterm
+// (sixel) and kitty (kitty graphics, software GL) on an X server of the
+// test's own, the screen taken with ImageMagick's import and the picture
+// found on it compared with the headless PNG capture; and tmux, which the
+// text screen, a suspend and kitty images through its passthrough go through.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "pty_support.h"
+#include "support/gif_fixtures.h"
+#include "support/headless_run.h"
+#include "terminal_pictures_support.h"
+#include "window_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool toolExists(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string commandOutput(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string out;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A picture with no black in it, so that on a black terminal its bounds are
+// exactly where it is: bands of the fifteen other colours, white stripes.
+GifSpec noBlackPicture(uint16_t width, uint16_t height, int bandLines) {
+    GifSpec gif = bandedPicture(width, height, bandLines);
+    for (uint8_t& pixel : gif.images[0].pixels)
+        if (pixel == 0)
+            pixel = 9;
+    return gif;
+}
+
+// The bounds of everything not black on the screen.
+struct Bounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+Bounds notBlack(const PictureCapture& screen) {
+    int left = screen.width;
+    int top = screen.height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.pixel(x, y) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Empty when the screen's area shows the capture resampled onto it, each
+// level within tolerance; else the first difference, and the largest one.
+std::string compareArea(const PictureCapture& screen, const Bounds& area,
+                        const PictureCapture& capture, int tolerance, int& largest) {
+    const Canvas expected = scaledCapture(capture, area.width, area.height);
+    largest = 0;
+    std::string first;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const uint32_t a = screen.pixel(area.left + x, area.top + y);
+            const uint32_t b = expected.at(x, y);
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int difference = std::abs(static_cast<int>(a >> shift & 0xFF) -
+                                                static_cast<int>(b >> shift & 0xFF));
+                largest = std::max(largest, difference);
+                if (difference > tolerance && first.empty()) {
+                    char text[96];
+                    std::snprintf(text, sizeof text,
+                                  "pixel %d,%d of the area is %06X, expected %06X", x, y, a, b);
+                    first = text;
+                }
+            }
+        }
+    }
+    return first;
+}
+
+PictureCapture importScreen(const std::string& display, const fs::path& file) {
+    std::system(
+        ("DISPLAY=" + display + " import -window root " + file.string() + " 2>/dev/null").c_str());
+    return readPngCapture(file);
+}
+
+struct RealTerminal {
+    const char* name;
+    // the program and its options before the command it runs
+    std::vector<std::string> command;
+    // what the X class of its window is, for xdotool
+    const char* windowClass;
+    // colour levels may differ by this much (sixel's percentages)
+    int tolerance;
+};
+
+const std::vector<RealTerminal> Terminals = {
+    {"xterm",
+     {"xterm", "-ti", "vt340", "-fn", "8x16", "-geometry", "80x25+0+0", "-bg", "black", "-fg",
+      "grey", "-b", "0", "-bw", "0", "-xrm", "XTerm*numColorRegisters: 16", "-e"},
+     "XTerm",
+     3},
+    {"mlterm",
+     {"mlterm", "-geometry", "80x25+0+0", "--bg=black", "--fg=grey", "--sb=false", "-e"},
+     "mlterm",
+     3},
+    {"kitty",
+     {"kitty", "-o", "background=#000000", "-o", "initial_window_width=80c", "-o",
+      "initial_window_height=25c", "-o", "remember_window_size=no", "-o", "window_padding_width=0",
+      "-o", "placement_strategy=top-left"},
+     "kitty",
+     0},
+};
+
+class RealTerminals : public ::testing::TestWithParam<RealTerminal> {
+  protected:
+    static void SetUpTestSuite() {
+        server = new XServer;
+        skipReason = new std::string(startXServer(*server, "1280x1024x24"));
+        if (skipReason->empty() && !toolExists("import"))
+            *skipReason = "ImageMagick's import is not installed";
+    }
+    static void TearDownTestSuite() {
+        stopXServer(*server);
+        delete server;
+        delete skipReason;
+    }
+    void SetUp() override {
+        if (!skipReason->empty())
+            GTEST_SKIP() << *skipReason;
+        if (!toolExists(GetParam().command[0]))
+            GTEST_SKIP() << GetParam().name << " is not installed";
+        work = makeScratchDirectory("real-terminal");
+        captures = makeScratchDirectory("real-terminal-captures");
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        fs::remove_all(captures, ignored);
+    }
+    // Starts the terminal running the program on args; its exit code goes to
+    // a file.
+    void launch(const std::vector<std::string>& args) {
+        std::string inner = "cd '" + work.string() + "' && VISTREL_HOST=terminal VISTREL_ROOT=/ " +
+                            std::string(VISTREL_BINARY);
+        for (const std::string& argument : args)
+            inner += " '" + argument + "'";
+        inner += "; echo $? > '" + (captures / "code").string() + "'";
+        std::vector<std::string> argv = GetParam().command;
+        argv.insert(argv.end(), {"sh", "-c", inner});
+        pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", server->display.c_str(), 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            unsetenv("TMUX");
+            unsetenv("COLORTERM");
+            unsetenv("VISTREL_TERMINAL_GRAPHICS");
+            const int none = open("/dev/null", O_RDWR);
+            dup2(none, 0);
+            dup2(none, 1);
+            dup2(none, 2);
+            std::vector<char*> pointers;
+            for (std::string& argument : argv)
+                pointers.push_back(argument.data());
+            pointers.push_back(nullptr);
+            execvp(pointers[0], pointers.data());
+            _exit(127);
+        }
+    }
+    // Presses a key in the terminal's window (focused first: no window manager).
+    void pressKey(const std::string& key) {
+        const std::string display = "DISPLAY=" + server->display + " ";
+        const std::string window = commandOutput(display + "xdotool search --onlyvisible --class " +
+                                                 GetParam().windowClass + " | head -1");
+        std::system((display + "xdotool windowfocus " + window + " >/dev/null 2>&1").c_str());
+        std::system((display + "xdotool key " + key + " >/dev/null 2>&1").c_str());
+    }
+    std::string exitCode(int seconds) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            const std::string code = readFile(captures / "code");
+            if (!code.empty())
+                return code;
+            std::this_thread::sleep_for(100ms);
+        }
+        return "no exit";
+    }
+
+    static XServer* server;
+    static std::string* skipReason;
+    fs::path work;
+    fs::path captures;
+    pid_t pid = -1;
+};
+
+XServer* RealTerminals::server = nullptr;
+std::string* RealTerminals::skipReason = nullptr;
+
+TEST_P(RealTerminals, PictureShowsAsTheHeadlessCaptureAtFourByThree) {
+    writeFile(work / "BANDS.GIF", encodeGif(noBlackPicture(640, 350, 25)));
+    const fs::path png = captures / "capture.png";
+    runHeadless(work, {"BANDS.GIF"}, "idle\ncapture " + png.string() + "\n");
+    const PictureCapture capture = readPngCapture(png);
+    ASSERT_EQ(capture.height, 350);
+
+    launch({"BANDS.GIF"});
+    std::string difference = "no picture";
+    int largest = 0;
+    Bounds area;
+    for (int attempt = 0; attempt < 60 && !difference.empty(); ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        const PictureCapture screen = importScreen(server->display, captures / "screen.png");
+        area = notBlack(screen);
+        if (area.width < 100)
+            continue;
+        difference = compareArea(screen, area, capture, GetParam().tolerance, largest);
+    }
+    EXPECT_EQ(difference, "") << GetParam().name << ": area " << area.width << " x " << area.height
+                              << " at " << area.left << "," << area.top;
+    // 4:3, within the rounding of whole pixels
+    EXPECT_LE(std::abs(area.width * 3 - area.height * 4), 4)
+        << GetParam().name << ": " << area.width << " x " << area.height;
+    std::printf("%s: picture %d x %d at %d,%d, colour levels off by %d at most\n", GetParam().name,
+                area.width, area.height, area.left, area.top, largest);
+
+    pressKey("Escape");
+    EXPECT_EQ(exitCode(20), "0\n") << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTerminal, RealTerminals, ::testing::ValuesIn(Terminals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
