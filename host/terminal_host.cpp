@@ -155,18 +155,13 @@ void showTooSmall() {
     terminal.out.clear();
 }
 
-// The cursor to a cell of the terminal tmux runs in, past tmux, where a
-// kitty image is to go; or to a cell of this terminal.
-void placePicture(int column, int row) {
-    std::string move = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    if (terminal.form == PictureForm::Kitty && terminal.abilities.tmux) {
-        terminal.out += move;
-        move = "\x1b[" + std::to_string(terminal.abilities.paneTop + row + 1) + ";" +
+// The cursor to a cell where a picture is to go; inside tmux, for kitty, the
+// move that reaches tmux's own terminal, which goes with the image (lead).
+void placePicture(int column, int row, std::string& lead) {
+    terminal.out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    if (terminal.form == PictureForm::Kitty && terminal.abilities.tmux)
+        lead = "\x1b[" + std::to_string(terminal.abilities.paneTop + row + 1) + ";" +
                std::to_string(terminal.abilities.paneLeft + column + 1) + "H";
-        appendTmuxPassthrough(move, terminal.out);
-    } else {
-        terminal.out += move;
-    }
     terminal.screen.cursorColumn = -1;
     terminal.screen.cursorRow = -1;
 }
@@ -207,14 +202,16 @@ void sendPicture() {
         }
         // a sixel image starts at a cell: from the top of the cell row
         const int cellRow = first / terminal.cellHeight;
-        placePicture(column, row + cellRow);
+        std::string lead;
+        placePicture(column, row + cellRow, lead);
         appendSixel(terminal.scaled, area.width, cellRow * terminal.cellHeight, end, terminal.out);
     } else {
         if (!encodePalettePng(terminal.scaled, area.width, area.height, terminal.png))
             return;
-        placePicture(column, row);
+        std::string lead;
+        placePicture(column, row, lead);
         appendKittyImage(terminal.png, KittyImageId, area.offsetX, area.offsetY,
-                         terminal.abilities.tmux, terminal.out);
+                         terminal.abilities.tmux, lead, terminal.out);
     }
     terminal.shownPicture = terminal.scaled;
     terminal.shownWidth = area.width;

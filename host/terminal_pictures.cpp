@@ -274,14 +274,16 @@ void appendTmuxPassthrough(const std::string& sequence, std::string& out) {
 }
 
 void appendKittyImage(const std::string& png, int id, int offsetX, int offsetY, bool tmux,
-                      std::string& out) {
+                      const std::string& lead, std::string& out) {
     const std::string data = base64(png);
     size_t at = 0;
     bool first = true;
     do {
         const size_t length = std::min(KittyChunk, data.size() - at);
         const bool last = at + length >= data.size();
-        std::string command = "\x1b_G";
+        // kitty places the image where the cursor is when the last chunk
+        // comes: the move goes with every chunk
+        std::string command = lead + "\x1b_G";
         if (first) {
             // q=2: no answers, which would come back as input
             command += "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",p=1";

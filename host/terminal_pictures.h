@@ -43,9 +43,11 @@ bool encodePalettePng(const std::vector<uint8_t>& ega, int width, int height, st
 
 // The kitty graphics commands that show the PNG as image `id`, placement 1,
 // at the cursor with a pixel offset, the cursor left where it was. Each
-// command is wrapped for tmux's passthrough when tmux is true.
+// command is wrapped for tmux's passthrough when tmux is true; `lead` (the
+// move to where the image goes) is sent in the same wrapper as each command,
+// so that tmux cannot move the cursor of its own terminal in between.
 void appendKittyImage(const std::string& png, int id, int offsetX, int offsetY, bool tmux,
-                      std::string& out);
+                      const std::string& lead, std::string& out);
 // Deletes image `id` and its data.
 void appendKittyDelete(int id, bool tmux, std::string& out);
 

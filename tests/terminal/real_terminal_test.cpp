@@ -192,6 +192,10 @@ class RealTerminals : public ::testing::TestWithParam<RealTerminal> {
         for (const std::string& argument : args)
             inner += " '" + argument + "'";
         inner += "; echo $? > '" + (captures / "code").string() + "'";
+        launchInner(inner);
+    }
+    // Starts the terminal running a shell command.
+    void launchInner(const std::string& inner) {
         std::vector<std::string> argv = GetParam().command;
         argv.insert(argv.end(), {"sh", "-c", inner});
         pid = fork();
@@ -220,6 +224,17 @@ class RealTerminals : public ::testing::TestWithParam<RealTerminal> {
                                                  GetParam().windowClass + " | head -1");
         std::system((display + "xdotool windowfocus " + window + " >/dev/null 2>&1").c_str());
         std::system((display + "xdotool key " + key + " >/dev/null 2>&1").c_str());
+    }
+    // The inner width of the terminal's window, 80 columns (and the borders
+    // some terminals keep, split on both sides).
+    int windowWidth() {
+        const std::string display = "DISPLAY=" + server->display + " ";
+        const std::string window = commandOutput(display + "xdotool search --onlyvisible --class " +
+                                                 GetParam().windowClass + " | head -1");
+        const std::string shell =
+            commandOutput(display + "xdotool getwindowgeometry --shell " + window);
+        const size_t at = shell.find("WIDTH=");
+        return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + 6);
     }
     std::string exitCode(int seconds) {
         for (int i = 0; i < seconds * 10; ++i) {
@@ -265,6 +280,12 @@ TEST_P(RealTerminals, PictureShowsAsTheHeadlessCaptureAtFourByThree) {
     // 4:3, within the rounding of whole pixels
     EXPECT_LE(std::abs(area.width * 3 - area.height * 4), 4)
         << GetParam().name << ": " << area.width << " x " << area.height;
+    // in the middle of the 80 columns: exactly where a pixel offset can put
+    // it (kitty), else at the cell before
+    const int centred = (windowWidth() - area.width) / 2;
+    EXPECT_LE(area.left, centred) << GetParam().name;
+    EXPECT_GE(area.left, centred - (std::string(GetParam().name) == "kitty" ? 0 : 20))
+        << GetParam().name;
     std::printf("%s: picture %d x %d at %d,%d, colour levels off by %d at most\n", GetParam().name,
                 area.width, area.height, area.left, area.top, largest);
 
@@ -276,3 +297,181 @@ INSTANTIATE_TEST_SUITE_P(EachTerminal, RealTerminals, ::testing::ValuesIn(Termin
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// tmux on a server of the test's own (its own socket), the program in its
+// pane, the pane read back with capture-pane.
+class TmuxPane : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!toolExists("tmux"))
+            GTEST_SKIP() << "tmux is not installed";
+        work = makeScratchDirectory("tmux-work");
+        captures = makeScratchDirectory("tmux-captures");
+        socket = "vistrel-test-" + std::to_string(getpid());
+        writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
+        writeFile(work / "BRAVO.GIF", encodeGif(bandedPicture(320, 200, 7)));
+        writeFile(work / "DELTA.GIF", encodeGif(bandedPicture(640, 350, 25)));
+    }
+    void TearDown() override {
+        if (!socket.empty())
+            tmux("kill-server");
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        fs::remove_all(captures, ignored);
+    }
+    std::string tmux(const std::string& arguments) {
+        return commandOutput("tmux -L " + socket + " " + arguments);
+    }
+    // The command that runs the program in the work directory.
+    std::string programCommand(const std::string& args) const {
+        return "cd '" + work.string() + "' && VISTREL_HOST=terminal VISTREL_ROOT=/ " +
+               std::string(VISTREL_BINARY) + " " + args;
+    }
+    // A session of 80 x 25 running command, with the options in conf.
+    void startSession(const std::string& command, const std::string& conf = "") {
+        const fs::path confFile = captures / "tmux.conf";
+        std::ofstream(confFile) << conf << "\n";
+        const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u TMUX COLORTERM=truecolor "
+                                 "tmux -L " +
+                                 socket + " -f '" + confFile.string() +
+                                 "' new-session -d -x 80 -y 25 \"" + command + "\"";
+        std::system(line.c_str());
+    }
+    // The pane as the tests' terminal shows it, with tmux's cursor.
+    TerminalModel pane(int columns = 80, int rows = 25) {
+        TerminalModel model(columns, rows);
+        std::istringstream lines(tmux("capture-pane -p -e -N"));
+        std::string line;
+        for (int row = 0; row < rows && std::getline(lines, line); ++row)
+            // capture-pane's colours carry on from one line to the next
+            model.feed("\x1b[" + std::to_string(row + 1) + "H" + line);
+        int x = 0;
+        int y = 0;
+        int shown = 0;
+        std::sscanf(tmux("display-message -p '#{cursor_x} #{cursor_y} #{cursor_flag}'").c_str(),
+                    "%d %d %d", &x, &y, &shown);
+        model.cursorColumn = x;
+        model.cursorRow = y;
+        model.cursorVisible = shown != 0;
+        return model;
+    }
+    TextCapture headlessText(const std::string& keys) {
+        const fs::path file = captures / "screen.json";
+        runHeadless(work, {},
+                    "idle\n" + (keys.empty() ? "" : "key " + keys + "\nidle\n") + "capture " +
+                        file.string() + "\n");
+        return readJsonCapture(file);
+    }
+    std::string waitForPane(const TextCapture& capture, int columns = 80, int rows = 25) {
+        std::string difference;
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(100ms);
+            difference = compareTextScreen(pane(columns, rows), capture);
+            if (difference.empty())
+                break;
+        }
+        return difference;
+    }
+    bool waitForText(const std::string& text, int seconds = 10) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (tmux("capture-pane -p").find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::string socket;
+    fs::path work;
+    fs::path captures;
+};
+
+TEST_F(TmuxPane, TextScreenAfterKeysIsTheHeadlessCapture) {
+    startSession(programCommand("; echo EXIT=$?; sleep 30"));
+    EXPECT_EQ(waitForPane(headlessText("")), "");
+    tmux("send-keys Down Down");
+    EXPECT_EQ(waitForPane(headlessText("DOWN DOWN")), "");
+    tmux("send-keys F1");
+    EXPECT_EQ(waitForPane(headlessText("DOWN DOWN F1")), "");
+}
+
+TEST_F(TmuxPane, SuspendRestoresTheShellsTerminalAndFgRedrawsAll) {
+    startSession("bash --norc --noprofile -i");
+    tmux("send-keys \"" + programCommand("") + "\" Enter");
+    const TextCapture list = headlessText("DOWN");
+    tmux("send-keys Down");
+    ASSERT_EQ(waitForPane(list), "");
+    EXPECT_EQ(tmux("display-message -p '#{alternate_on}'"), "1\n");
+
+    tmux("send-keys C-z");
+    EXPECT_TRUE(waitForText("Stopped")) << tmux("capture-pane -p");
+    EXPECT_EQ(tmux("display-message -p '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+
+    tmux("send-keys fg Enter");
+    EXPECT_EQ(waitForPane(list), "");
+
+    // a larger window: the screen drawn again in its centre
+    tmux("resize-window -x 100 -y 31");
+    EXPECT_EQ(waitForPane(list, 100, 31), "");
+
+    // bash leaves the rest of a command line whose job stopped: fg's status
+    // is the program's
+    tmux("send-keys Escape");
+    EXPECT_TRUE(waitForText("Thank you for looking")) << tmux("capture-pane -p");
+    tmux("send-keys 'echo EXIT=$?' Enter");
+    EXPECT_TRUE(waitForText("EXIT=0")) << tmux("capture-pane -p");
+    EXPECT_EQ(tmux("display-message -p '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+}
+
+TEST_F(TmuxPane, WithoutPassthroughPicturesAreHalfBlocks) {
+    startSession(programCommand("DELTA.GIF; echo EXIT=$?; sleep 30"),
+                 "set -g allow-passthrough off");
+    EXPECT_TRUE(waitForText("\u2580\u2580\u2580\u2580")) << tmux("capture-pane -p");
+    tmux("send-keys Escape");
+    EXPECT_TRUE(waitForText("EXIT=0")) << tmux("capture-pane -p");
+}
+
+} // namespace
+
+// kitty running tmux running the program, with tmux's passthrough on: the
+// picture goes through tmux to kitty, exact.
+TEST_P(RealTerminals, KittyImagesPassThroughTmux) {
+    if (std::string(GetParam().name) != "kitty")
+        GTEST_SKIP() << "kitty images need kitty outside tmux";
+    if (!toolExists("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    writeFile(work / "BANDS.GIF", encodeGif(noBlackPicture(640, 350, 25)));
+    const fs::path png = captures / "capture.png";
+    runHeadless(work, {"BANDS.GIF"}, "idle\ncapture " + png.string() + "\n");
+    const PictureCapture capture = readPngCapture(png);
+    const fs::path conf = captures / "tmux.conf";
+    std::ofstream(conf) << "set -g allow-passthrough on\nset -g status off\n";
+    const std::string socket = "vistrel-kitty-" + std::to_string(getpid());
+    launchInner("tmux -L " + socket + " -f '" + conf.string() + "' new-session \"cd '" +
+                work.string() + "' && VISTREL_HOST=terminal VISTREL_ROOT=/ " +
+                std::string(VISTREL_BINARY) + " BANDS.GIF; echo \\$? > '" +
+                (captures / "code").string() + "'\"");
+    std::string difference = "no picture";
+    int largest = 0;
+    Bounds area;
+    for (int attempt = 0; attempt < 60 && !difference.empty(); ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        const PictureCapture screen = importScreen(server->display, captures / "screen.png");
+        area = notBlack(screen);
+        if (area.width < 100)
+            continue;
+        difference = compareArea(screen, area, capture, 0, largest);
+    }
+    EXPECT_EQ(difference, "") << "area " << area.width << " x " << area.height << " at "
+                              << area.left << "," << area.top;
+    EXPECT_LE(std::abs(area.width * 3 - area.height * 4), 4) << area.width << " x " << area.height;
+    std::printf("kitty through tmux: picture %d x %d at %d,%d\n", area.width, area.height,
+                area.left, area.top);
+    // in the middle of the 80 columns, as outside tmux
+    EXPECT_EQ(area.left, (windowWidth() - area.width) / 2);
+    pressKey("Escape");
+    EXPECT_EQ(exitCode(20), "0\n");
+    std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str());
+}
