@@ -3,7 +3,7 @@
 // the cell before (ESC [ 38;2;r;g;b m, or ESC [ 94 m with 16 colours), and a
 // cursor move (ESC [ row ; column H) only where the cell does not follow the
 // last one written: a few unchanged cells in between are written again, as
-// that is cheaper than the move.
+// that is cheaper than the move, and a run of blanks is erased in one go.
 #include "host/terminal_screen.h"
 
 #include "platform/cp437.h"
@@ -17,6 +17,10 @@ constexpr uint8_t BackgroundBits = 0x07;
 constexpr uint8_t BlinkBit = 0x80;
 // Unchanged cells written again rather than moving the cursor over them.
 constexpr int LongestRewrite = 4;
+// Changed blank cells of one pen, from this many on, erased rather than
+// written (ESC [ n X, which paints the pen's background: every terminal
+// of our day erases in the background colour).
+constexpr int ShortestErase = 6;
 
 void appendNumber(std::string& out, int value) {
     out += std::to_string(value);
@@ -116,6 +120,22 @@ void writeCell(TerminalScreenState& state, const TerminalCell& cell, int column,
     state.cursorRow = row;
 }
 
+// How many cells from (column, row) on are changed blanks of one pen, not
+// blinking: a run that erasing the cells costs less than writing them.
+int changedBlankRun(const TerminalScreenState& state, const CellGrid& grid, int row, int column) {
+    const TerminalCell& first = grid[static_cast<size_t>(row * ScreenColumns + column)];
+    if (first.glyph != U' ' || first.blink)
+        return 0;
+    int end = column;
+    while (end < ScreenColumns) {
+        const size_t cell = static_cast<size_t>(row * ScreenColumns + end);
+        if (!(grid[cell] == first) || (state.known && state.shown[cell] == grid[cell]))
+            break;
+        ++end;
+    }
+    return end - column;
+}
+
 } // namespace
 
 const std::array<uint32_t, 16> EgaDefaultRgb = {
@@ -179,6 +199,16 @@ void appendScreenUpdate(TerminalScreenState& state, const CellGrid& grid, int cu
                               state.originColumn + skipped, terminalRow, out);
             } else {
                 moveCursor(state, terminalColumn, terminalRow, out);
+            }
+            const int blanks = changedBlankRun(state, grid, row, column);
+            if (blanks >= ShortestErase) {
+                // ESC [ n X: the pen's background over n cells, the cursor stays
+                setPen(state, grid[cell], out);
+                out += "\x1b[";
+                appendNumber(out, blanks);
+                out += 'X';
+                column += blanks - 1;
+                continue;
             }
             writeCell(state, grid[cell], terminalColumn, terminalRow, out);
         }

@@ -120,6 +120,22 @@ TEST(TerminalScreen, ChangesCostExactlyTheirBytes) {
          0,
          "\x1b[2;2H\xe2\x95\x90 \xe2\x86\x90"},
         {"the cursor shown", {}, {}, 10, 4, true, 0, 0, "\x1b[5;11H\x1b[?25h"},
+        {"a run of blanks in a new colour is erased, not written",
+         {},
+         {{3, 2, ' ', 0x17},
+          {4, 2, ' ', 0x17},
+          {5, 2, ' ', 0x17},
+          {6, 2, ' ', 0x17},
+          {7, 2, ' ', 0x17},
+          {8, 2, ' ', 0x17},
+          {9, 2, ' ', 0x17},
+          {10, 2, 'Z', 0x07}},
+         0,
+         25,
+         true,
+         0,
+         0,
+         "\x1b[3;4H\x1b[48;2;0;0;170m\x1b[7X\x1b[3;11H\x1b[48;2;0;0;0mZ"},
         {"centred on a larger terminal",
          {},
          {{5, 3, 'X', 0x07}},
@@ -147,14 +163,17 @@ TEST(TerminalScreen, ChangesCostExactlyTheirBytes) {
 }
 
 TEST(TerminalScreen, AKeyInTheListCostsUnderTwoHundredBytes) {
-    // the list's highlight moving down one line: two 14-cell entries recoloured
+    // the list's highlight bar moving down one line: two whole rows of a name
+    // and blanks recoloured
     std::vector<Change> before;
     std::vector<Change> after;
-    for (int column = 2; column < 16; ++column) {
-        before.push_back({column, 4, 'A', 0x70});
-        before.push_back({column, 5, 'B', 0x07});
-        after.push_back({column, 4, 'A', 0x07});
-        after.push_back({column, 5, 'B', 0x70});
+    for (int column = 0; column < 80; ++column) {
+        const uint8_t a = column >= 4 && column < 40 ? 'A' : ' ';
+        const uint8_t b = column >= 4 && column < 40 ? 'B' : ' ';
+        before.push_back({column, 4, a, 0x1F});
+        before.push_back({column, 5, b, 0x07});
+        after.push_back({column, 4, a, 0x07});
+        after.push_back({column, 5, b, 0x1F});
     }
     TerminalScreenState state;
     std::string out;
@@ -183,6 +202,14 @@ TEST(TerminalScreen, RandomScreensReplayedShowExactlyTheLast) {
                     const size_t cell = random() % 2000;
                     cells[cell * 2] = static_cast<uint8_t>(random());
                     cells[cell * 2 + 1] = static_cast<uint8_t>(random());
+                }
+                // and a run of blanks in one attribute, as the list's bars are
+                const size_t run = random() % 2000;
+                const auto attribute = static_cast<uint8_t>(random());
+                for (size_t cell = run; cell < std::min<size_t>(2000, run + random() % 90);
+                     ++cell) {
+                    cells[cell * 2] = ' ';
+                    cells[cell * 2 + 1] = attribute;
                 }
                 const int cursorColumn = static_cast<int>(random() % 80);
                 const int cursorRow = static_cast<int>(random() % 27);

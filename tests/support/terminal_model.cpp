@@ -80,6 +80,7 @@ void TerminalModel::put(char32_t glyph) {
     ModelCell& cell = cells[static_cast<size_t>(cursorRow * columns + cursorColumn)];
     cell = pen;
     cell.glyph = glyph;
+    lastGlyph = glyph;
     ++cursorColumn;
     if (!autowrap && cursorColumn >= columns)
         cursorColumn = columns - 1;
@@ -127,6 +128,52 @@ void TerminalModel::csi(const std::string& body, char final) {
         if (values[0] == 2)
             std::fill(cells.begin(), cells.end(),
                       ModelCell{ModelCell{}.glyph, pen.foreground, pen.background, false});
+        return;
+    case 'K': {
+        // erased in the pen's background, as far as the mode says
+        const int from = values[0] == 0 ? cursorColumn : 0;
+        const int to = values[0] == 1 ? cursorColumn + 1 : columns;
+        for (int column = from; column < std::min(to, columns); ++column) {
+            ModelCell& cell = cells[static_cast<size_t>(cursorRow * columns + column)];
+            cell = pen;
+            cell.glyph = U' ';
+        }
+        return;
+    }
+    case 'G':
+        cursorColumn = std::clamp(std::max(1, values[0]) - 1, 0, columns - 1);
+        return;
+    case 'd':
+        cursorRow = std::clamp(std::max(1, values[0]) - 1, 0, rows - 1);
+        return;
+    case 'C':
+        cursorColumn = std::min(columns - 1, cursorColumn + std::max(1, values[0]));
+        return;
+    case 'D':
+        cursorColumn = std::max(0, cursorColumn - std::max(1, values[0]));
+        return;
+    case 'A':
+        cursorRow = std::max(0, cursorRow - std::max(1, values[0]));
+        return;
+    case 'B':
+        cursorRow = std::min(rows - 1, cursorRow + std::max(1, values[0]));
+        return;
+    case 'b':
+        for (int i = 0; i < std::max(1, values[0]); ++i)
+            put(lastGlyph);
+        return;
+    case 'r':
+    case 'l':
+    case 'h':
+        // scroll regions and ANSI modes: not what the host's screens use
+        return;
+    case 'X':
+        // erased in the pen's colours (background colour erase)
+        for (int i = 0; i < std::max(1, values[0]) && cursorColumn + i < columns; ++i) {
+            ModelCell& cell = cells[static_cast<size_t>(cursorRow * columns + cursorColumn + i)];
+            cell = pen;
+            cell.glyph = U' ';
+        }
         return;
     case 'm':
         for (size_t i = 0; i < values.size(); ++i) {
@@ -215,6 +262,14 @@ void TerminalModel::feed(const std::string& bytes) {
                 } else if (kind == 'P')
                     unknown.push_back("DCS " + body.substr(0, 16));
                 at = end;
+            } else if (kind == '(' || kind == ')' || kind == '*' || kind == '+' || kind == '#' ||
+                       kind == '%') {
+                // character sets and the like: one byte more, nothing shown
+                if (at + 2 >= data.size()) {
+                    partial = data.substr(at);
+                    return;
+                }
+                at += 3;
             } else {
                 unknown.push_back(std::string("ESC ") + kind);
                 at += 2;

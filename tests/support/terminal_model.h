@@ -50,6 +50,7 @@ struct TerminalModel {
 
   private:
     std::string partial;
+    char32_t lastGlyph = U' ';
     void csi(const std::string& body, char final);
     void put(char32_t glyph);
 };

@@ -72,7 +72,7 @@ void reap(PtyRun& run, int status) {
 bool startInPty(PtyRun& run, const std::filesystem::path& workDir,
                 const std::vector<std::string>& args,
                 const std::vector<std::pair<std::string, std::string>>& env,
-                const PretendTerminal& terminal) {
+                const PretendTerminal& terminal, const std::string& program) {
     closePty(run);
     run = PtyRun{};
     run.terminal = terminal;
@@ -115,13 +115,13 @@ bool startInPty(PtyRun& run, const std::filesystem::path& workDir,
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
-        std::string program = VISTREL_BINARY;
-        argv.push_back(program.data());
+        std::string path = program;
+        argv.push_back(path.data());
         std::vector<std::string> copies = args;
         for (std::string& argument : copies)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(path.c_str(), argv.data());
         _exit(127);
     }
     run.pid = pid;

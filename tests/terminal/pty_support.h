@@ -50,7 +50,7 @@ struct PtyRun {
     int exitSignal = 0;
 };
 
-// Starts build/vistrel in workDir in a new pseudo-terminal with env on top of
+// Starts build/vistrel (or another program) in workDir in a new pseudo-terminal with env on top of
 // the test's environment (DISPLAY and VISTREL_HOST removed first). The
 // terminal's settings are a user's own, not the defaults (Backspace sends
 // 08h, control characters are not echoed as ^X), so that a program that
@@ -58,7 +58,7 @@ struct PtyRun {
 bool startInPty(PtyRun& run, const std::filesystem::path& workDir,
                 const std::vector<std::string>& args,
                 const std::vector<std::pair<std::string, std::string>>& env,
-                const PretendTerminal& terminal = {});
+                const PretendTerminal& terminal = {}, const std::string& program = VISTREL_BINARY);
 // Writes bytes as typed.
 void typeBytes(PtyRun& run, const std::string& bytes);
 // Reads output (answering the program's questions) until done() holds and no

@@ -315,6 +315,7 @@ class TmuxPane : public ::testing::Test {
         writeFile(work / "DELTA.GIF", encodeGif(bandedPicture(640, 350, 25)));
     }
     void TearDown() override {
+        closePty(client);
         if (!socket.empty())
             tmux("kill-server");
         std::error_code ignored;
@@ -339,23 +340,13 @@ class TmuxPane : public ::testing::Test {
                                  "' new-session -d -x 80 -y 25 \"" + command + "\"";
         std::system(line.c_str());
     }
-    // The pane as the tests' terminal shows it, with tmux's cursor.
-    TerminalModel pane(int columns = 80, int rows = 25) {
-        TerminalModel model(columns, rows);
-        std::istringstream lines(tmux("capture-pane -p -e -N"));
-        std::string line;
-        for (int row = 0; row < rows && std::getline(lines, line); ++row)
-            // capture-pane's colours carry on from one line to the next
-            model.feed("\x1b[" + std::to_string(row + 1) + "H" + line);
-        int x = 0;
-        int y = 0;
-        int shown = 0;
-        std::sscanf(tmux("display-message -p '#{cursor_x} #{cursor_y} #{cursor_flag}'").c_str(),
-                    "%d %d %d", &x, &y, &shown);
-        model.cursorColumn = x;
-        model.cursorRow = y;
-        model.cursorVisible = shown != 0;
-        return model;
+    // A client of the session in a pseudo-terminal of the tests' own: what
+    // tmux draws there is what a person sees of the pane.
+    void attach(int columns = 80, int rows = 25) {
+        PretendTerminal terminal;
+        terminal.columns = columns;
+        terminal.rows = rows;
+        ASSERT_TRUE(startInPty(client, work, {"-L", socket, "attach"}, {}, terminal, "tmux"));
     }
     TextCapture headlessText(const std::string& keys) {
         const fs::path file = captures / "screen.json";
@@ -364,14 +355,15 @@ class TmuxPane : public ::testing::Test {
                         file.string() + "\n");
         return readJsonCapture(file);
     }
-    std::string waitForPane(const TextCapture& capture, int columns = 80, int rows = 25) {
+    std::string waitForPane(const TextCapture& capture) {
         std::string difference;
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(100ms);
-            difference = compareTextScreen(pane(columns, rows), capture);
-            if (difference.empty())
-                break;
-        }
+        readUntil(
+            client,
+            [&] {
+                difference = compareTextScreen(client.model, capture);
+                return difference.empty();
+            },
+            10);
         return difference;
     }
     bool waitForText(const std::string& text, int seconds = 10) {
@@ -386,10 +378,15 @@ class TmuxPane : public ::testing::Test {
     std::string socket;
     fs::path work;
     fs::path captures;
+    PtyRun client;
 };
 
+// No status line; 24-bit colour to the client, as a terminal that says so gets.
+const char* const TmuxConf = "set -g status off\nset -as terminal-features ',xterm-256color:RGB'";
+
 TEST_F(TmuxPane, TextScreenAfterKeysIsTheHeadlessCapture) {
-    startSession(programCommand("; echo EXIT=$?; sleep 30"));
+    startSession(programCommand("; echo EXIT=$?; sleep 30"), TmuxConf);
+    attach();
     EXPECT_EQ(waitForPane(headlessText("")), "");
     tmux("send-keys Down Down");
     EXPECT_EQ(waitForPane(headlessText("DOWN DOWN")), "");
@@ -398,7 +395,8 @@ TEST_F(TmuxPane, TextScreenAfterKeysIsTheHeadlessCapture) {
 }
 
 TEST_F(TmuxPane, SuspendRestoresTheShellsTerminalAndFgRedrawsAll) {
-    startSession("bash --norc --noprofile -i");
+    startSession("bash --norc --noprofile -i", TmuxConf);
+    attach();
     tmux("send-keys \"" + programCommand("") + "\" Enter");
     const TextCapture list = headlessText("DOWN");
     tmux("send-keys Down");
@@ -412,9 +410,9 @@ TEST_F(TmuxPane, SuspendRestoresTheShellsTerminalAndFgRedrawsAll) {
     tmux("send-keys fg Enter");
     EXPECT_EQ(waitForPane(list), "");
 
-    // a larger window: the screen drawn again in its centre
-    tmux("resize-window -x 100 -y 31");
-    EXPECT_EQ(waitForPane(list, 100, 31), "");
+    // a larger terminal: the screen drawn again in its centre
+    resizePty(client, 100, 31);
+    EXPECT_EQ(waitForPane(list), "");
 
     // bash leaves the rest of a command line whose job stopped: fg's status
     // is the program's

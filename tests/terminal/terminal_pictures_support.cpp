@@ -137,8 +137,11 @@ std::string compareTextScreen(const TerminalModel& model, const TextCapture& cap
                 return where + std::string("'") + utf8Of(cell.glyph) + "' where the capture has '" +
                        utf8Of(expected[static_cast<size_t>(column)]) +
                        "' (row: " + model.rowText(top + row) + ")";
-            if (cell.foreground != foreground || cell.background != background ||
-                cell.blink != blink) {
+            // a blank shows its background alone (an erased cell's pen
+            // colour and blink are the terminal's business)
+            const bool blank = cell.glyph == U' ';
+            if (cell.background != background ||
+                (!blank && (cell.foreground != foreground || cell.blink != blink))) {
                 std::snprintf(where + std::strlen(where), sizeof where - std::strlen(where),
                               "colours %06X on %06X%s, capture %06X on %06X%s", cell.foreground,
                               cell.background, cell.blink ? " blinking" : "", foreground,
