@@ -154,6 +154,11 @@ const std::vector<RealTerminal> Terminals = {
      0},
 };
 
+// gtest names a failing case by its terminal
+void PrintTo(const RealTerminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
 class RealTerminals : public ::testing::TestWithParam<RealTerminal> {
   protected:
     static void SetUpTestSuite() {
@@ -433,11 +438,13 @@ TEST_F(TmuxPane, WithoutPassthroughPicturesAreHalfBlocks) {
 
 } // namespace
 
+namespace {
+
 // kitty running tmux running the program, with tmux's passthrough on: the
 // picture goes through tmux to kitty, exact.
-TEST_P(RealTerminals, KittyImagesPassThroughTmux) {
-    if (std::string(GetParam().name) != "kitty")
-        GTEST_SKIP() << "kitty images need kitty outside tmux";
+class KittyAroundTmux : public RealTerminals {};
+
+TEST_P(KittyAroundTmux, ImagesPassThroughAtTheirPlace) {
     if (!toolExists("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     writeFile(work / "BANDS.GIF", encodeGif(noBlackPicture(640, 350, 25)));
@@ -473,3 +480,8 @@ TEST_P(RealTerminals, KittyImagesPassThroughTmux) {
     EXPECT_EQ(exitCode(20), "0\n");
     std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Kitty, KittyAroundTmux, ::testing::Values(Terminals[2]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
