@@ -148,6 +148,20 @@ TEST_F(TerminalHostInPty, WithoutDisplayAndWithATerminalTheTerminalHostIsChosen)
     EXPECT_TRUE(run.model.alternateScreen);
 }
 
+TEST_F(TerminalHostInPty, TerminalThatAnswersNothingStillGetsTheScreen) {
+    // no device attributes, no kitty: after the questions' timeout, the text
+    // screen, and pictures as half blocks
+    const TextCapture expected = headlessText({}, "");
+    PretendTerminal silent;
+    silent.deviceAttributes = "";
+    ASSERT_TRUE(startInPty(run, work, {}, {{"VISTREL_HOST", "terminal"}}, silent));
+    EXPECT_EQ(waitForScreen(expected), "");
+    typeBytes(run, "\x1b[B\x1b[B\x1b[B\r");
+    EXPECT_TRUE(readUntil(
+        run, [&] { return run.model.at(40, 12).glyph == U'\u2580'; }, 10))
+        << run.model.rowText(12);
+}
+
 TEST_F(TerminalHostInPty, TooSmallTerminalSaysSoAndGoesOnWhenResized) {
     const TextCapture expected = headlessText({}, "DOWN");
     PretendTerminal terminal;
