@@ -60,8 +60,8 @@ void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
 
 // A picture with no black in it, so that on a black terminal its bounds are
 // exactly where it is: bands of the fifteen other colours, white stripes.
-GifSpec noBlackPicture(uint16_t width, uint16_t height, int bandLines) {
-    GifSpec gif = bandedPicture(width, height, bandLines);
+GifDescription noBlackPicture(uint16_t width, uint16_t height, int bandLines) {
+    GifDescription gif = bandedPicture(width, height, bandLines);
     for (uint8_t& pixel : gif.images[0].pixels)
         if (pixel == 0)
             pixel = 9;

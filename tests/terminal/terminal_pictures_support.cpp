@@ -97,13 +97,13 @@ std::vector<std::vector<std::string>> kittyTransmissions(const std::vector<std::
 
 } // namespace
 
-GifSpec bandedPicture(uint16_t width, uint16_t height, int bandLines) {
-    GifSpec gif;
+GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines) {
+    GifDescription gif;
     gif.width = width;
     gif.height = height;
     for (const auto& colour : EgaColours)
         gif.globalTable.insert(gif.globalTable.end(), colour, colour + 3);
-    GifImageSpec image;
+    GifImageDescription image;
     image.width = width;
     image.height = height;
     for (int y = 0; y < height; ++y)

@@ -12,7 +12,7 @@
 
 // width x height in bands of bandLines lines, each band one of the sixteen
 // EGA colours in turn, with a diagonal stripe so that columns differ too.
-GifSpec bandedPicture(uint16_t width, uint16_t height, int bandLines);
+GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines);
 
 // Empty when the model's centred 80 x 25 cells show the capture's text in its
 // colours (through the palette, 24-bit or the 16 ANSI colours alike) with the
