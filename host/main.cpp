@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else {
-        std::fprintf(stderr,
-                     "vistrel: VISTREL_HOST=%s is not a host (sdl, terminal or headless)\n",
+        std::fprintf(stderr, "vistrel: VISTREL_HOST=%s is not a host (sdl, terminal or headless)\n",
                      printable(choice).c_str());
         return 2;
     }

@@ -178,24 +178,54 @@ void rawMode() {
     tcsetattr(InputFd, TCSADRAIN, &raw);
 }
 
-// The program's output after the terminal is the user's again, each control
-// byte but the line end and the tab as its character.
+// The length of a valid UTF-8 sequence of a printable character at text[at]
+// (none of the C1 controls, no overlong form), or 0.
+size_t printableUtf8(const std::string& text, size_t at) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<uint8_t>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    const uint32_t smallest = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// The program's output after the terminal is the user's again: the host's
+// own lines name host files in UTF-8, which stays; every other byte that is
+// no printable character (a control, the program's code page 437) shows as
+// its code page 437 character, the line end and the tab alone as they are.
 void replayFiltered() {
     std::string text;
     std::string filtered;
     char buffer[4096];
-    off_t at = 0;
+    off_t offset = 0;
     ssize_t got = 0;
-    while ((got = pread(session.capture, buffer, sizeof buffer, at)) > 0) {
+    while ((got = pread(session.capture, buffer, sizeof buffer, offset)) > 0) {
         text.append(buffer, static_cast<size_t>(got));
-        at += got;
+        offset += got;
     }
-    for (const char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F))
-            filtered += c;
-        else
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<uint8_t>(text[at]);
+        if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
+            filtered += text[at++];
+        } else if (const size_t length = printableUtf8(text, at); length > 0) {
+            filtered.append(text, at, length);
+            at += length;
+        } else {
             appendCp437AsUtf8(byte, filtered);
+            ++at;
+        }
     }
     writeAll(session.output, filtered.data(), filtered.size());
 }

@@ -42,8 +42,9 @@ void leaveTerminal();
 void suspendProcess();
 
 // Leaves the terminal, gives standard output and error back and writes what
-// the program wrote there meanwhile, every control byte but line ends and
-// tabs shown as its code page 437 character. Safe to call more than once.
+// the program wrote there meanwhile: printable UTF-8 as it is, every other
+// byte but line ends and tabs as its code page 437 character. Safe to call
+// more than once.
 void closeTerminalSession();
 
 // Writes all of out to the terminal (nothing once the terminal is gone).

@@ -249,6 +249,22 @@ TEST_F(TerminalHostInPty, ProgramOutputComesAfterTheScreenFiltered) {
     }
 }
 
+TEST_F(TerminalHostInPty, HostLinesOnStandardErrorFollowWithTheirUtf8Names) {
+    // a picture that fails: the host's line names the host file as typed,
+    // after the screen, its UTF-8 whole and no control byte in it
+    std::ofstream(work / "caf\xc3\xa9\x1b[2J.gif") << "not a picture";
+    ASSERT_TRUE(startInPty(run, work, {"caf\xc3\xa9\x1b[2J.gif"}, {{"VISTREL_HOST", "terminal"}}));
+    readUntil(
+        run, [] { return false; }, 1.5);
+    typeBytes(run, "\x1b");
+    ASSERT_TRUE(waitForEnd(run, 10));
+    const size_t left = run.output.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    const std::string after = run.output.substr(left + 8);
+    EXPECT_NE(after.find("caf\xc3\xa9"), std::string::npos) << after;
+    EXPECT_EQ(after.find('\x1b'), std::string::npos) << after;
+}
+
 TEST_F(TerminalHostInPty, ANameWithControlBytesNeverReachesTheTerminalRaw) {
     // A host name holding ESC and BEL: shown under its alias on the list, and
     // never one raw control byte in all the program writes.
