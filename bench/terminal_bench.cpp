@@ -2,8 +2,8 @@
 // sends and the time from the key to the last byte, through a pseudo-terminal;
 // the bytes a picture sends in each form while it is decoded and shown, and
 // the final frame alone; and the host's own work per picture (resampling and
-// encoding), in process. Usage: vistrel-terminal-bench FILE.GIF... (run from
-// the build directory's parent, as build/vistrel-terminal-bench).
+// encoding), in process. Usage: vistrel-terminal-bench FILE.GIF... (the
+// program beside it is run, or VISTREL_BINARY).
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string program = "build/vistrel";
+std::string program;
 
 struct Pty {
     pid_t pid = -1;
@@ -238,6 +238,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vistrel-terminal-bench FILE.GIF...\n");
         return 2;
     }
+    std::error_code error;
+    program = (fs::read_symlink("/proc/self/exe", error).parent_path() / "vistrel").string();
     if (const char* built = std::getenv("VISTREL_BINARY"))
         program = built;
     program = fs::absolute(program).string();
