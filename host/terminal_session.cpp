@@ -99,14 +99,16 @@ void replayPlainly() {
     }
 }
 
+// What a crash signal did before the host took it (a sanitizer's report,
+// or the default end), done once the terminal is back.
+struct sigaction crashBefore[NSIG];
+
 void onCrash(int signal) {
     leaveTerminal();
     giveOutputBack();
     if (session.capture >= 0)
         replayPlainly();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigaction(signal, &fallback, nullptr);
+    sigaction(signal, &crashBefore[signal], nullptr);
     raise(signal);
 }
 
@@ -148,8 +150,10 @@ void handle(int signal, void (*handler)(int)) {
 void installHandlers() {
     for (const int signal : EndSignals)
         handle(signal, onEndSignal);
-    for (const int signal : CrashSignals)
+    for (const int signal : CrashSignals) {
+        sigaction(signal, nullptr, &crashBefore[signal]);
         handle(signal, onCrash);
+    }
     handle(SIGTSTP, onStop);
     handle(SIGWINCH, onResize);
     handle(SIGCONT, onContinue);
