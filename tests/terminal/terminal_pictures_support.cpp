@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -92,6 +93,9 @@ std::vector<std::vector<std::string>> kittyTransmissions(const std::vector<std::
         if (keys.find("m=0") != std::string::npos)
             open = false;
     }
+    // one still arriving is not a picture yet
+    if (open)
+        transmissions.pop_back();
     return transmissions;
 }
 
@@ -247,7 +251,12 @@ PictureCapture lastKittyPicture(const std::vector<std::string>& commands) {
         std::filesystem::temp_directory_path() / ("kitty-" + std::to_string(getpid()) + ".png");
     std::ofstream(file, std::ios::binary)
         .write(png.data(), static_cast<std::streamsize>(png.size()));
-    PictureCapture picture = readPngCapture(file);
+    PictureCapture picture;
+    try {
+        picture = readPngCapture(file);
+    } catch (const std::exception&) {
+        // not a whole PNG: no picture to compare
+    }
     std::filesystem::remove(file);
     return picture;
 }
