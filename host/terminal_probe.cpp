@@ -83,7 +83,11 @@ TerminalAbilities probeTerminal(TerminalInput& input, std::vector<TerminalEvent>
     TerminalAbilities abilities;
     abilities.tmux = std::getenv("TMUX") != nullptr && *std::getenv("TMUX") != '\0';
     std::string questions;
-    if (!abilities.tmux)
+    // The Linux console knows no string sequences and would show the query
+    // as text.
+    const char* term = std::getenv("TERM");
+    const bool linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    if (!abilities.tmux && !linuxConsole)
         questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     questions += "\x1b[?u\x1b[16t\x1b[c";
     writeTerminal(questions);

@@ -222,13 +222,15 @@ class RealTerminals : public ::testing::TestWithParam<RealTerminal> {
             _exit(127);
         }
     }
-    // Presses a key in the terminal's window (focused first: no window manager).
+    // Presses a key in the terminal's window (focused first: no window
+    // manager); an empty key only focuses it.
     void pressKey(const std::string& key) {
         const std::string display = "DISPLAY=" + server->display + " ";
         const std::string window = commandOutput(display + "xdotool search --onlyvisible --class " +
                                                  GetParam().windowClass + " | head -1");
         std::system((display + "xdotool windowfocus " + window + " >/dev/null 2>&1").c_str());
-        std::system((display + "xdotool key " + key + " >/dev/null 2>&1").c_str());
+        if (!key.empty())
+            std::system((display + "xdotool key " + key + " >/dev/null 2>&1").c_str());
     }
     // The inner width of the terminal's window, 80 columns (and the borders
     // some terminals keep, split on both sides).
@@ -294,6 +296,45 @@ TEST_P(RealTerminals, PictureShowsAsTheHeadlessCaptureAtFourByThree) {
     std::printf("%s: picture %d x %d at %d,%d, colour levels off by %d at most\n", GetParam().name,
                 area.width, area.height, area.left, area.top, largest);
 
+    pressKey("Escape");
+    EXPECT_EQ(exitCode(20), "0\n") << GetParam().name;
+}
+
+// A tall picture scrolled to its bottom with the keys a person presses: the
+// left shift held in kitty (its keyboard protocol reports it), Shift+Down
+// repeating elsewhere.
+TEST_P(RealTerminals, ShiftKeysScrollATallPictureToItsBottom) {
+    writeFile(work / "TALL.GIF", encodeGif(noBlackPicture(640, 480, 30)));
+    const fs::path png = captures / "bottom.png";
+    runHeadless(work, {"TALL.GIF"}, "idle\nhold lshift 200\ncapture " + png.string() + "\n");
+    const PictureCapture bottom = readPngCapture(png);
+    launch({"TALL.GIF"});
+    // the picture's top first
+    Bounds area;
+    for (int attempt = 0; attempt < 60 && area.width < 100; ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        area = notBlack(importScreen(server->display, captures / "screen.png"));
+    }
+    ASSERT_GE(area.width, 100) << "no picture";
+    std::this_thread::sleep_for(500ms);
+    const bool kitty = std::string(GetParam().name) == "kitty";
+    const std::string display = "DISPLAY=" + server->display + " ";
+    pressKey(kitty ? "" : "shift+Down");
+    if (kitty)
+        std::system((display + "xdotool keydown Shift_L").c_str());
+    std::string difference = "never at the bottom";
+    int largest = 0;
+    for (int attempt = 0; attempt < 40 && !difference.empty(); ++attempt) {
+        if (!kitty)
+            std::system((display + "xdotool key --repeat 8 --delay 30 shift+Down").c_str());
+        else
+            std::this_thread::sleep_for(250ms);
+        const PictureCapture screen = importScreen(server->display, captures / "screen.png");
+        difference = compareArea(screen, notBlack(screen), bottom, GetParam().tolerance, largest);
+    }
+    if (kitty)
+        std::system((display + "xdotool keyup Shift_L").c_str());
+    EXPECT_EQ(difference, "") << GetParam().name;
     pressKey("Escape");
     EXPECT_EQ(exitCode(20), "0\n") << GetParam().name;
 }
