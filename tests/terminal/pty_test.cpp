@@ -237,6 +237,28 @@ TEST_F(TerminalHostInPty, EveryWayOutLeavesTheTerminalAsItWas) {
     }
 }
 
+TEST_F(TerminalHostInPty, StoppedFromOutsideAndContinuedItDrawsEverythingAgain) {
+    const TextCapture list = headlessText({}, "DOWN");
+    ASSERT_TRUE(startInPty(run, work, {}, {{"VISTREL_HOST", "terminal"}}));
+    typeBytes(run, "\x1b[B");
+    ASSERT_EQ(waitForScreen(list), "");
+    kill(run.pid, SIGSTOP);
+    readUntil(
+        run, [] { return false; }, 0.3, 0);
+    // what a shell does meanwhile: its own settings, a cleared screen
+    run.model = TerminalModel(80, 25);
+    system(("stty sane -F " + run.device).c_str());
+    kill(run.pid, SIGCONT);
+    EXPECT_EQ(waitForScreen(list), "");
+    EXPECT_TRUE(run.model.alternateScreen);
+    // raw again: a key reaches the program at once, not at a line's end
+    typeBytes(run, "\x1b[B");
+    EXPECT_EQ(waitForScreen(headlessText({}, "DOWN DOWN")), "");
+    typeBytes(run, "\x1b");
+    ASSERT_TRUE(waitForEnd(run, 10));
+    expectTerminalRestored("stopped and continued");
+}
+
 TEST_F(TerminalHostInPty, ProgramOutputComesAfterTheScreenFiltered) {
     // the exit notice, written through standard output, is on the user's
     // screen once the alternate screen has gone
