@@ -16,6 +16,7 @@
 #include "host/headless.h"
 #include "host/messages.h"
 #include "host/sdl_host.h"
+#include "host/terminal_host.h"
 #include "host/usage.h"
 #include "platform/power_on.h"
 #include "shell/entry.h"
@@ -34,6 +35,19 @@ bool workingDirectoryKnown() {
                  "start from an existing directory\n",
                  errno == ERANGE ? "longer than PATH_MAX" : std::strerror(errno));
     return false;
+}
+
+// VISTREL_HOST unset: the window where a display is named, else the terminal
+// when standard input and output are one (ssh host vistrel), else the window
+// host, which says there is no display.
+std::string defaultHost() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool display =
+        (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    if (!display && isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0)
+        return "terminal";
+    return "sdl";
 }
 
 } // namespace
@@ -55,9 +69,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* host = std::getenv("VISTREL_HOST");
-    std::string choice = (host == nullptr || *host == '\0') ? "sdl" : host;
+    std::string choice = (host == nullptr || *host == '\0') ? defaultHost() : host;
     // The headless host has nothing to put back: a signal ends it at once;
-    // the window host closes its window first.
+    // the window host closes its window first; the terminal host takes the
+    // signals itself, with the terminal.
     if (choice == "headless" || choice == "sdl") {
         endOnSignals(choice == "headless");
     }
@@ -73,8 +88,12 @@ int main(int argc, char** argv) {
         if (!startSdlHost()) {
             return 1;
         }
+    } else if (choice == "terminal") {
+        if (!startTerminalHost()) {
+            return 1;
+        }
     } else {
-        std::fprintf(stderr, "vistrel: VISTREL_HOST=%s is not a host (sdl or headless)\n",
+        std::fprintf(stderr, "vistrel: VISTREL_HOST=%s is not a host (sdl, terminal or headless)\n",
                      printable(choice).c_str());
         return 2;
     }

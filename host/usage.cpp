@@ -31,8 +31,9 @@ constexpr const char* Usage =
     "  left / right shift  scroll a tall picture up / down\n"
     "\n"
     "Settings (environment): VISTREL_ROOT (host directory of drive C:, default /),\n"
-    "VISTREL_HOST (sdl or headless), VISTREL_ADAPTER (vga, ega or vega),\n"
+    "VISTREL_HOST (sdl, terminal or headless), VISTREL_ADAPTER (vga, ega or vega),\n"
     "VISTREL_DOS_MEMORY_KB, VISTREL_SCALE, VISTREL_FULLSCREEN, VISTREL_FONT,\n"
+    "VISTREL_TERMINAL_GRAPHICS (kitty, sixel or blocks),\n"
     "VISTREL_SCRIPT (headless: a script file), VISTREL_MAX_TICKS.\n"
     "\n"
     "More in the manual page: man vistrel\n";
