@@ -47,6 +47,8 @@ fi
 
 test -f "$prefix/share/bash-completion/completions/vistrel"
 grep -q '^image/gif; vistrel ' "$prefix/lib/mime/packages/vistrel"
+# Without a display, a mail reader's terminal gets the terminal host.
+grep -q '^image/gif; vistrel -- %s; needsterminal;' "$prefix/lib/mime/packages/vistrel"
 test -f "$prefix/share/doc/vistrel/copyright"
 gzip -t "$prefix/share/doc/vistrel/changelog.gz"
 echo "install ok"
