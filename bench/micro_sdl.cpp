@@ -23,6 +23,7 @@
 #include "host/sdl_screenshot.cpp"
 #include "host/sdl_title.cpp"
 #include "host/sdl_window.cpp"
+#include "host/sdl_x11.cpp"
 #include "host/typed_text.cpp"
 #include "host/window_view.cpp"
 

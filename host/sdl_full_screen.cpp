@@ -6,49 +6,9 @@
 // moves the window over the whole display itself, which X grants at once.
 #include "host/sdl_full_screen.h"
 
-#include <SDL2/SDL_syswm.h>
-#include <dlfcn.h>
-
 #include "host/sdl_present.h"
 #include "host/sdl_window.h"
-#include "host/timer_ticks.h"
-
-namespace {} // namespace
-
-bool windowManagerRuns() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (sdl.getWindowWMInfo(sdlHost.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return true;
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (xlib == nullptr)
-        return true;
-    using InternAtom = Atom (*)(Display*, const char*, Bool);
-    using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                                unsigned long*, unsigned long*, unsigned char**);
-    using Free = int (*)(void*);
-    const auto internAtom = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
-    const auto getProperty = reinterpret_cast<GetProperty>(dlsym(xlib, "XGetWindowProperty"));
-    const auto free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
-    bool runs = true;
-    if (internAtom != nullptr && getProperty != nullptr && free != nullptr) {
-        Display* display = info.info.x11.display;
-        const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* value = nullptr;
-        const Window root = DefaultRootWindow(display);
-        runs = getProperty(display, root, check, 0, 1, False, AnyPropertyType, &type, &format,
-                           &items, &after, &value) == Success &&
-               items > 0;
-        if (value != nullptr)
-            free(value);
-    }
-    dlclose(xlib);
-    return runs;
-}
+#include "host/sdl_x11.h"
 
 namespace {
 
@@ -81,7 +41,6 @@ void enterFullScreen() {
         sdlHost.coveringDisplay = false;
     }
     sdlHost.fullScreen = true;
-    sdlHost.settleUntilNs = monotonicNs() + FullScreenSettleNs;
     forgetWindowSize();
 }
 
@@ -103,7 +62,6 @@ void leaveFullScreen() {
     }
     sdlHost.fullScreen = false;
     sdlHost.coveringDisplay = false;
-    sdlHost.settleUntilNs = monotonicNs() + FullScreenSettleNs;
     forgetWindowSize();
 }
 

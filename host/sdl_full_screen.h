@@ -3,9 +3,6 @@
 // then covers the display itself), and back to the window it was.
 #pragma once
 
-// Whether a window manager runs on the window's X display (anything but
-// X11 has a compositor that answers full-screen requests).
-bool windowManagerRuns();
 // Alt+Enter: full screen, or back.
 void toggleFullScreen();
 void enterFullScreen();

@@ -16,6 +16,7 @@
 #include "host/sdl_screenshot.h"
 #include "host/sdl_title.h"
 #include "host/sdl_window.h"
+#include "host/sdl_x11.h"
 #include "host/timer_ticks.h"
 #include "host/typed_text.h"
 #include "platform/emulated_pc.h"
@@ -28,15 +29,22 @@ namespace {
 
 constexpr int DefaultWidth = 640;
 constexpr int DefaultHeight = 480;
-constexpr double LargestScale = 16.0;
-// How long a wait for a key may sleep before it looks at the clock again.
-constexpr uint64_t LongestWaitNs = 100'000'000;
+constexpr int LargestScale = 16;
+// After this long of steady work (a decode, not the answer to a key) frames
+// keep to FrameBudgetShare.
+constexpr uint64_t SteadyWorkNs = 100'000'000;
 
-constexpr uint64_t NeverNs = ~uint64_t{0};
+// The program has something new to see (a tick, a key, a shift key, an
+// event): the host sleeps again only once it has polled IdleAfterPolls
+// times since, so that it always gets to look.
+void noteNewInput() {
+    sdlHost.pollsSinceWork = 0;
+}
 
 void updateClock(uint64_t nowNs) {
     if (nowNs < sdlHost.nextTickNs)
         return;
+    noteNewInput();
     const uint64_t elapsed = nowNs - sdlHost.startNs;
     const uint64_t ticks = ticksAt(elapsed);
     emulatedPc.clock.ticks = static_cast<uint32_t>(ticks);
@@ -76,17 +84,37 @@ bool textFollows(bool take) {
     return true;
 }
 
+// Shift keys held past their grace reach the program.
+void passPendingShift() {
+    noteNewInput();
+    emulatedPc.keyboard.shiftState =
+        static_cast<uint8_t>(emulatedPc.keyboard.shiftState | sdlHost.pendingShift);
+    sdlHost.pendingShift = 0;
+}
+
+void showNotice(const std::string& text) {
+    sdlHost.notice = text;
+    sdlHost.noticeUntilNs = monotonicNs() + NoticeNs;
+}
+
 void takeKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (const uint8_t bit = shiftBit(code); bit != 0) {
-        emulatedPc.keyboard.shiftState = static_cast<uint8_t>(emulatedPc.keyboard.shiftState | bit);
+        if (key.repeat != 0 || (emulatedPc.keyboard.shiftState & bit) != 0)
+            return;
+        if (sdlHost.pendingShift == 0)
+            sdlHost.pendingShiftNs = monotonicNs();
+        sdlHost.pendingShift = static_cast<uint8_t>(sdlHost.pendingShift | bit);
         return;
     }
     if (code == SDL_SCANCODE_F12) {
+        // the shift of Shift+F12 is the screenshot's, not a scroll
+        sdlHost.pendingShift = 0;
         if (key.repeat == 0)
-            saveScreenshot((key.keysym.mod & KMOD_SHIFT) != 0);
+            showNotice(saveScreenshot((key.keysym.mod & KMOD_SHIFT) != 0));
         return;
     }
+    passPendingShift();
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
         if (key.repeat == 0)
@@ -116,6 +144,7 @@ void takeText(const char* text) {
 }
 
 void takeEvent(const SDL_Event& event) {
+    noteNewInput();
     switch (event.type) {
     case SDL_QUIT:
         exitProgram(0);
@@ -126,13 +155,16 @@ void takeEvent(const SDL_Event& event) {
         takeText(event.text.text);
         break;
     case SDL_KEYUP:
-        if (const uint8_t bit = shiftBit(event.key.keysym.scancode); bit != 0)
+        // a shift let go within its grace never reached the program
+        if (const uint8_t bit = shiftBit(event.key.keysym.scancode); bit != 0) {
+            sdlHost.pendingShift = static_cast<uint8_t>(sdlHost.pendingShift & ~bit);
             emulatedPc.keyboard.shiftState =
                 static_cast<uint8_t>(emulatedPc.keyboard.shiftState & ~bit);
+        }
         break;
     case SDL_RENDER_TARGETS_RESET:
-        // the magnified copy lost its pixels; the next frame draws it anew
-        sdlHost.redrawNeeded = true;
+    case SDL_RENDER_DEVICE_RESET:
+        forgetTexture();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -142,6 +174,7 @@ void takeEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // a shift key let go in another window never reports its release here
             emulatedPc.keyboard.shiftState = 0;
+            sdlHost.pendingShift = 0;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -165,13 +198,11 @@ void takeEvents() {
         takeEvent(event);
 }
 
-bool screenChanged(uint64_t nowNs) {
-    if (sdlHost.redrawNeeded || nowNs < sdlHost.settleUntilNs ||
-        emulatedPc.activity.work != sdlHost.presentedWork ||
-        emulatedPc.text.cursorColumn != sdlHost.presentedCursorColumn ||
-        emulatedPc.text.cursorRow != sdlHost.presentedCursorRow)
-        return true;
-    return !emulatedPc.display.graphics && cursorPhaseOn(nowNs) != sdlHost.presentedCursor;
+// Whether the picture may differ from the last frame looked at: the program
+// touched the screen or its registers, or the cursor's phase turned.
+bool screenMayHaveChanged(uint64_t nowNs) {
+    return sdlHost.redrawNeeded || emulatedPc.activity.work != sdlHost.presentedWork ||
+           (cursorShown() && cursorPhaseOn(nowNs) != sdlHost.presentedCursor);
 }
 
 // When the blinking cursor next changes its phase.
@@ -180,43 +211,82 @@ uint64_t nextCursorPhaseNs(uint64_t nowNs) {
     return sdlHost.startNs + (phases + 1) * CursorPhaseNs;
 }
 
-// Waits for a window event until host time untilNs at the latest.
-void sleepForEvents(uint64_t nowNs, uint64_t untilNs) {
-    if (untilNs <= nowNs)
-        return;
-    const uint64_t ms = (untilNs - nowNs + 999'999) / 1'000'000;
-    SDL_Event event;
-    if (sdl.waitEventTimeout(&event, static_cast<int>(ms)) != 0) {
-        takeEvent(event);
-        takeEvents();
-    }
-}
-
 // Only when the text differs: a title change is a round trip to the display.
-void updateTitle() {
-    const std::string& title = currentWindowTitle();
+void updateTitle(uint64_t nowNs) {
+    if (!sdlHost.notice.empty() && nowNs >= sdlHost.noticeUntilNs)
+        sdlHost.notice.clear();
+    const std::string title = displayableTitle(
+        sdlHost.notice.empty() ? currentWindowTitle() : "Vistrel - " + sdlHost.notice);
     if (title == sdlHost.title)
         return;
     sdlHost.title = title;
     sdl.setWindowTitle(sdlHost.window, title.c_str());
+    setLegacyTitle(latin1Title(title));
+}
+
+// Frames at most at the display's rate; while the program works steadily (a
+// decode) each frame also waits FrameBudgetShare times its cost, so a slow
+// display costs the decoder a fifth of its time at most. A look that found
+// nothing new waits a frame interval too.
+void lookAtScreen(uint64_t nowNs) {
+    updateTitle(nowNs);
+    if (!screenMayHaveChanged(nowNs) || nowNs < sdlHost.nextFrameNs)
+        return;
+    const bool presented = presentFrame(nowNs);
+    uint64_t intervalNs = sdlHost.frameIntervalNs;
+    const bool steady = !sdlHost.idle && nowNs - sdlHost.workStartedNs >= SteadyWorkNs;
+    if (presented && steady)
+        intervalNs = std::max(intervalNs, FrameBudgetShare * sdlHost.lastFrameCostNs);
+    sdlHost.nextFrameNs = nowNs + intervalNs;
+}
+
+// A change not yet shown, a window still settling on its size: the time of
+// the next look at the screen, else never.
+uint64_t nextLookNs(uint64_t nowNs) {
+    uint64_t dueNs = NeverNs;
+    if (screenMayHaveChanged(nowNs) || nowNs < sdlHost.resizeSettleUntilNs)
+        dueNs = std::max(sdlHost.nextFrameNs, nowNs + 1);
+    if (cursorShown())
+        dueNs = std::min(dueNs, nextCursorPhaseNs(nowNs));
+    if (!sdlHost.notice.empty())
+        dueNs = std::min(dueNs, sdlHost.noticeUntilNs);
+    if (sdlHost.pendingShift != 0)
+        dueNs = std::min(dueNs, sdlHost.pendingShiftNs + ShiftGraceNs);
+    return dueNs;
 }
 
 // The clock, the events, a frame when the screen has changed and the frame
-// budget allows one; when the next of them is due.
+// pacing allows one; when the next of them is due.
 void answerEventsAndScreen(uint64_t nowNs) {
     updateClock(nowNs);
     if (nowNs >= sdlHost.nextEventsNs) {
         takeEvents();
         sdlHost.nextEventsNs = nowNs + EventIntervalNs;
     }
-    const bool changed = screenChanged(nowNs);
-    if (changed && nowNs >= sdlHost.nextFrameNs) {
-        updateTitle();
-        presentFrame(nowNs);
+    if (sdlHost.pendingShift != 0 && nowNs >= sdlHost.pendingShiftNs + ShiftGraceNs)
+        passPendingShift();
+    lookAtScreen(nowNs);
+    const uint64_t lookNs = screenMayHaveChanged(nowNs) ? sdlHost.nextFrameNs : NeverNs;
+    sdlHost.nextDueNs = std::min({sdlHost.nextTickNs, sdlHost.nextEventsNs, lookNs});
+}
+
+// Blocks in SDL's event wait (a poll on the display's connection) until an
+// event comes or host time untilNs; never is for ever.
+void sleepForEvents(uint64_t nowNs, uint64_t untilNs) {
+    if (untilNs <= nowNs)
+        return;
+    int ms = -1;
+    if (untilNs != NeverNs)
+        ms = static_cast<int>(
+            std::min<uint64_t>((untilNs - nowNs + 999'999) / 1'000'000, INT32_MAX));
+    SDL_Event event;
+    if (sdl.waitEventTimeout(&event, ms) != 0) {
+        takeEvent(event);
+        takeEvents();
     }
-    const bool waiting = changed && sdlHost.nextFrameNs > nowNs;
-    sdlHost.nextDueNs = std::min(
-        {sdlHost.nextTickNs, sdlHost.nextEventsNs, waiting ? sdlHost.nextFrameNs : NeverNs});
+    // whatever woke it, the next poll looks at everything
+    sdlHost.nextDueNs = 0;
+    sdlHost.nextEventsNs = 0;
 }
 
 // Everything a poll does once something is due.
@@ -226,21 +296,41 @@ void serviceHost(uint64_t nowNs) {
     if (emulatedPc.activity.work != sdlHost.seenWork) {
         sdlHost.seenWork = emulatedPc.activity.work;
         sdlHost.workChangedNs = nowNs;
-    } else if (nowNs - sdlHost.workChangedNs >= IdleAfterNs) {
-        // The program only spins on keyReady, shiftFlags and tickCount (the
-        // selection screen, a wait between pictures): sleep until something
-        // is due instead of burning a core, waking at once for a key.
-        sleepForEvents(nowNs, std::min(sdlHost.nextDueNs, nowNs + IdleSleepNs));
-        sdlHost.nextDueNs = 0;
+        sdlHost.pollsSinceWork = 0;
+        if (sdlHost.idle) {
+            sdlHost.idle = false;
+            sdlHost.workStartedNs = nowNs;
+        }
+        return;
     }
+    if (nowNs - sdlHost.workChangedNs < IdleAfterNs || sdlHost.pollsSinceWork < IdleAfterPolls)
+        return;
+    // The program only spins on keyReady, shiftFlags and tickCount (the
+    // selection screen, a picture shown, a wait between pictures): sleep
+    // until something is due, waking at once for an event. The clock is
+    // real, so a program that watches it is woken at the next tick.
+    sdlHost.idle = true;
+    uint64_t untilNs = nextLookNs(nowNs);
+    if (sdlHost.clockRead)
+        untilNs = std::min(untilNs, sdlHost.nextTickNs);
+    sdlHost.clockRead = false;
+    sleepForEvents(nowNs, untilNs);
 }
 
 // The decoder polls at every 64-byte refill: a poll with nothing due is one
-// read of the coarse clock and one comparison.
+// count, one read of the coarse clock and two comparisons. The poll that
+// completes IdleAfterPolls is served whatever is due, as the host may now
+// sleep.
 void pollSdl() {
-    if (coarseMonotonicNs() < sdlHost.nextDueNs)
+    if (++sdlHost.pollsSinceWork != IdleAfterPolls && coarseMonotonicNs() < sdlHost.nextDueNs)
         return;
     serviceHost(monotonicNs());
+}
+
+// tickCount: the same poll, noting that the program watches the clock.
+void pollClockSdl() {
+    sdlHost.clockRead = true;
+    pollSdl();
 }
 
 // Long work that does not poll: events and frames, never an idle sleep.
@@ -250,24 +340,20 @@ void answerWindowSdl() {
     answerEventsAndScreen(monotonicNs());
 }
 
+// readKey with the buffer empty: nothing but a key can end the wait, so the
+// host sleeps until an event, the cursor's next phase or a frame still due;
+// the clock goes on by itself, nobody looks at it meanwhile.
 void waitForKeySdl() {
     while (keyBufferEmpty()) {
         const uint64_t nowNs = monotonicNs();
-        serviceHost(nowNs);
+        answerEventsAndScreen(nowNs);
         if (!keyBufferEmpty())
             return;
-        uint64_t untilNs = std::min(sdlHost.nextTickNs, nowNs + LongestWaitNs);
-        if (!emulatedPc.display.graphics)
-            untilNs = std::min(untilNs, nextCursorPhaseNs(nowNs));
-        if (screenChanged(nowNs))
-            untilNs = std::min(untilNs, sdlHost.nextFrameNs);
-        sleepForEvents(nowNs, untilNs);
+        sleepForEvents(nowNs, nextLookNs(nowNs));
     }
 }
 
 void closeWindow(int) {
-    if (sdlHost.magnified != nullptr)
-        sdl.destroyTexture(sdlHost.magnified);
     if (sdlHost.screen != nullptr)
         sdl.destroyTexture(sdlHost.screen);
     if (sdlHost.renderer != nullptr)
@@ -279,10 +365,11 @@ void closeWindow(int) {
         sdl.quit();
 }
 
-// VISTREL_SCALE: the window's size as a multiple of 640 x 480, 1 to 16, held
-// to the largest whole multiple the desktop holds (with one line saying so).
-// Unset: that largest whole multiple.
-bool chooseScale(double& scale) {
+// VISTREL_SCALE: the window's size as a whole multiple of 640 x 480, 1 to
+// 16, held to the largest multiple the desktop holds (with one line saying
+// so). Unset: that largest multiple. Digits only: no sign, no blanks, no
+// fraction.
+bool chooseScale(int& scale) {
     int fits = 1;
     SDL_Rect usable{};
     const bool known = sdl.getDisplayUsableBounds(0, &usable) == 0;
@@ -293,15 +380,17 @@ bool chooseScale(double& scale) {
         scale = fits;
         return true;
     }
-    char* end = nullptr;
-    scale = std::strtod(text, &end);
-    if (*end != '\0' || !(scale >= 1.0 && scale <= LargestScale)) {
-        std::fprintf(stderr, "vistrel: VISTREL_SCALE must be a number from 1 to 16, not \"%s\"\n",
-                     text);
+    scale = 0;
+    for (const char* at = text; *at != '\0' && scale <= LargestScale; ++at)
+        scale = *at >= '0' && *at <= '9' ? scale * 10 + (*at - '0') : LargestScale + 1;
+    if (scale < 1 || scale > LargestScale) {
+        std::fprintf(stderr,
+                     "vistrel: VISTREL_SCALE must be a whole number from 1 to 16, not \"%s\"\n",
+                     displayableTitle(text).c_str());
         return false;
     }
-    const int width = static_cast<int>(DefaultWidth * scale + 0.5);
-    const int height = static_cast<int>(DefaultHeight * scale + 0.5);
+    const int width = DefaultWidth * scale;
+    const int height = DefaultHeight * scale;
     if (known && (width > usable.w || height > usable.h)) {
         std::fprintf(stderr,
                      "vistrel: VISTREL_SCALE=%s makes a %d x %d window, larger than the %d x %d "
@@ -356,7 +445,7 @@ bool failWithoutWindow() {
 bool startSdlHost() {
     if (!openDisplay())
         return false;
-    double scale = 1.0;
+    int scale = 1;
     // loadConsoleFont says itself what is wrong with the font file
     if (!chooseScale(scale) || !loadConsoleFont()) {
         closeWindow(0);
@@ -364,12 +453,18 @@ bool startSdlHost() {
     }
     const char* full = std::getenv("VISTREL_FULLSCREEN");
     const bool fullScreen = full != nullptr && std::strcmp(full, "1") == 0;
-    // Hidden until the renderer is made: SDL may remake the window for it.
-    // Full screen comes after: leaving it returns to this window.
+    // Hidden until the renderer is chosen. Made for OpenGL from the start:
+    // SDL would remake the window for an OpenGL renderer otherwise, and the
+    // software renderer draws into such a window as well. Full screen comes
+    // after: leaving it returns to this window.
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const int width = DefaultWidth * scale;
+    const int height = DefaultHeight * scale;
     sdlHost.window = sdl.createWindow("Vistrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      static_cast<int>(DefaultWidth * scale + 0.5),
-                                      static_cast<int>(DefaultHeight * scale + 0.5), flags);
+                                      width, height, flags | SDL_WINDOW_OPENGL);
+    if (sdlHost.window == nullptr)
+        sdlHost.window = sdl.createWindow("Vistrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, flags);
     if (sdlHost.window == nullptr)
         return failWithoutWindow();
     // Without a window manager, before the renderer: one made for the
@@ -378,15 +473,11 @@ bool startSdlHost() {
     // shows, as for Alt+Enter, and SDL hears its answer as a resize.
     if (fullScreen && !windowManagerRuns())
         enterFullScreen();
-    // No vsync: a present must never hold the decoder up for a frame's time.
-    sdlHost.renderer = sdl.createRenderer(sdlHost.window, -1, 0);
-    if (sdlHost.renderer == nullptr)
+    if (!createRenderer())
         return failWithoutWindow();
-    sdlHost.screen = sdl.createTexture(sdlHost.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, DefaultWidth, DefaultHeight);
-    if (sdlHost.screen == nullptr)
-        return failWithoutWindow();
-    sdl.setTextureScaleMode(sdlHost.screen, SDL_ScaleModeNearest);
+    SDL_DisplayMode mode{};
+    if (sdl.getWindowDisplayMode(sdlHost.window, &mode) == 0 && mode.refresh_rate > 0)
+        sdlHost.frameIntervalNs = NanosecondsPerSecond / static_cast<uint64_t>(mode.refresh_rate);
     sdl.showWindow(sdlHost.window);
     keepFullScreenPlace();
     if (fullScreen)
@@ -403,8 +494,10 @@ bool startSdlHost() {
     sdlHost.nextFrameNs = sdlHost.startNs;
     sdlHost.nextDueNs = sdlHost.startNs;
     sdlHost.workChangedNs = sdlHost.startNs;
+    sdlHost.workStartedNs = sdlHost.startNs;
 
     hostHooks.poll = pollSdl;
+    hostHooks.clockPoll = pollClockSdl;
     hostHooks.waitForKey = waitForKeySdl;
     hostHooks.programExit = closeWindow;
     hostHooks.fileOpened = noteFileOpened;

@@ -52,6 +52,10 @@ bool loadSdlLibrary(std::string& error) {
     find(handle, "SDL_GetWindowSize", found.getWindowSize, missing);
     find(handle, "SDL_RaiseWindow", found.raiseWindow, missing);
     find(handle, "SDL_GetWindowWMInfo", found.getWindowWMInfo, missing);
+    find(handle, "SDL_GetWindowDisplayMode", found.getWindowDisplayMode, missing);
+    find(handle, "SDL_GetNumRenderDrivers", found.getNumRenderDrivers, missing);
+    find(handle, "SDL_GetRenderDriverInfo", found.getRenderDriverInfo, missing);
+    find(handle, "SDL_GetRendererInfo", found.getRendererInfo, missing);
     find(handle, "SDL_CreateRenderer", found.createRenderer, missing);
     find(handle, "SDL_DestroyRenderer", found.destroyRenderer, missing);
     find(handle, "SDL_GetRendererOutputSize", found.getRendererOutputSize, missing);
@@ -59,6 +63,7 @@ bool loadSdlLibrary(std::string& error) {
     find(handle, "SDL_SetRenderTarget", found.setRenderTarget, missing);
     find(handle, "SDL_SetRenderDrawColor", found.setRenderDrawColor, missing);
     find(handle, "SDL_RenderClear", found.renderClear, missing);
+    find(handle, "SDL_RenderFillRects", found.renderFillRects, missing);
     find(handle, "SDL_RenderCopy", found.renderCopy, missing);
     find(handle, "SDL_RenderPresent", found.renderPresent, missing);
     find(handle, "SDL_CreateTexture", found.createTexture, missing);

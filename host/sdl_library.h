@@ -35,6 +35,10 @@ struct SdlLibrary {
     decltype(&SDL_GetWindowSize) getWindowSize = nullptr;
     decltype(&SDL_RaiseWindow) raiseWindow = nullptr;
     SDL_bool(SDLCALL* getWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
+    decltype(&SDL_GetWindowDisplayMode) getWindowDisplayMode = nullptr;
+    decltype(&SDL_GetNumRenderDrivers) getNumRenderDrivers = nullptr;
+    decltype(&SDL_GetRenderDriverInfo) getRenderDriverInfo = nullptr;
+    decltype(&SDL_GetRendererInfo) getRendererInfo = nullptr;
     decltype(&SDL_CreateRenderer) createRenderer = nullptr;
     decltype(&SDL_DestroyRenderer) destroyRenderer = nullptr;
     decltype(&SDL_GetRendererOutputSize) getRendererOutputSize = nullptr;
@@ -42,6 +46,7 @@ struct SdlLibrary {
     decltype(&SDL_SetRenderTarget) setRenderTarget = nullptr;
     decltype(&SDL_SetRenderDrawColor) setRenderDrawColor = nullptr;
     decltype(&SDL_RenderClear) renderClear = nullptr;
+    decltype(&SDL_RenderFillRects) renderFillRects = nullptr;
     decltype(&SDL_RenderCopy) renderCopy = nullptr;
     decltype(&SDL_RenderPresent) renderPresent = nullptr;
     decltype(&SDL_CreateTexture) createTexture = nullptr;

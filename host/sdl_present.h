@@ -10,9 +10,18 @@ extern DisplayFrame sdlFrame;
 
 // Fills the EGA colour to ARGB table from egaToRgb.
 void prepareColours();
+// Makes sdlHost.renderer: SDL's choice where SDL_RENDER_DRIVER names one,
+// else the cheaper per frame of SDL's first renderer and its software one.
+bool createRenderer();
 // Whether the text cursor is in its visible phase at host time now.
 bool cursorPhaseOn(uint64_t nowNs);
-// Renders the emulated screen and shows it in the window, scaled as a monitor would.
-void presentFrame(uint64_t nowNs);
-// Drops the magnified texture so that the next frame makes one of the new size.
+// Whether the screen shows a text cursor at all (text mode, cursor on the screen).
+bool cursorShown();
+// Renders the emulated screen and, when its picture changed (or the window
+// needs it), shows it in the window; false when nothing was presented.
+bool presentFrame(uint64_t nowNs);
+// The window changed its size or full screen: the next frame is drawn for
+// the new size, and only once the window has it.
 void forgetWindowSize();
+// The renderer lost its textures' pixels: the next frame fills them anew.
+void forgetTexture();

@@ -1,6 +1,6 @@
 // F12 in the window: the emulated screen at its own size (640 x 400 text,
 // 640 x 350, 640 x 480), its pixel shape in pHYs; Shift+F12: the window's 4:3
-// view at the window's whole-number scale. Either is saved as the first free
+// view at the size the window shows it. Either is saved as the first free
 // vistrel-NNNN.png of the current directory. The name is claimed with O_EXCL
 // and the picture written through that same descriptor, so no file is ever
 // overwritten or followed through a link, not even one that another process
@@ -62,21 +62,15 @@ bool writeThrough(int fd, const char* name, const RgbPicture& picture, std::stri
     return ok;
 }
 
-// The window's whole-number scale: how many times 640 x 480 its 4:3 area holds.
-int windowScale() {
+} // namespace
+
+std::string saveScreenshot(bool windowView) {
+    renderDisplay(sdlFrame, cursorPhaseOn(monotonicNs()));
     int outputWidth = 0;
     int outputHeight = 0;
     sdl.getRendererOutputSize(sdlHost.renderer, &outputWidth, &outputHeight);
-    const ScreenView view = screenView(outputWidth, outputHeight, 640, 480);
-    return std::max(1, view.width / 640);
-}
-
-} // namespace
-
-void saveScreenshot(bool windowView) {
-    renderDisplay(sdlFrame, cursorPhaseOn(monotonicNs()));
-    const RgbPicture picture =
-        windowView ? windowViewPicture(sdlFrame, windowScale()) : framePicture(sdlFrame);
+    const RgbPicture picture = windowView ? windowViewPicture(sdlFrame, outputWidth, outputHeight)
+                                          : framePicture(sdlFrame);
     char name[32];
     for (int number = 1; number <= LargestNumber; ++number) {
         std::snprintf(name, sizeof name, "vistrel-%04d.png", number);
@@ -88,13 +82,14 @@ void saveScreenshot(bool windowView) {
         std::string error;
         if (!writeThrough(fd, name, picture, error)) {
             std::fprintf(stderr, "vistrel: no screenshot saved: %s\n", error.c_str());
-            return;
+            return "no screenshot saved: " + error;
         }
         std::fprintf(stderr, "vistrel: screenshot saved as %s (%d x %d)\n", name, picture.width,
                      picture.height);
-        return;
+        return std::string("saved ") + name;
     }
-    std::fprintf(stderr, "vistrel: no screenshot saved: %s\n",
-                 errno == EEXIST ? "vistrel-0001.png to vistrel-9999.png all exist"
-                                 : std::strerror(errno));
+    const std::string reason =
+        errno == EEXIST ? "vistrel-0001.png to vistrel-9999.png all exist" : std::strerror(errno);
+    std::fprintf(stderr, "vistrel: no screenshot saved: %s\n", reason.c_str());
+    return "no screenshot saved: " + reason;
 }

@@ -106,3 +106,89 @@ const std::string& currentWindowTitle() {
     }
     return state.title;
 }
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The character of a valid UTF-8 sequence at bytes[at] and its length, or
+// length 0 where none begins there (stray, overlong, surrogate, too large).
+char32_t decodeUtf8(const std::string& bytes, size_t at, size_t& length) {
+    const auto lead = static_cast<uint8_t>(bytes[at]);
+    length = lead < 0x80           ? 1
+             : (lead >> 5) == 0x6  ? 2
+             : (lead >> 4) == 0xE  ? 3
+             : (lead >> 3) == 0x1E ? 4
+                                   : 0;
+    if (length == 0 || at + length > bytes.size()) {
+        length = 0;
+        return 0;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<uint8_t>(bytes[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            length = 0;
+            return 0;
+        }
+        c = c << 6 | (next & 0x3F);
+    }
+    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        length = 0;
+    return c;
+}
+
+bool printable(char32_t c) {
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+}
+
+} // namespace
+
+std::string displayableTitle(const std::string& bytes) {
+    std::string out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t length = 0;
+        char32_t c = decodeUtf8(bytes, at, length);
+        if (length == 0) {
+            c = static_cast<uint8_t>(bytes[at]);
+            length = 1;
+        }
+        appendUtf8(out, printable(c) ? c : Replacement);
+        at += length;
+    }
+    return out;
+}
+
+std::string latin1Title(const std::string& utf8) {
+    std::string out;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t length = 0;
+        const char32_t c = decodeUtf8(utf8, at, length);
+        if (length == 0)
+            length = 1;
+        out += c != 0 && c <= 0xFF ? static_cast<char>(c) : '?';
+        at += length;
+    }
+    return out;
+}

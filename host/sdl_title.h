@@ -20,3 +20,12 @@ const std::string& currentWindowTitle();
 // "HOLIDA~1.GIF", or empty when the screen is not the list. The list is known
 // by its row 0 (" Files." after the count).
 std::string listedNameUnderCursor();
+
+// The title as the window shows it: valid UTF-8 of printable characters. A
+// host name need not be UTF-8: a byte that is not part of a valid sequence
+// is read as Latin-1 (as the VGA font's upper half would not, but a file
+// manager does), a control character or a C1 byte becomes U+FFFD.
+std::string displayableTitle(const std::string& bytes);
+// The same title for the legacy WM_NAME property: Latin-1, '?' for every
+// character it lacks. utf8 is displayableTitle's result.
+std::string latin1Title(const std::string& utf8);

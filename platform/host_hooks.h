@@ -9,6 +9,10 @@ struct HostHooks {
     // Called by every tickCount, keyReady and shiftFlags: advance the clock
     // (virtual or real), take window events, present a frame now and then.
     void (*poll)() = nullptr;
+    // Called by tickCount instead of poll where set: the program looks at the
+    // clock, so a host that sleeps while the program only waits wakes it at
+    // the next tick. May stay null.
+    void (*clockPoll)() = nullptr;
     // readKey or line input found the keyboard buffer empty: run until a key
     // is queued (or end the run).
     void (*waitForKey)() = nullptr;

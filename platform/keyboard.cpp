@@ -106,6 +106,10 @@ uint8_t shiftFlags() {
 }
 
 uint16_t tickCount() {
-    pollHost();
+    if (hostHooks.clockPoll != nullptr) {
+        hostHooks.clockPoll();
+    } else {
+        pollHost();
+    }
     return static_cast<uint16_t>(emulatedPc.clock.ticks);
 }

@@ -90,7 +90,7 @@ TEST(WindowView, TheSavedViewIsTheWindowsDrawing) {
         const PictureCapture screen = asCapture(framePicture(frame));
         for (const int scale : {1, 2, 3}) {
             SCOPED_TRACE(std::to_string(lines) + " lines at scale " + std::to_string(scale));
-            const RgbPicture view = windowViewPicture(frame, scale);
+            const RgbPicture view = windowViewPicture(frame, 640 * scale, 480 * scale);
             EXPECT_EQ(view.width, 640 * scale);
             EXPECT_EQ(view.height, 480 * scale);
             EXPECT_EQ(view.pixelsPerUnitX, view.pixelsPerUnitY);
@@ -107,7 +107,7 @@ TEST(WindowView, FourHundredEightyLinesAreWholeBlocks) {
     for (int i = 0; i < 640 * 480; ++i)
         frame.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + i / 640) % 64);
     const RgbPicture screen = framePicture(frame);
-    const RgbPicture view = windowViewPicture(frame, 2);
+    const RgbPicture view = windowViewPicture(frame, 1280, 960);
     for (int y = 0; y < 960; ++y)
         for (int x = 0; x < 1280; ++x)
             for (size_t c = 0; c < 3; ++c)

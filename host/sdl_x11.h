@@ -1,0 +1,15 @@
+// What the window host asks of X itself, where SDL has no call for it. Xlib
+// is the one SDL already loaded; on any other video driver these answer as
+// if X had agreed.
+#pragma once
+
+#include <string>
+
+// Whether a window manager runs on the window's X display (anything but
+// X11 has a compositor that answers full-screen requests).
+bool windowManagerRuns();
+// Whether the X window has the size SDL believes it has (and draws for).
+bool windowHasSdlSize();
+// The legacy WM_NAME property as Latin-1 text (STRING), for window managers
+// and tools that read no UTF-8 _NET_WM_NAME.
+void setLegacyTitle(const std::string& latin1);
