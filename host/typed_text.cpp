@@ -11,6 +11,11 @@ namespace {
 constexpr uint8_t FirstPrintable = 0x20;
 constexpr uint8_t LastAscii = 0x7E;
 constexpr size_t FirstHigh = 0x80;
+// The pilcrow and the section sign sit among the control characters' glyphs
+// (14h, 15h); a PC keyboard driver that has the keys (the German one's
+// Shift+3) types them as those bytes.
+constexpr uint8_t Pilcrow = 0x14;
+constexpr uint8_t SectionSign = 0x15;
 
 } // namespace
 
@@ -20,6 +25,8 @@ uint16_t typedCharacterCode(char32_t character) {
         const uint16_t code = characterKeyCode(ascii);
         return code != 0 ? code : ascii;
     }
+    if (character == Cp437Unicode[Pilcrow] || character == Cp437Unicode[SectionSign])
+        return character == Cp437Unicode[Pilcrow] ? Pilcrow : SectionSign;
     if (character < FirstHigh || character > 0xFFFF)
         return 0;
     for (size_t byte = FirstHigh; byte < Cp437Unicode.size(); ++byte)

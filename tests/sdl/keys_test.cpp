@@ -158,6 +158,9 @@ TEST(TypedText, CharactersBecomeTheWordsAPcWouldBuffer) {
         {"\u00a3", {0x009C}}, // pound sign
         {"\u00bd", {0x00AB}}, // one half
         {"\u03c0", {0x00E3}}, // pi, in the box-drawing half
+        {"\u00a7", {0x0015}}, // section sign, German Shift+3: among the control glyphs
+        {"\u00b6", {0x0014}}, // pilcrow, beside it
+        {"\u263a", {}},       // a smiley is 01h's glyph, but 01h typed is Ctrl+A
         {"\u20ac", {}},       // the euro sign: CP437 has none
         {"\t\x7f", {}},       // control characters are keys, not text
         {"\u00e9\u20ac5", {0x0082, 0x0635}},

@@ -2,6 +2,7 @@
 #include "window_support.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -184,6 +186,7 @@ bool launchWindow(WindowRun& run, const std::string& display, const std::filesys
                   const std::vector<std::string>& args,
                   const std::vector<std::pair<std::string, std::string>>& env) {
     run.display = display;
+    run.exitCode = -1;
     run.standardError = workDir.parent_path() / (workDir.filename().string() + "-stderr.txt");
     std::vector<std::string> argv = {VISTREL_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -234,8 +237,10 @@ bool launchWindow(WindowRun& run, const std::string& display, const std::filesys
             runTool(display, "xdotool windowfocus --sync " + std::to_string(run.window));
             return true;
         }
-        if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) {
+        int status = 0;
+        if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
             run.pid = -1;
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return false;
         }
         std::this_thread::sleep_for(50ms);
@@ -244,6 +249,8 @@ bool launchWindow(WindowRun& run, const std::string& display, const std::filesys
 }
 
 int waitForExit(WindowRun& run, int seconds) {
+    if (run.pid <= 0)
+        return run.exitCode;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (run.pid > 0) {
         int status = 0;
@@ -281,8 +288,124 @@ void releaseKey(const WindowRun& run, const std::string& key) {
     runTool(run.display, "xdotool keyup " + key);
 }
 
-// Xlib is loaded at run time: the test links no X library, and this is the
-// only request no command-line tool here makes.
+namespace {
+
+// Xlib, loaded at run time: the tests link no X library.
+struct XlibCalls {
+    bool loaded = false;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long,
+                        int) = nullptr;
+    Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*getProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                       unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    int (*setErrorHandler)(int (*)(Display*, XErrorEvent*)) = nullptr;
+};
+
+const XlibCalls& xlibCalls() {
+    static XlibCalls calls;
+    if (!calls.loaded) {
+        void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+        if (xlib == nullptr)
+            return calls;
+        const auto find = [xlib](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(xlib, name));
+            return function != nullptr;
+        };
+        calls.loaded = find(calls.openDisplay, "XOpenDisplay") &&
+                       find(calls.closeDisplay, "XCloseDisplay") &&
+                       find(calls.getImage, "XGetImage") &&
+                       find(calls.getWindowAttributes, "XGetWindowAttributes") &&
+                       find(calls.internAtom, "XInternAtom") &&
+                       find(calls.getProperty, "XGetWindowProperty") && find(calls.free, "XFree") &&
+                       find(calls.setErrorHandler, "XSetErrorHandler");
+        if (calls.loaded)
+            // a window gone or remade between two requests is no reason to exit
+            calls.setErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    return calls;
+}
+
+} // namespace
+
+bool openXConnection(XConnection& connection, const std::string& display) {
+    const XlibCalls& x = xlibCalls();
+    connection.display = x.loaded ? x.openDisplay(display.c_str()) : nullptr;
+    return connection.display != nullptr;
+}
+
+void closeXConnection(XConnection& connection) {
+    if (connection.display != nullptr)
+        xlibCalls().closeDisplay(static_cast<Display*>(connection.display));
+    connection.display = nullptr;
+}
+
+PictureCapture grabWindowNow(const XConnection& connection, unsigned long window) {
+    PictureCapture picture;
+    const XlibCalls& x = xlibCalls();
+    auto* display = static_cast<Display*>(connection.display);
+    XWindowAttributes attributes{};
+    if (display == nullptr || x.getWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable)
+        return picture;
+    XImage* image = x.getImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return picture;
+    if (image->bits_per_pixel == 32) {
+        picture.width = image->width;
+        picture.height = image->height;
+        picture.rgb.resize(static_cast<size_t>(image->width) * static_cast<size_t>(image->height) *
+                           3);
+        for (int y = 0; y < image->height; ++y) {
+            const auto* line = reinterpret_cast<const uint32_t*>(
+                image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+            for (int x = 0; x < image->width; ++x) {
+                const uint32_t value = line[x];
+                uint8_t* out =
+                    &picture.rgb[(static_cast<size_t>(y) * static_cast<size_t>(image->width) +
+                                  static_cast<size_t>(x)) *
+                                 3];
+                out[0] = static_cast<uint8_t>((value & image->red_mask) >>
+                                              lowestBit(static_cast<uint32_t>(image->red_mask)));
+                out[1] = static_cast<uint8_t>((value & image->green_mask) >>
+                                              lowestBit(static_cast<uint32_t>(image->green_mask)));
+                out[2] = static_cast<uint8_t>((value & image->blue_mask) >>
+                                              lowestBit(static_cast<uint32_t>(image->blue_mask)));
+            }
+        }
+    }
+    image->f.destroy_image(image);
+    return picture;
+}
+
+std::string windowProperty(const WindowRun& run, const std::string& name) {
+    XConnection connection;
+    if (!openXConnection(connection, run.display))
+        return {};
+    const XlibCalls& x = xlibCalls();
+    auto* display = static_cast<Display*>(connection.display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    std::string bytes;
+    if (x.getProperty(display, run.window, x.internAtom(display, name.c_str(), False), 0, 4096,
+                      False, AnyPropertyType, &type, &format, &items, &after, &value) == Success &&
+        value != nullptr && format == 8)
+        bytes.assign(reinterpret_cast<const char*>(value), items);
+    if (value != nullptr)
+        x.free(value);
+    closeXConnection(connection);
+    return bytes;
+}
+
+// The only request no command-line tool here makes.
 bool closeWindowAsUser(const WindowRun& run) {
     void* xlib = dlopen("libX11.so.6", RTLD_NOW);
     if (xlib == nullptr)
@@ -424,7 +547,7 @@ std::string compareWindowWithCapture(const PictureCapture& window, const Picture
 }
 
 std::string compareScreenAreaWithCapture(const PictureCapture& screen, int left, int top, int width,
-                                         int height, const PictureCapture& capture) {
+                                         int height, const PictureCapture& capture, int step) {
     constexpr int Slack = 3;
     if (screen.width <= 0 || capture.width <= 0 || width <= 0 || height <= 0)
         return "nothing grabbed";
@@ -434,8 +557,9 @@ std::string compareScreenAreaWithCapture(const PictureCapture& screen, int left,
         if (wrong++ < 5)
             report << "screen (" << x << ", " << y << ") " << what << "\n";
     };
-    for (int y = 0; y < screen.height; ++y) {
-        for (int x = 0; x < screen.width; ++x) {
+    step = std::max(1, step);
+    for (int y = 0; y < screen.height; y += step) {
+        for (int x = 0; x < screen.width; x += step) {
             const uint32_t got = screen.pixel(x, y);
             if (x < left || x >= left + width || y < top || y >= top + height) {
                 if (got != 0)

@@ -41,6 +41,8 @@ struct WindowRun {
     // X id of the program's window, 0 until found
     unsigned long window = 0;
     std::filesystem::path standardError;
+    // the exit code, when the program ended before its window showed
+    int exitCode = -1;
 };
 // Starts build/vistrel in workDir with DISPLAY set to display (empty: unset),
 // VISTREL_SCALE=1 and env on top, and waits up to 20 s for its window (when a
@@ -68,6 +70,19 @@ PictureCapture grabWindow(const WindowRun& run);
 // The whole screen's pixels now.
 PictureCapture grabScreen(const std::string& display);
 
+// An X connection of the test's own, kept open so that grabs come fast
+// enough to see every frame of a change (one every 20 ms).
+struct XConnection {
+    void* display = nullptr;
+};
+bool openXConnection(XConnection& connection, const std::string& display);
+void closeXConnection(XConnection& connection);
+// The window's pixels now; empty when it cannot be read (being remade).
+PictureCapture grabWindowNow(const XConnection& connection, unsigned long window);
+// The raw bytes of an 8-bit text property of the window (WM_NAME,
+// _NET_WM_NAME), empty when it has none.
+std::string windowProperty(const WindowRun& run, const std::string& name);
+
 // Where the window is on the screen and its inner size, as X has it.
 struct WindowGeometry {
     int x = 0;
@@ -92,8 +107,9 @@ std::string compareWindowWithCapture(const PictureCapture& window, const Picture
 // width x height) of it: every pixel outside the area black; inside, each
 // pixel between the darkest and the brightest of the capture's pixels around
 // the place it is scaled from (any smoothing at all). Empty when it does.
+// step > 1 looks at every step-th pixel of every step-th line only.
 std::string compareScreenAreaWithCapture(const PictureCapture& screen, int left, int top, int width,
-                                         int height, const PictureCapture& capture);
+                                         int height, const PictureCapture& capture, int step = 1);
 // Grabs the window until it shows the capture, up to seconds; the last
 // difference when it never does.
 std::string waitUntilWindowShows(const WindowRun& run, const PictureCapture& capture, int seconds,

@@ -226,31 +226,64 @@ TEST_F(WindowHost, TwiceTheSizeMagnifiesSharplyBeforeSmoothing) {
     }
 }
 
-// Shift+F12: the window's 4:3 view at its whole scale, square pixels, drawn as
-// the window draws it. The picture fits the 350 lines, so the shift key of
-// Shift+F12 has nothing to scroll.
-TEST_F(WindowHost, ShiftF12SavesTheViewAtTheWindowsScale) {
-    writeFile(work / "FLAT.GIF", encodeGif(bandedPicture(640, 350, 20)));
-    headless({"FLAT.GIF"}, "idle\ncapture " + capture("flat.png").string() + "\n");
-    const PictureCapture flat = readPngCapture(capture("flat.png"));
-    ASSERT_EQ(flat.height, 350);
+// Shift+F12: the window's 4:3 view at the size it shows it, square pixels,
+// drawn as the window draws it. The shift key of Shift+F12 is the
+// screenshot's: a picture taller than the screen does not scroll. The title
+// says where the picture went for a while, then names the picture again.
+TEST_F(WindowHost, ShiftF12SavesTheViewAsShownAndTheTitleSaysWhere) {
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    headless({"TALL.GIF"}, "idle\ncapture " + capture("top.png").string() + "\n");
+    const PictureCapture top = readPngCapture(capture("top.png"));
+    ASSERT_EQ(top.height, 350);
     for (const int scale : {1, 2}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
-        ASSERT_TRUE(launchWindow(run, server.display, work, {"FLAT.GIF"},
+        ASSERT_TRUE(launchWindow(run, server.display, work, {"TALL.GIF"},
                                  {{"VISTREL_SCALE", std::to_string(scale)}}))
             << readFile(run.standardError);
-        ASSERT_EQ(waitUntilWindowShows(run, flat, 20), "");
+        ASSERT_EQ(waitUntilWindowShows(run, top, 20), "");
+        const std::string pictureTitle = windowTitle(run);
         typeKeys(run, "shift+F12");
         const fs::path view = work / "vistrel-0001.png";
         ASSERT_TRUE(waitForFile(view)) << readFile(run.standardError);
+        EXPECT_EQ(waitForTitle(run, "Vistrel - saved vistrel-0001.png", 5),
+                  "Vistrel - saved vistrel-0001.png");
         const PictureCapture shot = readPngCapture(view);
         EXPECT_EQ(shot.width, 640 * scale);
         EXPECT_EQ(shot.height, 480 * scale);
         EXPECT_EQ(shot.pixelsPerUnitX, shot.pixelsPerUnitY);
-        EXPECT_EQ(compareWindowWithCapture(shot, flat), "");
+        EXPECT_EQ(compareWindowWithCapture(shot, top), "");
+        // the screen itself stays as it was: neither scrolled nor marked
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(compareWindowWithCapture(grabWindow(run), top), "");
+        EXPECT_EQ(waitForTitle(run, pictureTitle, 5), pictureTitle);
         fs::remove(view);
         killRun(run);
     }
+}
+
+// F12 where no file can be made: the title says why, for a while, and the
+// program goes on.
+TEST_F(WindowHost, AScreenshotThatFailsSaysWhyInTheTitle) {
+    writeFile(work / "FLAT.GIF", encodeGif(bandedPicture(640, 350, 20)));
+    headless({"FLAT.GIF"}, "idle\ncapture " + capture("flat.png").string() + "\n");
+    ASSERT_TRUE(launchWindow(run, server.display, work, {"FLAT.GIF"}))
+        << readFile(run.standardError);
+    ASSERT_EQ(waitUntilWindowShows(run, readPngCapture(capture("flat.png")), 20), "");
+    // the working directory is gone: no file can be made in it
+    fs::remove_all(work);
+    typeKeys(run, "F12");
+    const std::string expected = "Vistrel - no screenshot saved: No such file or directory";
+    EXPECT_EQ(waitForTitle(run, expected, 5), expected);
+    // after a while the title names the picture again
+    std::string title = windowTitle(run);
+    for (int i = 0; i < 100 && title.find("screenshot") != std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        title = windowTitle(run);
+    }
+    EXPECT_NE(lower(title).find("flat.gif"), std::string::npos) << title;
+    EXPECT_NE(readFile(run.standardError).find("no screenshot saved"), std::string::npos);
+    typeKeys(run, "space");
+    EXPECT_EQ(waitForExit(run, 20), 0);
 }
 
 // The screen keeps its 8.3 aliases; the title names the host file under the
@@ -283,7 +316,8 @@ TEST_F(WindowHost, TitleNamesTheHostFileUnderTheCursorAndThePictureShown) {
     const std::string zebra = "Vistrel - " + (here / "zebra crossing.gif").string();
     typeKeys(run, "space Down space Return");
     EXPECT_EQ(waitForTitle(run, holiday, 20), holiday);
-    std::this_thread::sleep_for(1s);
+    // half the second holiday stays: zebra has been opened and decoded by then
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(windowTitle(run), holiday) << "the title names the picture decoded ahead";
     EXPECT_EQ(waitForTitle(run, zebra, 20), zebra);
 }
@@ -306,6 +340,63 @@ TEST_F(WindowHost, SeveralFilesFromDifferentDirectoriesMakeTheList) {
         "Vistrel - " + (fs::canonical(work) / "old" / "holiday photo 2024.gif").string();
     typeKeys(run, "Return");
     EXPECT_EQ(waitForTitle(run, shown, 20), shown);
+}
+
+// Host names as the title shows them: UTF-8 as it is, bytes that are not
+// UTF-8 read as Latin-1; the legacy WM_NAME in Latin-1, '?' for what it lacks.
+TEST_F(WindowHost, TitleShowsEveryNameAndALatin1LegacyName) {
+    const struct {
+        std::string hostName;
+        std::string utf8;
+        std::string latin1;
+    } cases[] = {
+        {"caf\xe9 au lait.gif", "caf\u00e9 au lait.gif", "caf\xe9 au lait.gif"},
+        {"cr\u00e8me br\u00fbl\u00e9e.gif", "cr\u00e8me br\u00fbl\u00e9e.gif",
+         "cr\xe8me br\xfbl\xe9"
+         "e.gif"},
+        {"\u65e5\u672c.gif", "\u65e5\u672c.gif", "??.gif"},
+        // a control character is never shown as it is
+        {"bell\x07.gif", "bell\ufffd.gif", "bell?.gif"},
+    };
+    for (const auto& c : cases)
+        writeFile(work / c.hostName, encodeGif(bandedPicture(64, 48, 3)));
+    ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
+    // the list's order is its aliases': every name comes under the cursor
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string title;
+        for (int wait = 0; wait < 100; ++wait) {
+            title = windowProperty(run, "_NET_WM_NAME");
+            if (title != "Vistrel" && (seen.empty() || title != seen.back().first))
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        seen.emplace_back(title, windowProperty(run, "WM_NAME"));
+        typeKeys(run, "Down");
+    }
+    for (const auto& c : cases) {
+        const std::pair<std::string, std::string> expected{"Vistrel - " + c.utf8,
+                                                           "Vistrel - " + c.latin1};
+        EXPECT_NE(std::find(seen.begin(), seen.end(), expected), seen.end())
+            << "no title " << expected.first;
+    }
+}
+
+// VISTREL_SCALE takes whole numbers only: anything else is refused in one
+// line, before a window opens.
+TEST_F(WindowHost, ScaleTakesWholeNumbersOnly) {
+    for (const char* junk : {"1.5", "2.0", " 2", "2 ", "+2", "0", "17", "2x", "abc"}) {
+        SCOPED_TRACE(std::string("VISTREL_SCALE=\"") + junk + "\"");
+        launchWindow(run, server.display, work, {}, {{"VISTREL_SCALE", junk}});
+        EXPECT_EQ(waitForExit(run, 20), 1);
+        const std::string error = readFile(run.standardError);
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find("whole number from 1 to 16"), std::string::npos) << error;
+    }
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    ASSERT_TRUE(launchWindow(run, server.display, work, {"TALL.GIF"}, {{"VISTREL_SCALE", "2"}}))
+        << readFile(run.standardError);
+    EXPECT_EQ(waitForWindowSize(run, 1280, 960, 20).width, 1280);
 }
 
 // VISTREL_SCALE=3 asks for 1920 x 1440 on a 1600 x 1200 screen: the window
@@ -411,6 +502,15 @@ TEST(FullScreenWindow, FillsTheFourByThreeMiddleAndTogglesBack) {
                                  {{"VISTREL_FULLSCREEN", "1"}}))
             << readFile(run.standardError);
         EXPECT_EQ(showsFullScreen(server.display), "");
+        // Shift+F12 saves the view at the size shown: the 4:3 middle
+        typeKeys(run, "shift+F12");
+        const fs::path view = work / "vistrel-0001.png";
+        EXPECT_TRUE(waitForFile(view)) << readFile(run.standardError);
+        const PictureCapture shot = readPngCapture(view);
+        EXPECT_EQ(shot.width, area.width);
+        EXPECT_EQ(shot.height, area.height);
+        EXPECT_EQ(compareScreenAreaWithCapture(shot, 0, 0, area.width, area.height, tall), "");
+        fs::remove(view);
 
         typeKeys(run, "alt+Return");
         const WindowGeometry window = waitForWindowSize(run, 640, 480, 20);
@@ -422,6 +522,81 @@ TEST(FullScreenWindow, FillsTheFourByThreeMiddleAndTogglesBack) {
 
         typeKeys(run, "alt+Return");
         EXPECT_EQ(showsFullScreen(server.display), "");
+        killRun(run);
+        std::error_code ignored;
+        fs::remove(run.standardError, ignored);
+        stopXServer(server);
+    }
+    std::error_code ignored;
+    fs::remove(png, ignored);
+    fs::remove_all(work, ignored);
+}
+
+// Every frame while the window goes full screen and back is whole: the
+// window grabbed for a second after each Alt+Enter, every 20 ms or as fast as
+// the server hands out a full-screen picture, shows the
+// picture's 4:3 view for the size it has at that moment (or nothing yet),
+// never one drawn for the other size, cropped or shifted.
+TEST(FullScreenWindow, NoFrameOfAChangeIsCroppedOrShifted) {
+    const fs::path work = makeScratchDirectory("sdl-frames");
+    writeFile(work / "TALL.GIF", encodeGif(bandedPicture(640, 480, 20)));
+    const fs::path png = work.parent_path() / (work.filename().string() + "-tall.png");
+    runHeadless(work, {"-v", "TALL.GIF"}, "idle\ncapture " + png.string() + "\n");
+    const PictureCapture tall = readPngCapture(png);
+    const auto whole = [&](const PictureCapture& grab) -> std::string {
+        if (grab.width == 0 ||
+            std::all_of(grab.rgb.begin(), grab.rgb.end(), [](uint8_t c) { return c == 0; }))
+            return {};
+        const ScreenView view = screenView(grab.width, grab.height, 640, 480);
+        const std::string difference = compareScreenAreaWithCapture(
+            grab, view.left, view.top, view.width, view.height, tall, 5);
+        return difference.empty() ? std::string()
+                                  : std::to_string(grab.width) + " x " +
+                                        std::to_string(grab.height) + ": " + difference;
+    };
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
+        XServer server;
+        const std::string reason = startXServer(server, "1600x1000x24");
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        if (manager) {
+            const std::string missing = startWindowManager(server);
+            if (!missing.empty()) {
+                stopXServer(server);
+                GTEST_SKIP() << missing;
+            }
+        }
+        WindowRun run;
+        XConnection connection;
+        ASSERT_TRUE(launchWindow(run, server.display, work, {"-v", "TALL.GIF"}))
+            << readFile(run.standardError);
+        ASSERT_TRUE(openXConnection(connection, server.display));
+        ASSERT_EQ(waitUntilWindowShows(run, tall, 20), "");
+        for (const int expectedWidth : {1600, 640}) {
+            SCOPED_TRACE(expectedWidth == 640 ? "back to the window" : "to full screen");
+            typeKeys(run, "alt+Return");
+            std::vector<std::string> wrong;
+            int grabs = 0;
+            int sized = 0;
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < 1s) {
+                const auto next = std::chrono::steady_clock::now() + 20ms;
+                const PictureCapture grab = grabWindowNow(connection, run.window);
+                ++grabs;
+                sized += grab.width == expectedWidth ? 1 : 0;
+                if (const std::string difference = whole(grab); !difference.empty())
+                    wrong.push_back(difference);
+                std::this_thread::sleep_until(next);
+            }
+            EXPECT_GT(sized, 0) << "the window never had its new size";
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << grabs
+                                       << " grabs show a wrong frame, the first: " << wrong[0];
+            const WindowGeometry geometry = windowGeometry(run);
+            EXPECT_EQ(geometry.width, expectedWidth);
+            EXPECT_EQ(whole(grabWindowNow(connection, run.window)), "");
+        }
+        closeXConnection(connection);
         killRun(run);
         std::error_code ignored;
         fs::remove(run.standardError, ignored);
