@@ -58,7 +58,8 @@ bool useWindowHost() {
     static HostHooks windowHooks;
     static bool open = false;
     if (!open) {
-        setenv("VISTREL_SCALE", "1", 1);
+        // VISTREL_SCALE as given, else 1
+        setenv("VISTREL_SCALE", "1", 0);
         if (!startSdlHost())
             return false;
         windowHooks = hostHooks;
@@ -130,8 +131,32 @@ void decodeInWindow(benchmark::State& state) {
     decodeUnder(state, true);
 }
 
+// One frame after the program changed `rows` of the text screen (a key in
+// the list changes two, a new screen all 25): what the window host pays per
+// frame on this renderer (SDL_RENDER_DRIVER chooses, else the host does).
+void presentText(benchmark::State& state) {
+    startMachine();
+    if (!useWindowHost()) {
+        state.SkipWithError("no display for the window (run under xvfb-run)");
+        return;
+    }
+    const int rows = static_cast<int>(state.range(0));
+    uint8_t character = 'A';
+    for (auto _ : state) {
+        character = character == 'A' ? 'B' : 'A';
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < 80; ++column)
+                emulatedPc.text.cells[static_cast<size_t>(row * 80 + column) * 2] = character;
+        ++emulatedPc.activity.work;
+        presentFrame(monotonicNs());
+    }
+    state.SetLabel(sdlHost.rendererName);
+    hostHooks = HostHooks{};
+}
+
 } // namespace
 
+BENCHMARK(presentText)->Arg(2)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(pollWithoutHost);
 BENCHMARK(pollHeadless);
 BENCHMARK(pollWindow);

@@ -215,8 +215,12 @@ uint64_t nextCursorPhaseNs(uint64_t nowNs) {
 void updateTitle(uint64_t nowNs) {
     if (!sdlHost.notice.empty() && nowNs >= sdlHost.noticeUntilNs)
         sdlHost.notice.clear();
-    const std::string title = displayableTitle(
-        sdlHost.notice.empty() ? currentWindowTitle() : "Vistrel - " + sdlHost.notice);
+    const std::string noticeTitle = sdlHost.notice.empty() ? "" : "Vistrel - " + sdlHost.notice;
+    const std::string& raw = sdlHost.notice.empty() ? currentWindowTitle() : noticeTitle;
+    if (raw == sdlHost.rawTitle)
+        return;
+    sdlHost.rawTitle = raw;
+    const std::string title = displayableTitle(raw);
     if (title == sdlHost.title)
         return;
     sdlHost.title = title;
@@ -225,18 +229,20 @@ void updateTitle(uint64_t nowNs) {
 }
 
 // Frames at most at the display's rate; while the program works steadily (a
-// decode) each frame also waits FrameBudgetShare times its cost, so a slow
-// display costs the decoder a fifth of its time at most. A look that found
-// nothing new waits a frame interval too.
+// decode) each look at the screen (rendered, compared, perhaps presented)
+// also waits FrameBudgetShare times its cost, so that a slow display costs
+// the decoder a small share of its time. A look that found nothing new waits
+// a frame interval too.
 void lookAtScreen(uint64_t nowNs) {
     updateTitle(nowNs);
     if (!screenMayHaveChanged(nowNs) || nowNs < sdlHost.nextFrameNs)
         return;
-    const bool presented = presentFrame(nowNs);
+    presentFrame(nowNs);
+    const uint64_t costNs = monotonicNs() - nowNs;
     uint64_t intervalNs = sdlHost.frameIntervalNs;
     const bool steady = !sdlHost.idle && nowNs - sdlHost.workStartedNs >= SteadyWorkNs;
-    if (presented && steady)
-        intervalNs = std::max(intervalNs, FrameBudgetShare * sdlHost.lastFrameCostNs);
+    if (steady)
+        intervalNs = std::max(intervalNs, FrameBudgetShare * costNs);
     sdlHost.nextFrameNs = nowNs + intervalNs;
 }
 
@@ -284,9 +290,13 @@ void sleepForEvents(uint64_t nowNs, uint64_t untilNs) {
         takeEvent(event);
         takeEvents();
     }
-    // whatever woke it, the next poll looks at everything
+    // Whatever woke it, the next poll looks at everything, and the program
+    // polls IdleAfterPolls times before the next sleep: a wake a little
+    // before the tick it was set for must not sleep again in a poll that is
+    // not tickCount's, as if the program no longer watched the clock.
     sdlHost.nextDueNs = 0;
     sdlHost.nextEventsNs = 0;
+    noteNewInput();
 }
 
 // Everything a poll does once something is due.

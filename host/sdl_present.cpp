@@ -289,7 +289,6 @@ bool presentFrame(uint64_t nowNs) {
     sdlHost.presentedHeight = outputHeight;
     drawArea(sdlHost.renderer, sdlHost.screen, outputWidth, outputHeight, view);
     ++sdlHost.framesPresented;
-    sdlHost.lastFrameCostNs = monotonicNs() - nowNs;
     return true;
 }
 

@@ -14,10 +14,10 @@ constexpr uint64_t EventIntervalNs = 4'000'000;
 // The shortest time between two frames where the display does not say its
 // rate: about 60 a second.
 constexpr uint64_t DefaultFrameIntervalNs = 16'666'667;
-// While the program works (a decode), a frame may take at most a fifth of the
-// time: after a frame that cost t, the next comes FrameBudgetShare x t later
-// at the earliest. A frame is skipped, never held back longer than that.
-constexpr uint64_t FrameBudgetShare = 5;
+// While the program works (a decode), frames may take at most an eighth of
+// the time: after a frame that cost t, the next comes FrameBudgetShare x t
+// later at the earliest. A frame is skipped, never held back longer than that.
+constexpr uint64_t FrameBudgetShare = 8;
 // The VGA text cursor is on for 8 frames and off for 8 at 70.086 Hz.
 constexpr uint64_t CursorPhaseNs = 114'144'000;
 // The program counts as only waiting (spinning on keyReady, shiftFlags and
@@ -68,8 +68,6 @@ struct SdlHost {
 
     // frames presented since the window opened (the benchmarks count them)
     uint64_t framesPresented = 0;
-    // what the last presented frame cost, in nanoseconds
-    uint64_t lastFrameCostNs = 0;
     // emulatedPc.activity.work when the screen was last looked at for a frame
     uint64_t presentedWork = ~uint64_t{0};
     // the cursor phase of the last frame looked at
@@ -106,8 +104,9 @@ struct SdlHost {
     int windowedWidth = 0;
     int windowedHeight = 0;
 
-    // the title last given to the window
+    // the title last given to the window, and the text it was made from
     std::string title;
+    std::string rawTitle;
     // what the title says instead, until noticeUntilNs ("saved vistrel-0001.png")
     std::string notice;
     uint64_t noticeUntilNs = 0;
