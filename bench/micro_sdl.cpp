@@ -81,6 +81,8 @@ void pollNothingDue(benchmark::State& state, int host) {
         // The timing state alone: no window is needed for a poll with nothing due.
         sdlHost.startNs = monotonicNs();
         sdlHost.nextDueNs = sdlHost.startNs + 3600 * NanosecondsPerSecond;
+        // past the count at which a poll is served anyway
+        sdlHost.pollsSinceWork = IdleAfterPolls;
         hostHooks.poll = pollSdl;
     }
     for (auto _ : state)

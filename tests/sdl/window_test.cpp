@@ -442,6 +442,51 @@ TEST_F(WindowHost, AFrenchLayoutTypesWhatItsKeysShow) {
     ASSERT_TRUE(launched) << readFile(run.standardError);
 }
 
+// Context switches of every thread of a process so far: how often it woke.
+long wakeUps(pid_t pid) {
+    long count = 0;
+    std::error_code ignored;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                count += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return count;
+}
+
+// Waiting with nothing changing, the window host sleeps in the event wait:
+// on the list (no cursor there) and on a still picture nothing wakes it but
+// an event, and a key still reaches the screen at once.
+TEST_F(WindowHost, NothingChangingWakesNothing) {
+    writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
+    writeFile(work / "BRAVO.GIF", encodeGif(bandedPicture(320, 200, 7)));
+    const std::string c = captures.string() + "/";
+    headless({}, "idle\nkey DOWN\nidle\ncapture " + c + "down.png\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* what;
+    } cases[] = {{{}, "the list"}, {{"BRAVO.GIF"}, "a still picture"}};
+    for (const auto& wait : cases) {
+        SCOPED_TRACE(wait.what);
+        ASSERT_TRUE(launchWindow(run, server.display, work, wait.args))
+            << readFile(run.standardError);
+        // the first frames and the title settle
+        std::this_thread::sleep_for(1s);
+        const long before = wakeUps(run.pid);
+        std::this_thread::sleep_for(2s);
+        EXPECT_LE(wakeUps(run.pid) - before, 4) << "the host woke while nothing changed";
+        if (wait.args.empty()) {
+            typeKeys(run, "Down");
+            EXPECT_EQ(waitUntilWindowShows(run, readPngCapture(capture("down.png")), 20), "");
+        }
+        killRun(run);
+    }
+}
+
 TEST_F(WindowHost, ClosingTheWindowEndsTheProgramWithCodeZero) {
     writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
     ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
