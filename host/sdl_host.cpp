@@ -485,6 +485,7 @@ bool startSdlHost() {
         enterFullScreen();
     if (!createRenderer())
         return failWithoutWindow();
+    clearWindowOnResize();
     SDL_DisplayMode mode{};
     if (sdl.getWindowDisplayMode(sdlHost.window, &mode) == 0 && mode.refresh_rate > 0)
         sdlHost.frameIntervalNs = NanosecondsPerSecond / static_cast<uint64_t>(mode.refresh_rate);

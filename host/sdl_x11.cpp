@@ -22,6 +22,7 @@ struct XFunctions {
     int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
                           int) = nullptr;
     int (*flush)(Display*) = nullptr;
+    int (*setBackground)(Display*, Window, unsigned long) = nullptr;
 };
 XFunctions xlib;
 
@@ -47,9 +48,12 @@ bool x11Window(Display*& display, Window& window) {
         xlib.changeProperty =
             reinterpret_cast<decltype(xlib.changeProperty)>(dlsym(library, "XChangeProperty"));
         xlib.flush = reinterpret_cast<decltype(xlib.flush)>(dlsym(library, "XFlush"));
+        xlib.setBackground =
+            reinterpret_cast<decltype(xlib.setBackground)>(dlsym(library, "XSetWindowBackground"));
         xlib.loaded = xlib.internAtom != nullptr && xlib.getProperty != nullptr &&
                       xlib.free != nullptr && xlib.getGeometry != nullptr &&
-                      xlib.changeProperty != nullptr && xlib.flush != nullptr;
+                      xlib.changeProperty != nullptr && xlib.flush != nullptr &&
+                      xlib.setBackground != nullptr;
         // the handle stays open: SDL holds the library for the whole run anyway
         if (!xlib.loaded)
             return false;
@@ -111,5 +115,14 @@ void setLegacyTitle(const std::string& latin1) {
     xlib.changeProperty(display, window, name, text, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(latin1.data()),
                         static_cast<int>(latin1.size()));
+    xlib.flush(display);
+}
+
+void clearWindowOnResize() {
+    Display* display = nullptr;
+    Window window = 0;
+    if (!x11Window(display, window))
+        return;
+    xlib.setBackground(display, window, BlackPixel(display, DefaultScreen(display)));
     xlib.flush(display);
 }

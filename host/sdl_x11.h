@@ -10,6 +10,10 @@
 bool windowManagerRuns();
 // Whether the X window has the size SDL believes it has (and draws for).
 bool windowHasSdlSize();
+// A black background for the window: X then clears what a resize uncovers
+// (or keeps from the old size) until the next frame comes, where SDL's
+// window has none and shows whatever was left there, the old frame cropped.
+void clearWindowOnResize();
 // The legacy WM_NAME property as Latin-1 text (STRING), for window managers
 // and tools that read no UTF-8 _NET_WM_NAME.
 void setLegacyTitle(const std::string& latin1);
