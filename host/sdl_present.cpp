@@ -1,10 +1,11 @@
-// Presenting the emulated screen: renderDisplay's EGA colours become ARGB in
-// a streaming texture that holds the screen already magnified by whole
-// numbers, and one copy smooths it onto the 4:3 area of the window. Only the
-// rows that differ from the last frame are filled again, and a frame whose
-// picture has not changed is not presented at all: on a software-rendered
-// display (a VM, a remote desktop) every upload and every present is paid
-// for by the processor.
+// Presenting the emulated screen: renderDisplay's EGA colours, drawn as the
+// window's 4:3 view (window_view.h: magnified by whole numbers, smoothed the
+// rest of the way) into a streaming texture of the area's own size, which
+// the renderer copies exactly. Only the lines smoothed from screen rows that
+// differ from the last frame are drawn again, and a frame whose picture has
+// not changed is not presented at all: on a software-rendered display (a VM,
+// a remote desktop) every upload and every present is paid for by the
+// processor.
 #include "host/sdl_present.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ namespace {
 constexpr int DisplayWidth = 640;
 constexpr int DisplayHeight = 480;
 
-// ARGB of each 6-bit EGA colour.
+// XRGB of each 6-bit EGA colour (the texture's RGB888).
 std::array<uint32_t, 64> argbOfEga = {};
 
 // The sampling of the screen onto the window's area, and two screen lines

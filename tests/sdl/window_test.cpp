@@ -491,7 +491,7 @@ TEST_F(WindowHost, ClosingTheWindowEndsTheProgramWithCodeZero) {
     writeFile(work / "ALPHA.GIF", encodeGif(bandedPicture(200, 100, 10)));
     ASSERT_TRUE(launchWindow(run, server.display, work, {})) << readFile(run.standardError);
     ASSERT_TRUE(closeWindowAsUser(run));
-    EXPECT_EQ(waitForExit(run, 20), 0);
+    EXPECT_EQ(waitForExit(run, 20), 0) << readFile(run.standardError);
 }
 
 // SDL would take SIGINT and SIGTERM for a close of the window (exit code 0):
