@@ -34,3 +34,12 @@ void endOnSignals(bool atOnce) {
 int pendingEndingSignal() {
     return pendingSignal;
 }
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : EndingSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}

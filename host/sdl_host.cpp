@@ -33,6 +33,9 @@ constexpr int LargestScale = 16;
 // After this long of steady work (a decode, not the answer to a key) frames
 // keep to FrameBudgetShare.
 constexpr uint64_t SteadyWorkNs = 100'000'000;
+// The longest wait in SDL's own event wait (not under X), which does not end
+// at a signal.
+constexpr uint64_t SignalLookNs = 100'000'000;
 
 // The program has something new to see (a tick, a key, a shift key, an
 // event): the host sleeps again only once it has polled IdleAfterPolls
@@ -276,20 +279,21 @@ void answerEventsAndScreen(uint64_t nowNs) {
     sdlHost.nextDueNs = std::min({sdlHost.nextTickNs, sdlHost.nextEventsNs, lookNs});
 }
 
-// Blocks in SDL's event wait (a poll on the display's connection) until an
-// event comes or host time untilNs; never is for ever.
+// Blocks until an event comes or host time untilNs (never: for ever): in a
+// poll on the display's connection under X, else in SDL's event wait, a
+// tenth of a second at a time, so that an ending signal is seen.
 void sleepForEvents(uint64_t nowNs, uint64_t untilNs) {
     if (untilNs <= nowNs)
         return;
-    int ms = -1;
-    if (untilNs != NeverNs)
-        ms = static_cast<int>(
-            std::min<uint64_t>((untilNs - nowNs + 999'999) / 1'000'000, INT32_MAX));
+    sdl.pumpEvents();
     SDL_Event event;
-    if (sdl.waitEventTimeout(&event, ms) != 0) {
-        takeEvent(event);
-        takeEvents();
+    const bool queued = sdl.peepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    if (!queued && !waitForX11Events(nowNs, untilNs)) {
+        const uint64_t waitNs = std::min(untilNs - nowNs, SignalLookNs);
+        if (sdl.waitEventTimeout(&event, static_cast<int>((waitNs + 999'999) / 1'000'000)) != 0)
+            takeEvent(event);
     }
+    takeEvents();
     // Whatever woke it, the next poll looks at everything, and the program
     // polls IdleAfterPolls times before the next sleep: a wake a little
     // before the tick it was set for must not sleep again in a poll that is

@@ -6,7 +6,12 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
+#include <csignal>
+#include <ctime>
+
+#include "host/ending_signals.h"
 #include "host/sdl_window.h"
 
 namespace {
@@ -23,6 +28,8 @@ struct XFunctions {
                           int) = nullptr;
     int (*flush)(Display*) = nullptr;
     int (*setBackground)(Display*, Window, unsigned long) = nullptr;
+    int (*connectionNumber)(Display*) = nullptr;
+    int (*eventsQueued)(Display*, int) = nullptr;
 };
 XFunctions xlib;
 
@@ -50,10 +57,15 @@ bool x11Window(Display*& display, Window& window) {
         xlib.flush = reinterpret_cast<decltype(xlib.flush)>(dlsym(library, "XFlush"));
         xlib.setBackground =
             reinterpret_cast<decltype(xlib.setBackground)>(dlsym(library, "XSetWindowBackground"));
+        xlib.connectionNumber =
+            reinterpret_cast<decltype(xlib.connectionNumber)>(dlsym(library, "XConnectionNumber"));
+        xlib.eventsQueued =
+            reinterpret_cast<decltype(xlib.eventsQueued)>(dlsym(library, "XEventsQueued"));
         xlib.loaded = xlib.internAtom != nullptr && xlib.getProperty != nullptr &&
                       xlib.free != nullptr && xlib.getGeometry != nullptr &&
                       xlib.changeProperty != nullptr && xlib.flush != nullptr &&
-                      xlib.setBackground != nullptr;
+                      xlib.setBackground != nullptr && xlib.connectionNumber != nullptr &&
+                      xlib.eventsQueued != nullptr;
         // the handle stays open: SDL holds the library for the whole run anyway
         if (!xlib.loaded)
             return false;
@@ -125,4 +137,33 @@ void clearWindowOnResize() {
         return;
     xlib.setBackground(display, window, BlackPixel(display, DefaultScreen(display)));
     xlib.flush(display);
+}
+
+bool waitForX11Events(uint64_t nowNs, uint64_t untilNs) {
+    Display* display = nullptr;
+    Window window = 0;
+    if (!x11Window(display, window))
+        return false;
+    // What SDL has not taken from Xlib's queue yet is there already.
+    xlib.flush(display);
+    if (xlib.eventsQueued(display, QueuedAlready) > 0)
+        return true;
+    // The ending signals are held back from the check of the flag to the
+    // wait, which lets them in: one that comes in between ends the wait at
+    // once instead of being noted only after it.
+    const sigset_t ending = endingSignalSet();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    if (pendingEndingSignal() == 0) {
+        pollfd connection{xlib.connectionNumber(display), POLLIN, 0};
+        timespec timeout{};
+        if (untilNs != NeverNs) {
+            const uint64_t waitNs = untilNs > nowNs ? untilNs - nowNs : 0;
+            timeout.tv_sec = static_cast<time_t>(waitNs / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(waitNs % 1'000'000'000);
+        }
+        ppoll(&connection, 1, untilNs == NeverNs ? nullptr : &timeout, &before);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return true;
 }
