@@ -59,10 +59,7 @@ bool loadSdlLibrary(std::string& error) {
     find(handle, "SDL_CreateRenderer", found.createRenderer, missing);
     find(handle, "SDL_DestroyRenderer", found.destroyRenderer, missing);
     find(handle, "SDL_GetRendererOutputSize", found.getRendererOutputSize, missing);
-    find(handle, "SDL_RenderTargetSupported", found.renderTargetSupported, missing);
-    find(handle, "SDL_SetRenderTarget", found.setRenderTarget, missing);
     find(handle, "SDL_SetRenderDrawColor", found.setRenderDrawColor, missing);
-    find(handle, "SDL_RenderClear", found.renderClear, missing);
     find(handle, "SDL_RenderFillRects", found.renderFillRects, missing);
     find(handle, "SDL_RenderCopy", found.renderCopy, missing);
     find(handle, "SDL_RenderPresent", found.renderPresent, missing);

@@ -42,10 +42,7 @@ struct SdlLibrary {
     decltype(&SDL_CreateRenderer) createRenderer = nullptr;
     decltype(&SDL_DestroyRenderer) destroyRenderer = nullptr;
     decltype(&SDL_GetRendererOutputSize) getRendererOutputSize = nullptr;
-    decltype(&SDL_RenderTargetSupported) renderTargetSupported = nullptr;
-    decltype(&SDL_SetRenderTarget) setRenderTarget = nullptr;
     decltype(&SDL_SetRenderDrawColor) setRenderDrawColor = nullptr;
-    decltype(&SDL_RenderClear) renderClear = nullptr;
     decltype(&SDL_RenderFillRects) renderFillRects = nullptr;
     decltype(&SDL_RenderCopy) renderCopy = nullptr;
     decltype(&SDL_RenderPresent) renderPresent = nullptr;

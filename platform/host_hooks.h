@@ -6,8 +6,9 @@
 #include <cstdint>
 
 struct HostHooks {
-    // Called by every tickCount, keyReady and shiftFlags: advance the clock
-    // (virtual or real), take window events, present a frame now and then.
+    // Called by every keyReady and shiftFlags, and by tickCount where
+    // clockPoll is null: advance the clock (virtual or real), take window
+    // events, present a frame now and then.
     void (*poll)() = nullptr;
     // Called by tickCount instead of poll where set: the program looks at the
     // clock, so a host that sleeps while the program only waits wakes it at
