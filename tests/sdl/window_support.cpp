@@ -344,7 +344,7 @@ void closeXConnection(XConnection& connection) {
     connection.display = nullptr;
 }
 
-PictureCapture grabWindowNow(const XConnection& connection, unsigned long window) {
+PictureCapture grabWindowNow(const XConnection& connection, unsigned long window, int step) {
     PictureCapture picture;
     const XlibCalls& x = xlibCalls();
     auto* display = static_cast<Display*>(connection.display);
@@ -361,10 +361,11 @@ PictureCapture grabWindowNow(const XConnection& connection, unsigned long window
         picture.height = image->height;
         picture.rgb.resize(static_cast<size_t>(image->width) * static_cast<size_t>(image->height) *
                            3);
-        for (int y = 0; y < image->height; ++y) {
+        step = std::max(1, step);
+        for (int y = 0; y < image->height; y += step) {
             const auto* line = reinterpret_cast<const uint32_t*>(
                 image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
-            for (int x = 0; x < image->width; ++x) {
+            for (int x = 0; x < image->width; x += step) {
                 const uint32_t value = line[x];
                 uint8_t* out =
                     &picture.rgb[(static_cast<size_t>(y) * static_cast<size_t>(image->width) +

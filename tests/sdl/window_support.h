@@ -78,7 +78,9 @@ struct XConnection {
 bool openXConnection(XConnection& connection, const std::string& display);
 void closeXConnection(XConnection& connection);
 // The window's pixels now; empty when it cannot be read (being remade).
-PictureCapture grabWindowNow(const XConnection& connection, unsigned long window);
+// step > 1 reads only every step-th pixel of every step-th line (the rest
+// stays black), as compareScreenAreaWithCapture's step looks at them.
+PictureCapture grabWindowNow(const XConnection& connection, unsigned long window, int step = 1);
 // The raw bytes of an 8-bit text property of the window (WM_NAME,
 // _NET_WM_NAME), empty when it has none.
 std::string windowProperty(const WindowRun& run, const std::string& name);

@@ -588,13 +588,15 @@ TEST(FullScreenWindow, NoFrameOfAChangeIsCroppedOrShifted) {
     const fs::path png = work.parent_path() / (work.filename().string() + "-tall.png");
     runHeadless(work, {"-v", "TALL.GIF"}, "idle\ncapture " + png.string() + "\n");
     const PictureCapture tall = readPngCapture(png);
+    // every fifth pixel of every fifth line is looked at
+    constexpr int Step = 5;
     const auto whole = [&](const PictureCapture& grab) -> std::string {
         if (grab.width == 0 ||
             std::all_of(grab.rgb.begin(), grab.rgb.end(), [](uint8_t c) { return c == 0; }))
             return {};
         const ScreenView view = screenView(grab.width, grab.height, 640, 480);
         const std::string difference = compareScreenAreaWithCapture(
-            grab, view.left, view.top, view.width, view.height, tall, 5);
+            grab, view.left, view.top, view.width, view.height, tall, Step);
         return difference.empty() ? std::string()
                                   : std::to_string(grab.width) + " x " +
                                         std::to_string(grab.height) + ": " + difference;
@@ -627,7 +629,7 @@ TEST(FullScreenWindow, NoFrameOfAChangeIsCroppedOrShifted) {
             const auto start = std::chrono::steady_clock::now();
             while (std::chrono::steady_clock::now() - start < 1s) {
                 const auto next = std::chrono::steady_clock::now() + 20ms;
-                const PictureCapture grab = grabWindowNow(connection, run.window);
+                const PictureCapture grab = grabWindowNow(connection, run.window, Step);
                 ++grabs;
                 sized += grab.width == expectedWidth ? 1 : 0;
                 if (const std::string difference = whole(grab); !difference.empty())
@@ -639,7 +641,7 @@ TEST(FullScreenWindow, NoFrameOfAChangeIsCroppedOrShifted) {
                                        << " grabs show a wrong frame, the first: " << wrong[0];
             const WindowGeometry geometry = windowGeometry(run);
             EXPECT_EQ(geometry.width, expectedWidth);
-            EXPECT_EQ(whole(grabWindowNow(connection, run.window)), "");
+            EXPECT_EQ(whole(grabWindowNow(connection, run.window, Step)), "");
         }
         closeXConnection(connection);
         killRun(run);
