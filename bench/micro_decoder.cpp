@@ -16,6 +16,7 @@
 #include "shell/entry.h"
 
 #include "bench_pictures.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void decodeOurs(benchmark::State& state, uint8_t flags) {
     std::vector<uint8_t> bytes = noisyGif(width, height);
     for (auto _ : state) {
         DosHandle handle = openMemoryFile(bytes.data(), uint32_t(bytes.size()));
-        benchmark::DoNotOptimize(decodePicture(handle, flags));
+        benchmark::DoNotOptimize(decodePicture(handle, flags, pollDuringDecode));
         closeFile(handle);
     }
     state.SetItemsProcessed(state.iterations() * width * height);
@@ -60,9 +61,12 @@ void expandOnly(benchmark::State& state) {
         uint16_t count = 0;
         uint16_t introducer = 0;
         bool ok = readScreenHeader(count) && nextByte(introducer) && readImageHeader(count);
-        currentRunWriter = discardRun;
-        storablePixels = UINT32_MAX;
-        benchmark::DoNotOptimize(ok && expandImageData());
+        ImageExpansion expansion;
+        expansion.writer = discardRun;
+        expansion.poll = pollDuringDecode;
+        expansion.imagePixels = uint32_t(width * height);
+        expansion.loop = fastestCodeLoop();
+        benchmark::DoNotOptimize(ok && expandImageData(expansion));
         closeFile(handle);
     }
     state.SetItemsProcessed(state.iterations() * width * height);

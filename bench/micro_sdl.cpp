@@ -31,6 +31,7 @@
 #include "shell/entry.h"
 
 #include "bench_pictures.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void decodeUnder(benchmark::State& state, bool window) {
     const uint64_t framesBefore = sdlHost.framesPresented;
     for (auto _ : state) {
         const DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        benchmark::DoNotOptimize(decodePicture(handle, ForceMode));
+        benchmark::DoNotOptimize(decodePicture(handle, ForceMode, pollDuringDecode));
         closeFile(handle);
     }
     state.SetItemsProcessed(state.iterations() * width * height);

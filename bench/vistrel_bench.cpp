@@ -27,6 +27,7 @@
 #include "platform/power_on.h"
 #include "raster/image_output.h"
 #include "shell/entry.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ Run decodeOurs(const std::vector<uint8_t>& bytes, uint8_t flags) {
     size_t heapBefore = heapInUse();
     auto start = Clock::now();
     DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    DecodeResult result = decodePicture(handle, flags);
+    DecodeResult result = decodePicture(handle, flags, pollDuringDecode);
     closeFile(handle);
     run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     run.heapBytes = heapInUse() - std::min(heapInUse(), heapBefore);
@@ -121,9 +122,12 @@ Run expandOnly(const std::vector<uint8_t>& bytes) {
             ok = skipExtension();
         } else {
             ok = introducer == ImageSeparator && readImageHeader(count);
-            currentRunWriter = discardRun;
-            storablePixels = UINT32_MAX;
-            ok = ok && expandImageData();
+            ImageExpansion expansion;
+            expansion.writer = discardRun;
+            expansion.poll = pollDuringDecode;
+            expansion.imagePixels = uint32_t{imageDescriptor.imageWidth} * imageDescriptor.imageHeight;
+            expansion.loop = fastestCodeLoop();
+            ok = ok && expandImageData(expansion);
         }
     }
     closeFile(handle);

@@ -9,8 +9,7 @@
 #include "gif/lzw.h"
 #include "raster/image_output.h"
 
-bool pictureStarted = false;
-uint8_t currentDecodeFlags = 0;
+DecoderState decoderState;
 
 namespace {
 
@@ -33,46 +32,48 @@ constexpr const char* DecodeMessages[] = {
     "+Error Expanding Data",
 };
 
-// Never carries a '+', also before the first image; the '-' between the
-// quotes is replaced by the byte met, as a raw character.
-char badSeparatorText[] = "Bad seperator character '-'";
+// where the byte met goes in decoderState.badSeparatorText
 constexpr int BadSeparatorPlaceholder = 25;
 
 DecodeResult failWith(DecodeMessage message) {
     const char* text = DecodeMessages[message];
-    return pictureStarted ? text + 1 : text;
+    return decoderState.pictureStarted ? text + 1 : text;
 }
 
 DecodeResult badSeparator(uint16_t byte) {
-    badSeparatorText[BadSeparatorPlaceholder] = static_cast<char>(byte);
-    return badSeparatorText;
+    char* const text = decoderState.badSeparatorText;
+    text[BadSeparatorPlaceholder] = static_cast<char>(byte);
+    return text;
 }
 
 // The pixels the image has, and those a writer can store before it drops
 // every further one: a non-interlaced image goes on below its last line (excess
 // data fill the lines below it) down to the last logical line; an interlaced
 // one ends with its fourth pass.
-void tellImageExtent(const ImageDescriptor& image) {
+void tellImageExtent(const ImageDescriptor& image, ImageExpansion& expansion) {
     const uint32_t width = image.imageWidth;
     const uint32_t top = image.imageTop;
     const uint32_t lines = outputGeometry.logicalLines;
-    imagePixels = width * image.imageHeight;
+    expansion.imagePixels = width * image.imageHeight;
     if (top >= lines) {
-        storablePixels = 0;
+        expansion.storablePixels = 0;
     } else if ((image.imageFlags & InterlacedImage) != 0) {
-        storablePixels = imagePixels;
+        expansion.storablePixels = expansion.imagePixels;
     } else {
-        storablePixels = width * (lines - top);
+        expansion.storablePixels = width * (lines - top);
     }
 }
 
 } // namespace
 
-DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
+DecodeResult decodePicture(DosHandle handle, uint8_t flags, DecodePoll poll) {
+    DecoderState& d = decoderState;
     attachInput(handle);
-    currentDecodeFlags = flags;
+    d.decodeFlags = flags;
     registersUsed = 0;
-    pictureStarted = false;
+    d.pictureStarted = false;
+    // Nothing of an earlier picture decides what this one's images clear.
+    forgetEarlierImages();
 
     uint16_t globalCount = 0;
     if (!readScreenHeader(globalCount)) {
@@ -111,17 +112,20 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags) {
             const ImageDescriptor& image = imageDescriptor;
             prepareImageOutput(screenDescriptor.screenWidth, screenDescriptor.screenHeight,
                                image.imageLeft, image.imageWidth, image.imageTop, image.imageHeight,
-                               (image.imageFlags & InterlacedImage) != 0, currentDecodeFlags);
-            currentDecodeFlags =
-                static_cast<uint8_t>((currentDecodeFlags | LaterImage) & ~ForceMode);
-            if ((currentDecodeFlags & ToBuffer) == 0) {
+                               (image.imageFlags & InterlacedImage) != 0, d.decodeFlags);
+            d.decodeFlags = static_cast<uint8_t>((d.decodeFlags | LaterImage) & ~ForceMode);
+            if ((d.decodeFlags & ToBuffer) == 0) {
                 setPaletteRegisters();
                 enableSetReset();
             }
-            tellImageExtent(image);
-            handOnBeforePoll = (currentDecodeFlags & ToBuffer) == 0;
-            bool expanded = expandImageData();
-            pictureStarted = true;
+            ImageExpansion& expansion = d.image;
+            expansion.writer = currentRunWriter;
+            expansion.poll = poll;
+            tellImageExtent(image, expansion);
+            expansion.handOnBeforePoll = (d.decodeFlags & ToBuffer) == 0;
+            expansion.loop = fastestCodeLoop();
+            bool expanded = expandImageData(expansion);
+            d.pictureStarted = true;
             if (!expanded) {
                 return failWith(ErrorExpandingData);
             }

@@ -1,8 +1,12 @@
 // The GIF variable-length-code LZW decompressor: one image's coded data from
-// the input reader, decoded strings handed to the current RunWriter.
+// the input reader, decoded strings handed to the image's RunWriter. How it
+// works, and why it is built so: the note at the top of gif/lzw.cpp.
 #pragma once
 
 #include <cstdint>
+
+#include "gif/decode_poll.h"
+#include "raster/image_output.h"
 
 constexpr uint16_t LzwTableEntries = 4096;
 constexpr uint8_t LzwMaxCodeBits = 12;
@@ -65,7 +69,74 @@ extern LzwTables lzwTables;
 // The decompressor's tables and buffers together, for the memory it holds.
 constexpr uint32_t LzwTableBytes = sizeof(LzwTables);
 
+// How far the tables are written, kept from one image to the next so that an
+// image clears and fills only what the images before it used. Past each mark
+// the table holds zeros (it starts zeroed, and only the expansions write it).
+// These marks only save work: every entry a code can name is written in its
+// image before it is read, so no image sees what an earlier one left.
+struct LzwTableMarks {
+    // Every stringInfo entry from this one on holds 0: every clear code zeroes
+    // the entries made before it, and an image zeroes those from its clear
+    // code up to here at its start (a small image after a small one zeroes a
+    // few hundred, not 4,097).
+    uint32_t infoWrittenEnd = 0;
+    // Every skipTo entry from this one on holds 0: only copies of long strings
+    // set them, so a picture of short strings zeroes none at its clear codes.
+    uint32_t shortCutsEnd = 0;
+    // The literal entries below this code hold the strings of literalsMap's
+    // colours (the ColourIndexMap of the image that made them).
+    uint32_t literalsMade = 0;
+    uint8_t literalsMap[256] = {};
+};
+
+extern LzwTableMarks lzwTableMarks;
+
+// Zeroes what the marks say is written and makes them fresh, so the tables
+// stand as at the program's start: called as a new picture starts, so that
+// nothing of an earlier picture reaches the next, not even in what is cleared.
+void forgetEarlierImages();
+
+// How the steady loop runs the codes whose strings are short (the most of a
+// small or poorly compressed picture): in C++, or where the machine has BMI2
+// in x86-64 assembly, which spends about a third fewer instructions a code
+// than the compiler's loop. Every other code goes through the C++ loop either
+// way, and the pixels are the same; tests run each the machine has.
+enum class CodeLoop : uint8_t { Portable, Bmi2 };
+// The fastest this machine and build have.
+CodeLoop fastestCodeLoop();
+bool codeLoopAvailable(CodeLoop loop);
+
+// What one image's expansion is given: everything it needs beyond the input
+// reader (which stands at the image data), the ColourIndexMap and its own
+// tables. The decode driver fills one for each image (gif/decoder.cpp).
+struct ImageExpansion {
+    // where the decoded pixels go, several strings a call, in display order
+    RunWriter writer = nullptr;
+    // called at every poll of the code stream (see PollSpanBytes)
+    DecodePoll poll = nullptr;
+    // Pixels of the image that the writer can still place; past them every
+    // pixel is dropped, so the rest of the data is only read through, not
+    // expanded. UINT32_MAX: no limit.
+    uint32_t storablePixels = UINT32_MAX;
+    // Pixels the image has (width x height). Data that end with their
+    // terminator but no end code are a whole image once they have given this
+    // many; UINT32_MAX asks for the end code.
+    uint32_t imagePixels = UINT32_MAX;
+    // Whether the waiting pixels go to the writer before every poll. A picture
+    // drawn straight onto the screen must be as far as its data whenever the
+    // user is served; one decoded into a buffer is not seen before it is
+    // whole, so its pixels wait until the stack is full, which gives the
+    // writer fewer and longer runs.
+    bool handOnBeforePoll = true;
+    // the steady loop's way with short strings; one codeLoopAvailable says yes to
+    CodeLoop loop = CodeLoop::Portable;
+};
+
+// The expansion under way: set up afresh by each expandImageData, nothing in
+// it read before it is set for the image, so nothing carries to the next.
 struct LzwState {
+    // what the expansion was given
+    ImageExpansion image;
     // first byte of the image data, 1-11 accepted
     uint8_t minCodeSize = 0;
     // current code width in bits, minCodeSize + 1 to 12
@@ -102,36 +173,7 @@ struct LzwState {
 
 extern LzwState lzwState;
 
-// Pixels of the current image that a writer can still place; past them every
-// pixel is dropped, so the rest of the data is only read through, not
-// expanded. Set by the decode driver for each image; direct callers may leave
-// it unlimited.
-extern uint32_t storablePixels;
-// Whether the waiting pixels go to the writer before every poll. A picture
-// drawn straight onto the screen must be as far as its data whenever the
-// user is served; one decoded into a buffer is not seen before it is whole,
-// so its pixels wait until the stack is full, which gives the writer fewer
-// and longer runs. Set by the decode driver for each image; direct callers
-// may leave it set.
-extern bool handOnBeforePoll;
-// Pixels the current image has (width x height). Data that end with their
-// terminator but no end code are a whole image once they have given this
-// many; unlimited (the default) asks for the end code.
-extern uint32_t imagePixels;
-
-// How the steady loop runs the codes whose strings are short (the most of a
-// small or poorly compressed picture): in C++, or where the machine has BMI2
-// in x86-64 assembly, which spends about a third fewer instructions a code
-// than the compiler's loop. Every other code goes through the C++ loop either
-// way, and the pixels are the same; tests run each the machine has.
-enum class CodeLoop : uint8_t { Portable, Bmi2 };
-// The fastest this machine and build have, asked once.
-CodeLoop fastestCodeLoop();
-bool codeLoopAvailable(CodeLoop loop);
-// The loop expansions use; fastestCodeLoop() unless a test chooses.
-extern CodeLoop codeLoop;
-
-// Expands one image's data from the reader into the current RunWriter. The
-// input stands at the minimum code size byte; on success with well-formed
-// data it stands right after the zero-length terminator.
-bool expandImageData();
+// Expands one image's data from the reader into image.writer. The input
+// stands at the minimum code size byte; on success with well-formed data it
+// stands right after the zero-length terminator.
+bool expandImageData(const ImageExpansion& image);

@@ -15,6 +15,12 @@
 enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
 
 #if defined(__x86_64__)
+constexpr bool Bmi2LoopBuilt = true;
+#else
+constexpr bool Bmi2LoopBuilt = false;
+#endif
+
+#if defined(__x86_64__)
 // One code of the assembly loop below, its registers named: the previous
 // string's (previousInfo, previousCode: its info word and code, both free
 // once the next entry is made) and the current string's (info, code: the
@@ -73,15 +79,43 @@ enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
 // clang-format on
 
 // Codes while their strings are 1-8 pixels long, with the C++ loop's every
-// step in the same order (see runCodes in lzw.cpp): the code fetched from
-// the buffer, its entry read, the next entry written as the previous string
-// one pixel longer, the string's one block stored at out. A full table
-// keeps its spare entry as the C++ loop does. Four codes a round: the later
-// three are taken from the eight bytes fetched for the first (57 bits or
-// more, four codes of 12), and the registers of the previous and the current
-// string change roles from one code to the next, so that no value is copied
-// from one to the other. BMI2's shifts leave the count in any register,
-// which keeps every value in one.
+// step in the same order (see runCodes in gif/expansion_loops.cpp): the code
+// fetched from the buffer, its entry read, the next entry written as the
+// previous string one pixel longer, the string's one block stored at out. A
+// full table keeps its spare entry as the C++ loop does. Four codes a round:
+// the later three are taken from the eight bytes fetched for the first (57
+// bits or more, four codes of 12), and the registers of the previous and the
+// current string change roles from one code to the next, so that no value is
+// copied from one to the other. BMI2's shifts leave the count in any
+// register, which keeps every value in one.
+//
+// The operands: every register operand used as a 64-bit index (%q) is either
+// written by a 32-bit instruction inside the loop before that use (which
+// clears its upper half) or, for next, given as a 64-bit value zero-extended
+// here, so no upper half the compiler left is ever part of an address.
+//
+// Why every load and store stays inside LzwTables (AddressSanitizer cannot
+// see them, so this is the argument, and the reference check of the tests and
+// of the LZW fuzzer runs this loop wherever the machine has BMI2):
+// - Code buffer loads, eight bytes each. The loop is entered, and goes round
+//   again, only with bit below stopBit, and stopBit is at most RefillBit
+//   (8,168, byte 1,021). The round's own load is at byte bit / 8 <= 1,020, its
+//   last byte 1,027; the next round's load is four codes on, at most
+//   (8,167 + 4 x 12) / 8 = 1,026, its last byte 1,033. The buffer has 1,024
+//   bytes and 16 beyond: 1,040.
+// - Table loads: infos[code] and blocks[code] with code masked by mask, at
+//   most 4,095; both tables have 4,097 entries.
+// - Table stores: infos[next] and blocks[next] with next at most 4,096 (next
+//   passing mask goes to label past, which holds it at 4,096 or leaves for
+//   the wider codes), the spare entry at the end of each table.
+// - Pixel stack stores, eight bytes at out. Every code taken here is a
+//   string of 1-8 pixels, out moving on by its length. The C++ loop hands a
+//   run to the writer at every stop where PixelStackBytes or more wait (the
+//   expansion's service, or pollWithinRun refusing) and after a long string
+//   that reaches them, so out enters below pixelStack + PixelStackBytes; up
+//   to the next stop come at most MostCodesBetweenStops codes of at most 8
+//   pixels, so the last store ends below pixelStack + PixelStackBytes +
+//   PixelStackSlack + 8, the stack's size.
 inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
                                  uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
                                  uint32_t& previousCode, uint32_t& previousInfo,
@@ -99,6 +133,8 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
     uint64_t window;
     // the next round's bits
     uint64_t ahead;
+    // nextCode as the 64-bit index the loop's stores use
+    uint64_t next = nextCode;
     // clang-format off
     __asm__ volatile(
         // fetch: the eight bytes at the code's first byte shifted down to it;
@@ -163,7 +199,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "91:\n\t"
         "movl $2, %k[end]\n"
         "99:\n"
-        : [bit] "+r"(bitPosition), [next] "+r"(nextCode), [previousInfo] "+r"(previousInfo),
+        : [bit] "+r"(bitPosition), [next] "+r"(next), [previousInfo] "+r"(previousInfo),
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
           [window] "=&r"(window), [ahead] "=&r"(ahead)
@@ -173,6 +209,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
           [blocks] "i"(offsetof(LzwTables, stringBlocks))
         : "cc", "memory");
     // clang-format on
+    nextCode = static_cast<uint32_t>(next);
     return static_cast<ShortRunEnd>(end);
 }
 

@@ -2,7 +2,9 @@
 // read and make it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // A code's string info word: first pixel, block prefix and length packed so
 // that one load gives the hot loop both the length and the first pixel, and
@@ -50,3 +52,12 @@ constexpr uint32_t longer(uint32_t info, uint32_t code) {
     return __builtin_expect_with_probability(nextPixelShift(info) != 0, 1, 0.5) ? made : full;
 }
 } // namespace StringInfo
+
+// Stores a string block (up to eight pixels, the first in the low byte) at
+// to, its first pixel first in memory on a machine of either byte order.
+inline void storeBlock(uint8_t* to, uint64_t block) {
+    if constexpr (std::endian::native == std::endian::big) {
+        block = __builtin_bswap64(block);
+    }
+    std::memcpy(to, &block, sizeof block);
+}

@@ -1,7 +1,6 @@
 // One step of the selection screen: at most one key, and its command.
 #include "selection/commands.h"
 
-#include "gif/decode_poll.h"
 #include "platform/system_services.h"
 #include "raster/scrolling.h"
 #include "selection/delay_prompt.h"

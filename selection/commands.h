@@ -9,6 +9,10 @@
 enum StepResult : int16_t { ShowSelection = 0, Continue = 1, PictureShown = 2 };
 
 StepResult selectionStep();
+// The poll every decode of the program is given (decodePicture's poll): one
+// selection step, so the list stays live while the first selected picture is
+// decoded ahead, and otherwise one check of the scroll keys.
+void pollDuringDecode();
 void sortCatalogue(SortOrder order);
 
 // Page and layout commands: each ends on row 1, column 0, screen redrawn.

@@ -8,6 +8,7 @@
 #include "selection/list_screen.h"
 #include "viewer/error_report.h"
 #include "viewer/settings.h"
+#include "selection/commands.h"
 
 bool selectionStarted = false;
 uint16_t selectionCounter;
@@ -85,7 +86,7 @@ DecodeResult decodeFile(const char* path, uint8_t flags) {
     DosHandle handle = openFile(path);
     if (handle == NoHandle)
         return UnreadableFile;
-    DecodeResult result = decodePicture(handle, flags);
+    DecodeResult result = decodePicture(handle, flags, pollDuringDecode);
     closeFile(handle);
     return result;
 }

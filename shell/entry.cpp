@@ -33,7 +33,7 @@ char commandPath[PathBytes];
     // The open's outcome is deliberately not checked: a failed open makes the
     // decoder's first read fail, which it reports as "+Not a GIF File".
     DosHandle handle = openFile(commandPath);
-    DecodeResult result = decodePicture(handle, ForceMode);
+    DecodeResult result = decodePicture(handle, ForceMode, pollDuringDecode);
     closeFile(handle);
     viewThenReport(result, commandPath);
     exitWithNotice();

@@ -12,6 +12,7 @@
 #include "viewer/error_report.h"
 #include "viewer/keys.h"
 #include "viewer/settings.h"
+#include "selection/commands.h"
 
 uint16_t waitStart = 0;
 
@@ -89,7 +90,7 @@ void showSelectedPictures() {
         copyEntryPath(i, path);
         if (entry.state != AheadReady) {
             const DosHandle handle = openFile(path);
-            lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags));
+            lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags), pollDuringDecode);
             settings.decodeFlags = BufferedDecodeFlags;
             closeFile(handle);
             if (waitBetweenPictures(false)) {

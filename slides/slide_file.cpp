@@ -13,6 +13,7 @@
 #include "viewer/file_pattern.h"
 #include "viewer/keys.h"
 #include "viewer/settings.h"
+#include "selection/commands.h"
 
 uint16_t slideCounter = 0;
 uint16_t slideFlags = ForceMode;
@@ -131,7 +132,7 @@ void slideStep(const char* path) {
     }
     if (path != nullptr) {
         const DosHandle handle = openFile(path);
-        lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(slideFlags));
+        lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(slideFlags), pollDuringDecode);
         closeFile(handle);
     }
     slideFlags = ToBuffer;

@@ -11,6 +11,7 @@
 #include "raster/presentation.h"
 #include "shell/entry.h"
 #include "support/fixed_results.h"
+#include "selection/commands.h"
 
 // EGA 16, VGA 18, no expansion 0, VEGA 255.
 constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};
@@ -26,7 +27,7 @@ inline void startFuzzedMachine() {
 // the fixed ones is a finding.
 inline DecodeResult decodeOnce(const uint8_t* data, size_t size, uint8_t flags) {
     DosHandle handle = openMemoryFile(data, static_cast<uint32_t>(size));
-    const DecodeResult result = decodePicture(handle, flags);
+    const DecodeResult result = decodePicture(handle, flags, pollDuringDecode);
     closeFile(handle);
     if (!isFixedResult(result)) {
         __builtin_trap();

@@ -19,6 +19,7 @@
 #include "slides/slide_file.h"
 #include "viewer/file_pattern.h"
 #include "viewer/settings.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void decodeFile(const char* path) {
     }
     --decodesLeft;
     const DosHandle handle = openFile(path);
-    lastDecodeResult = decodePicture(handle, ToBuffer);
+    lastDecodeResult = decodePicture(handle, ToBuffer, pollDuringDecode);
     closeFile(handle);
 }
 

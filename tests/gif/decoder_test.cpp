@@ -14,6 +14,7 @@
 #include "raster/image_output.h"
 #include "raster/presentation.h"
 #include "support/gif_fixtures.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class DecoderTest : public testing::Test {
     DecodeResult decode(const Bytes& bytes, uint8_t flags = 0xC0) {
         kept = bytes;
         DosHandle handle = openMemoryFileOf(kept);
-        DecodeResult result = decodePicture(handle, flags);
+        DecodeResult result = decodePicture(handle, flags, pollDuringDecode);
         closeFile(handle);
         return result;
     }
@@ -166,9 +167,9 @@ TEST_F(DecoderTest, EveryFileEndsInItsResult) {
 
 TEST_F(DecoderTest, PictureStartedOnlyOnceAnImageReachedTheDecompressor) {
     EXPECT_NE(decode(plainScreen() + Bytes{0x21}), nullptr);
-    EXPECT_FALSE(pictureStarted);
+    EXPECT_FALSE(decoderState.pictureStarted);
     EXPECT_NE(decode(plainScreen() + cut(image(8, 4), 3)), nullptr);
-    EXPECT_TRUE(pictureStarted);
+    EXPECT_TRUE(decoderState.pictureStarted);
 }
 
 TEST_F(DecoderTest, LaterImagesArePreparedWithLaterImageAndWithoutForceMode) {
@@ -180,9 +181,9 @@ TEST_F(DecoderTest, LaterImagesArePreparedWithLaterImageAndWithoutForceMode) {
          {FlagCase{0xC0, 0x81}, FlagCase{0x80, 0x81}, FlagCase{0x40, 0x01}, FlagCase{0x00, 0x01}}) {
         SCOPED_TRACE("flags " + std::to_string(c.given));
         EXPECT_EQ(decode(plainScreen() + image(8, 4) + image(4, 2) + Trailer, c.given), nullptr);
-        EXPECT_EQ(currentDecodeFlags, c.after);
+        EXPECT_EQ(decoderState.decodeFlags, c.after);
         EXPECT_EQ(decode(plainScreen() + Trailer, c.given), nullptr);
-        EXPECT_EQ(currentDecodeFlags, c.given) << "no image, flags as given";
+        EXPECT_EQ(decoderState.decodeFlags, c.given) << "no image, flags as given";
     }
 }
 
@@ -303,8 +304,8 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
             }
         }
     }
-    EXPECT_EQ(imagePixels, 8u * 5u);
-    EXPECT_EQ(storablePixels, 8u * 240u) << "the last image's bound: width x the logical lines";
+    EXPECT_EQ(decoderState.image.imagePixels, 8u * 5u);
+    EXPECT_EQ(decoderState.image.storablePixels, 8u * 240u) << "the last image's bound: width x the logical lines";
 }
 
 TEST_F(DecoderTest, OnlyAPictureDrawnOnTheScreenIsHandedOnAtEveryPoll) {
@@ -314,9 +315,8 @@ TEST_F(DecoderTest, OnlyAPictureDrawnOnTheScreenIsHandedOnAtEveryPoll) {
     for (uint8_t flags : {uint8_t{0x40}, uint8_t{0xC0}, uint8_t{0x40}}) {
         SCOPED_TRACE(int(flags));
         EXPECT_EQ(decode(file, flags), nullptr);
-        EXPECT_EQ(handOnBeforePoll, (flags & ToBuffer) == 0);
+        EXPECT_EQ(decoderState.image.handOnBeforePoll, (flags & ToBuffer) == 0);
     }
-    handOnBeforePoll = true;
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "gif/lzw.h"
 #include "platform/power_on.h"
 #include "raster/image_output.h"
+#include "selection/commands.h"
 
 Recording recording;
+ImageExpansion testExpansion;
 
 void clearRecording() {
     recording.pixels.clear();
@@ -35,8 +37,10 @@ void prepareDecoder() {
         ColourIndexMap[i] = static_cast<uint8_t>(i);
     }
     currentRunWriter = recordRun;
-    storablePixels = UINT32_MAX;
-    imagePixels = UINT32_MAX;
+    testExpansion = ImageExpansion{};
+    testExpansion.writer = recordRun;
+    testExpansion.poll = pollDuringDecode;
+    testExpansion.loop = fastestCodeLoop();
     clearRecording();
 }
 
@@ -91,7 +95,7 @@ Expansion expandAlone(const std::vector<uint8_t>& imageData) {
     bytes.push_back(Sentinel);
     attachBytes(bytes);
     Expansion result;
-    result.ok = expandImageData();
+    result.ok = expandImageData(testExpansion);
     uint16_t next = 0;
     result.sentinelNext = nextByte(next) && next == Sentinel;
     return result;
@@ -127,7 +131,7 @@ Walk walkFile(const std::vector<uint8_t>& bytes) {
         image.width = imageDescriptor.imageWidth;
         image.height = imageDescriptor.imageHeight;
         image.interlaced = (imageDescriptor.imageFlags & InterlacedImage) != 0;
-        image.expanded = expandImageData();
+        image.expanded = expandImageData(testExpansion);
         image.pixels = recording.pixels;
         walk.images.push_back(std::move(image));
         if (!walk.images.back().expanded) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gif/lzw.h"
 #include "platform/system_services.h"
 
 // Every pixel handed to the writer since the last clearRecording, and the
@@ -20,9 +21,14 @@ extern Recording recording;
 void clearRecording();
 void recordRun(const uint8_t* pixels, uint16_t count);
 
+// What expandAlone and walkFile give each expansion; prepareDecoder sets it
+// to the recording writer, the program's poll, no limits, pixels handed on
+// before every poll and the fastest loop; tests change it for their cases.
+extern ImageExpansion testExpansion;
+
 // Reserves the input and image buffers once, as the start-up does; sets the
 // ColourIndexMap to identity, so recorded values are the raw colour indexes,
-// and the recording writer as the current RunWriter.
+// the recording writer as the current RunWriter and testExpansion as above.
 void prepareDecoder();
 // A DOS handle over bytes (kept alive by the caller), empty ones included.
 DosHandle openMemoryFileOf(const std::vector<uint8_t>& bytes);
@@ -40,7 +46,7 @@ std::vector<uint8_t> packCodes(uint8_t minCodeSize, const std::vector<Code>& cod
                                int blockSize = 255, bool terminator = true);
 
 // Expands image data (minimum code size byte first) followed by a sentinel
-// byte; reports what expandImageData said and whether the byte after the data
+// byte, given testExpansion; reports what expandImageData said and whether the byte after the data
 // was still the next one in the input.
 struct Expansion {
     bool ok = false;

@@ -21,10 +21,9 @@ class LzwTest : public testing::TestWithParam<CodeLoop> {
         if (!codeLoopAvailable(GetParam())) {
             GTEST_SKIP() << "this machine lacks the instructions";
         }
-        codeLoop = GetParam();
         prepareDecoder();
+        testExpansion.loop = GetParam();
     }
-    void TearDown() override { codeLoop = fastestCodeLoop(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, LzwTest, testing::Values(CodeLoop::Portable, CodeLoop::Bmi2),
@@ -116,10 +115,10 @@ TEST_P(LzwTest, ShortCutsOfAnImageReadThroughAreForgottenByTheNext) {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         clearRecording();
-        storablePixels = 60000;
+        testExpansion.storablePixels = 60000;
         Expansion first = expandAlone(lzwImageData(repeatedStretches(400000, seed), 8));
         EXPECT_TRUE(first.ok);
-        storablePixels = UINT32_MAX;
+        testExpansion.storablePixels = UINT32_MAX;
         const std::vector<uint8_t> pixels = repeatedStretches(100000, seed + 100);
         clearRecording();
         Expansion second = expandAlone(lzwImageData(pixels, 8));
@@ -358,7 +357,7 @@ TEST_P(LzwTest, DataCutShortKeepThePixelsBeforeTheCut) {
         clearRecording();
         std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(kept));
         attachBytes(cut);
-        EXPECT_FALSE(expandImageData());
+        EXPECT_FALSE(expandImageData(testExpansion));
         // bytes 0 and 1 are the code size and block size, byte 2 the clear code
         int literals = kept > 3 ? int(kept) - 3 : 0;
         EXPECT_EQ(recording.pixels, literalPixels(literals));
@@ -393,8 +392,8 @@ TEST_P(LzwTest, DataWithoutEndCodeAreWholeOnceEveryPixelCame) {
         const std::vector<uint8_t> pixels = mixedPixels(c.coded, 2, 5);
         std::vector<uint8_t> data = lzwImageData(pixels, 2, 255, true, false);
         clearRecording();
-        imagePixels = c.image;
-        storablePixels = c.storable;
+        testExpansion.imagePixels = c.image;
+        testExpansion.storablePixels = c.storable;
         if (c.terminator) {
             Expansion expansion = expandAlone(data);
             EXPECT_EQ(expansion.ok, c.ok);
@@ -402,7 +401,7 @@ TEST_P(LzwTest, DataWithoutEndCodeAreWholeOnceEveryPixelCame) {
         } else {
             data.pop_back();
             attachBytes(data);
-            EXPECT_EQ(expandImageData(), c.ok);
+            EXPECT_EQ(expandImageData(testExpansion), c.ok);
         }
         const size_t stored = std::min<size_t>(c.coded, c.storable);
         ASSERT_GE(recording.pixels.size(), stored);
@@ -474,7 +473,7 @@ TEST_P(LzwTest, PollsComeAtTheSamePixelsWithEveryLoop) {
             lzwImageData(mixedPixels(40000, minCodeSize, minCodeSize + 40u), minCodeSize);
         std::vector<size_t> polls[2];
         for (int pass = 0; pass < 2; ++pass) {
-            codeLoop = pass == 0 ? CodeLoop::Portable : GetParam();
+            testExpansion.loop = pass == 0 ? CodeLoop::Portable : GetParam();
             pixelsAtPolls.clear();
             clearRecording();
             EXPECT_TRUE(expandAlone(data).ok);
@@ -501,14 +500,14 @@ TEST_P(LzwTest, PollsComeAtTheSameCodesWhetherOrNotPixelsAreHandedOn) {
         const std::vector<uint8_t> data = lzwImageData(pixels, minCodeSize);
         std::vector<uint16_t> polls[2];
         for (int pass = 0; pass < 2; ++pass) {
-            handOnBeforePoll = pass == 0;
+            testExpansion.handOnBeforePoll = pass == 0;
             bitsAtPolls.clear();
             clearRecording();
             EXPECT_TRUE(expandAlone(data).ok);
             polls[pass] = bitsAtPolls;
             EXPECT_EQ(recording.pixels, pixels);
         }
-        handOnBeforePoll = true;
+        testExpansion.handOnBeforePoll = true;
         EXPECT_GE(polls[0].size(), data.size() / 64);
         EXPECT_EQ(polls[1], polls[0]);
     }
@@ -544,10 +543,10 @@ TEST_P(LzwTest, TheDensestShortStringsNeverOverrunThePixelStack) {
     const std::vector<uint8_t> data = packCodes(2, codes);
     for (bool handOn : {true, false}) {
         SCOPED_TRACE(handOn ? "handed on at polls" : "handed on in full stacks");
-        handOnBeforePoll = handOn;
+        testExpansion.handOnBeforePoll = handOn;
         clearRecording();
         const Expansion expansion = expandAlone(data);
-        handOnBeforePoll = true;
+        testExpansion.handOnBeforePoll = true;
         EXPECT_TRUE(expansion.ok);
         EXPECT_EQ(recording.pixels, pixels);
     }
@@ -565,10 +564,10 @@ TEST_P(LzwTest, PixelsForABufferGoToTheWriterInFullStacks) {
         for (uint8_t& pixel : used) {
             pixel = uint8_t(pixel % (1u << minCodeSize));
         }
-        handOnBeforePoll = false;
+        testExpansion.handOnBeforePoll = false;
         clearRecording();
         Expansion expansion = expandAlone(lzwImageData(used, minCodeSize));
-        handOnBeforePoll = true;
+        testExpansion.handOnBeforePoll = true;
         EXPECT_TRUE(expansion.ok);
         EXPECT_EQ(recording.pixels, used);
         ASSERT_GE(recording.runs.size(), 2u);
@@ -673,17 +672,17 @@ TEST_P(LzwTest, LongStringsPastWhatCanBeStoredAreReadThroughNotExpanded) {
     codes.push_back({5, 12});
     std::vector<uint8_t> data = packCodes(2, codes);
     clearRecording();
-    storablePixels = 100 * 480;
+    testExpansion.storablePixels = 100 * 480;
     Expansion expansion = expandAlone(data);
     EXPECT_TRUE(expansion.ok);
     EXPECT_TRUE(expansion.sentinelNext);
-    EXPECT_GE(recording.pixels.size(), storablePixels);
-    EXPECT_LT(recording.pixels.size(), storablePixels + 4096);
+    EXPECT_GE(recording.pixels.size(), testExpansion.storablePixels);
+    EXPECT_LT(recording.pixels.size(), testExpansion.storablePixels + 4096);
     EXPECT_EQ(lzwState.nextCode, 4096);
 }
 
 TEST_P(LzwTest, NoStorablePixelsMeansNoWriterCall) {
-    storablePixels = 0;
+    testExpansion.storablePixels = 0;
     clearRecording();
     Expansion expansion = expandAlone(lzwImageData(mixedPixels(5000, 8, 1), 8));
     EXPECT_TRUE(expansion.ok);

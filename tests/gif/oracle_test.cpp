@@ -9,6 +9,7 @@
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
 #include "support/gif_fixtures.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(OracleTest, WholeDecodeSucceedsOnGiflibsFiles) {
     for (uint8_t flags : {uint8_t{0xC0}, uint8_t{0x40}}) {
         std::vector<uint8_t> bytes = encodeWithGiflib(layered());
         DosHandle handle = openMemoryFileOf(bytes);
-        EXPECT_EQ(decodePicture(handle, flags), nullptr);
+        EXPECT_EQ(decodePicture(handle, flags, pollDuringDecode), nullptr);
         closeFile(handle);
     }
 }

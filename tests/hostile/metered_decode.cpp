@@ -12,6 +12,7 @@
 #include "shell/entry.h"
 #include "support/fixed_results.h"
 #include "support/gif_fixtures.h"
+#include "selection/commands.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ MeteredDecode meteredDecode(const Bytes& bytes, uint8_t flags) {
     const uint64_t workBefore = emulatedPc.activity.work;
     pollsSeen = 0;
     MeteredDecode decode;
-    decode.result = decodePicture(handle, flags);
+    decode.result = decodePicture(handle, flags, pollDuringDecode);
     decode.work = emulatedPc.activity.work - workBefore;
     decode.polls = pollsSeen;
     closeFile(handle);

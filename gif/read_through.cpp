@@ -1,0 +1,91 @@
+// The read-through below the last storable line (see gif/read_through.h).
+#include "gif/read_through.h"
+
+#include <algorithm>
+
+#include "gif/code_stream.h"
+#include "gif/expansion_loops.h"
+#include "gif/string_info.h"
+
+bool readThroughImageData(LzwState& s, ReadThroughStart start) {
+    LzwTables& t = lzwTables;
+    uint32_t* const stringInfo = t.stringInfo;
+    const uint32_t clearCode = s.clearCode;
+    const uint32_t firstFreeCode = s.firstFreeCode;
+    uint32_t bitPosition = s.bitPosition;
+    uint32_t stopBit = s.stopBit;
+    uint32_t codeSize = s.codeSize;
+    uint32_t codeMask = s.codeMask;
+    uint32_t nextCode = s.nextCode;
+    uint32_t growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+    bool afterClear = start.afterClear;
+    uint32_t previousLength = start.previousLength;
+    uint64_t decoded = start.decoded;
+    auto save = [&] {
+        s.bitPosition = static_cast<uint16_t>(bitPosition);
+        s.codeSize = static_cast<uint8_t>(codeSize);
+        s.codeMask = static_cast<uint16_t>(codeMask);
+        s.codeLimit = static_cast<uint16_t>(codeMask + 1);
+        s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
+    };
+    for (;;) {
+        if (bitPosition >= stopBit) {
+            s.bitPosition = static_cast<uint16_t>(bitPosition);
+            serviceCodeBuffer(s);
+            bitPosition = s.bitPosition;
+            stopBit = s.stopBit;
+            if (bitPosition + codeSize > s.bytesHeld * 8u) {
+                save();
+                return s.terminatorRead && decoded >= s.image.imagePixels;
+            }
+        }
+        const uint32_t code = codeAt(t, bitPosition, codeMask);
+        bitPosition += codeSize;
+        uint32_t length = StringInfo::lengthOf(stringInfo[code]);
+        if (length == 0 || afterClear) {
+            if (code - clearCode < 2) {
+                if (code != clearCode) {
+                    save();
+                    return true;
+                }
+                // The short cuts too: the next image forgets only the
+                // entries up to where this one's table ends.
+                forgetEntries(t, firstFreeCode, std::min<uint32_t>(nextCode, LzwTableEntries));
+                codeSize = s.minCodeSize + 1u;
+                codeMask = 2 * clearCode - 1;
+                nextCode = firstFreeCode;
+                growCode = codeMask + 1;
+                afterClear = true;
+                continue;
+            }
+            if (afterClear) {
+                // a literal, whatever its value, and no entry
+                afterClear = false;
+                previousLength = 1;
+                ++decoded;
+                if (nextCode >= growCode) {
+                    growCode = ++codeSize < LzwMaxCodeBits ? 2 * growCode : LzwTableEntries + 1u;
+                    codeMask = 2 * codeMask + 1;
+                }
+                continue;
+            }
+            length = previousLength + 1;
+        }
+        // Only the lengths are followed here.
+        stringInfo[nextCode] = (previousLength + 1) << StringInfo::LengthShift;
+        if (++nextCode >= growCode) {
+            if (nextCode > LzwTableEntries) {
+                nextCode = LzwTableEntries;
+            } else {
+                if (codeSize < LzwMaxCodeBits) {
+                    ++codeSize;
+                    codeMask = 2 * codeMask + 1;
+                }
+                growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+            }
+        }
+        previousLength = length;
+        decoded += length;
+    }
+}
+
