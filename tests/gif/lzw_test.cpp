@@ -11,6 +11,7 @@
 #include "gif/lzw.h"
 #include "platform/host_hooks.h"
 #include "support/gif_fixtures.h"
+#include "support/reference_lzw.h"
 
 namespace {
 
@@ -462,26 +463,22 @@ TEST_P(LzwTest, PollsComeWhereA64ByteWindowWouldBeRefilled) {
 }
 
 TEST_P(LzwTest, PollsComeAtTheSamePixelsWithEveryLoop) {
-    // The exact cadence is shown above for the portable loop; every other
-    // loop must poll where it does, over streams of short and long strings
-    // at every code width.
-    HostHooks saved = hostHooks;
-    hostHooks.poll = notePoll;
+    // The exact cadence is shown above for the portable loop over short
+    // codes; every loop must poll where the reference decoder does, over
+    // streams of short and long strings at every code width. The decoder's
+    // own poll is counted here, each one once.
+    testExpansion.poll = notePoll;
     for (uint8_t minCodeSize : {uint8_t{2}, uint8_t{5}, uint8_t{8}}) {
         SCOPED_TRACE("minCodeSize " + std::to_string(minCodeSize));
         const std::vector<uint8_t> data =
             lzwImageData(mixedPixels(40000, minCodeSize, minCodeSize + 40u), minCodeSize);
-        std::vector<size_t> polls[2];
-        for (int pass = 0; pass < 2; ++pass) {
-            testExpansion.loop = pass == 0 ? CodeLoop::Portable : GetParam();
-            pixelsAtPolls.clear();
-            clearRecording();
-            EXPECT_TRUE(expandAlone(data).ok);
-            polls[pass] = pixelsAtPolls;
-        }
-        EXPECT_EQ(polls[1], polls[0]);
+        const std::vector<uint64_t> expected = referenceExpand(data).pixelsAtPolls;
+        ASSERT_GE(expected.size(), data.size() / 64);
+        pixelsAtPolls.clear();
+        clearRecording();
+        EXPECT_TRUE(expandAlone(data).ok);
+        EXPECT_EQ(std::vector<uint64_t>(pixelsAtPolls.begin(), pixelsAtPolls.end()), expected);
     }
-    hostHooks = saved;
 }
 
 std::vector<uint16_t> bitsAtPolls;

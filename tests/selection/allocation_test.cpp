@@ -60,12 +60,12 @@ TEST(Allocation, NoneWhileSortingDrawingAndHandlingKeys) {
                              KeyEnd,
                              KeyPageUp,
                              KeyHome,
-                             static_cast<uint16_t>(KeyF1 + 0x300),
-                             static_cast<uint16_t>(KeyF1 + 0x200),
-                             static_cast<uint16_t>(KeyF1 + 0x400),
-                             static_cast<uint16_t>(KeyF1 + 0x500),
-                             static_cast<uint16_t>(KeyF1 + 0x600),
-                             static_cast<uint16_t>(KeyF1 + 0x700),
+                             KeyF4,
+                             KeyF3,
+                             KeyF5,
+                             KeyF6,
+                             KeyF7,
+                             KeyF8,
                              'q',
                              0};
     long before = allocations.load();

@@ -1,0 +1,87 @@
+// The fast loops checked against the reference decoder.
+#include "support/reference_check.h"
+
+#include "colour/palette_mapping.h"
+#include "gif/input_reader.h"
+#include "gif/lzw.h"
+#include "platform/system_services.h"
+#include "support/reference_lzw.h"
+
+namespace {
+
+std::vector<uint8_t> pixelsWritten;
+std::vector<uint64_t> pixelsAtPolls;
+
+void keepRun(const uint8_t* pixels, uint16_t count) {
+    pixelsWritten.insert(pixelsWritten.end(), pixels, pixels + count);
+}
+
+void notePoll() {
+    pixelsAtPolls.push_back(pixelsWritten.size());
+}
+
+} // namespace
+
+std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint32_t imagePixels,
+                                     uint32_t storablePixels) {
+    for (int i = 0; i < 256; ++i) {
+        ColourIndexMap[i] = static_cast<uint8_t>(i);
+    }
+    const ReferenceExpansion expected = referenceExpand(imageData, imagePixels, storablePixels);
+    static const uint8_t nothing = 0;
+    for (CodeLoop loop : {CodeLoop::Portable, CodeLoop::Bmi2}) {
+        if (!codeLoopAvailable(loop)) {
+            continue;
+        }
+        for (bool handOn : {true, false}) {
+            const std::string way = std::string(loop == CodeLoop::Bmi2 ? "BMI2" : "portable") +
+                                    " loop, " +
+                                    (handOn ? "handed on at polls" : "handed on in full stacks");
+            ImageExpansion expansion;
+            expansion.writer = keepRun;
+            expansion.poll = notePoll;
+            expansion.storablePixels = storablePixels;
+            expansion.imagePixels = imagePixels;
+            expansion.handOnBeforePoll = handOn;
+            expansion.loop = loop;
+            pixelsWritten.clear();
+            pixelsAtPolls.clear();
+            const DosHandle handle =
+                openMemoryFile(imageData.empty() ? &nothing : imageData.data(),
+                               static_cast<uint32_t>(imageData.size()));
+            if (handle == NoHandle) {
+                return "no DOS handle for the data";
+            }
+            attachInput(handle);
+            const bool ok = expandImageData(expansion);
+            closeFile(handle);
+            if (ok != expected.ok) {
+                return way + ": expansion says " + (ok ? "whole" : "failed") + ", the reference " +
+                       (expected.ok ? "whole" : "failed");
+            }
+            // Past the storable pixels the writer may have had up to a
+            // stack more; those before must be the reference's.
+            const size_t stored = expected.pixels.size();
+            if (pixelsWritten.size() < stored ||
+                (storablePixels == UINT32_MAX && pixelsWritten.size() != stored)) {
+                return way + ": " + std::to_string(pixelsWritten.size()) + " pixels written, " +
+                       std::to_string(stored) + " by the reference";
+            }
+            for (size_t i = 0; i < stored; ++i) {
+                if (pixelsWritten[i] != expected.pixels[i]) {
+                    return way + ": pixel " + std::to_string(i) + " is " +
+                           std::to_string(pixelsWritten[i]) + ", the reference's " +
+                           std::to_string(expected.pixels[i]);
+                }
+            }
+            if (pixelsAtPolls.size() != expected.pixelsAtPolls.size()) {
+                return way + ": " + std::to_string(pixelsAtPolls.size()) + " polls, " +
+                       std::to_string(expected.pixelsAtPolls.size()) + " by the reference";
+            }
+            if (handOn && storablePixels == UINT32_MAX && pixelsAtPolls != expected.pixelsAtPolls) {
+                return way + ": the polls come after other pixels than the reference's";
+            }
+        }
+    }
+    return "";
+}
