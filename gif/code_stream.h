@@ -41,7 +41,7 @@ void serviceCodeBuffer(LzwState& s);
 // due and the data not ended, served without leaving the run: the same poll
 // and the same next stop as the expansion's service gives, at a fraction of
 // the cost of the run's end and new start. False for every other stop.
-bool pollWithinRun(uint32_t bitPosition, uint32_t waiting, uint32_t& stopBit);
+[[gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting, uint32_t& stopBit);
 
 // The code at bitPosition: the three bytes at its first byte as one
 // little-endian number (the fourth byte loaded with them is never reached by

@@ -5,15 +5,22 @@
 // buffer (and then presented) and straight onto the screen.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "gif/decoder.h"
 #include "gif/gif_blocks.h"
+#include "platform/emulated_pc.h"
 #include "metered_decode.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
 #include "support/gif_fixtures.h"
+#include "support/reference_check.h"
+#include "support/reference_lzw.h"
 
 namespace {
 
@@ -324,6 +331,191 @@ TEST(HostileFiles, CorruptCodesAfterALongPictureReadNoStaleString) {
         const MeteredDecode decode = meteredDecode(loop, flags);
         EXPECT_TRUE(isFixedResult(decode.result)) << describe(decode.result);
         expectBoundedWork(decode, loop.size(), flags);
+    }
+}
+
+// Every image of every hostile file, as its data stand in the file, expanded
+// by every code loop as the reference decoder expands it.
+TEST(HostileFiles, EveryImageDecodesAsTheReferenceDecoderHasIt) {
+    prepareHostileDecode(16);
+    std::vector<std::pair<std::string, Bytes>> files;
+    const BuiltGif gif = realPicture();
+    for (size_t length = 0; length <= gif.bytes.size(); ++length) {
+        files.emplace_back("cut after " + std::to_string(length),
+                           Bytes(gif.bytes.begin(), gif.bytes.begin() + long(length)));
+    }
+    for (uint8_t mask : {uint8_t{0x01}, uint8_t{0x80}, uint8_t{0xFF}}) {
+        for (size_t at = 0; at < gif.bytes.size(); ++at) {
+            Bytes flipped = gif.bytes;
+            flipped[at] ^= mask;
+            files.emplace_back("byte " + std::to_string(at) + " xor " + std::to_string(mask),
+                               flipped);
+        }
+    }
+    for (const HostileCase& c : hostileCases()) {
+        files.emplace_back(c.fault, c.bytes);
+    }
+    int images = 0;
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        for (const ImageData& image : imageDataOf(bytes)) {
+            ASSERT_EQ(loopsDifferFromReference(image.bytes, image.imagePixels), "");
+            ++images;
+        }
+    }
+    EXPECT_GT(images, 10000);
+}
+
+// ---- What one decode leaves for the next ----------------------------------
+
+// A decode's result and a digest of what it drew: the planar buffer for a
+// decode into it; for one onto the screen the video planes and the colour of
+// each palette register a pixel there uses (a register no pixel uses keeps
+// what an earlier picture set, which nobody sees). A result with a '+' drew
+// nothing: the screen or buffer still holds what was there before.
+struct Outcome {
+    std::string result;
+    uint64_t picture = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+    *out << outcome.result << ", picture " << std::hex << outcome.picture << std::dec;
+}
+
+uint64_t digest(const uint8_t* bytes, size_t count, uint64_t hash) {
+    for (size_t i = 0; i < count; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001B3u;
+    }
+    return hash;
+}
+
+Outcome decodeAndLook(const Bytes& bytes, uint8_t flags) {
+    Outcome outcome;
+    outcome.result = describe(meteredDecode(bytes, flags).result);
+    if (outcome.result[0] == '+') {
+        return outcome;
+    }
+    uint64_t hash = 0xCBF29CE484222325u;
+    if ((flags & ToBuffer) != 0) {
+        hash = digest(PlanarImageBuffer, PlanarImageBufferBytes, hash);
+    } else {
+        const auto& planes = emulatedPc.video.planes;
+        bool used[16] = {};
+        for (size_t at = 0; at < planes[0].size(); ++at) {
+            for (int bit = 0; bit < 8; ++bit) {
+                int colour = 0;
+                for (int plane = 0; plane < 4; ++plane) {
+                    colour |= (planes[size_t(plane)][at] >> bit & 1) << plane;
+                }
+                used[colour] = true;
+            }
+        }
+        for (const auto& plane : planes) {
+            hash = digest(plane.data(), plane.size(), hash);
+        }
+        for (int colour = 0; colour < 16; ++colour) {
+            if (used[colour]) {
+                hash = digest(&emulatedPc.attribute.palette[size_t(colour)], 1, hash);
+            }
+        }
+    }
+    outcome.picture = hash;
+    return outcome;
+}
+
+// The decode in a child of this process as it stands (nothing decoded yet:
+// under ctest each test runs in a process of its own), so in a state as fresh
+// as a new process's.
+Outcome decodeInFreshProcess(const Bytes& bytes, uint8_t flags) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const Outcome outcome = decodeAndLook(bytes, flags);
+        std::string message = std::to_string(outcome.picture) + " " + outcome.result;
+        const char* at = message.data();
+        for (size_t left = message.size(); left > 0;) {
+            const ssize_t written = write(pipeEnds[1], at, left);
+            if (written <= 0) {
+                _exit(1);
+            }
+            at += written;
+            left -= size_t(written);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string message;
+    char chunk[256];
+    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+        message.append(chunk, size_t(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Outcome outcome;
+    const size_t space = message.find(' ');
+    outcome.picture = std::stoull(message.substr(0, space));
+    outcome.result = space == std::string::npos ? "" : message.substr(space + 1);
+    return outcome;
+}
+
+TEST(HostileFiles, EveryFileDecodesAfterAnyOtherAsInAFreshProcess) {
+    // Whatever a decode leaves (the LZW tables and their marks, the buffer's
+    // dirty box, the mode, the colour maps), the next decode's picture and
+    // result are those of the same file decoded first in a fresh process:
+    // every file of the public corpus (where it is present) and of the
+    // hostile set, after the one before it on the same road and after the
+    // one after it on the other.
+    prepareHostileDecode(16);
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::filesystem::path corpus(VISTREL_CORPUS);
+    if (std::filesystem::exists(corpus)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+            if (entry.path().extension() == ".gif") {
+                files.emplace_back(entry.path().string(), readFileBytes(entry.path()));
+            }
+        }
+    }
+    const BuiltGif gif = realPicture();
+    files.emplace_back("the real picture", gif.bytes);
+    for (size_t length = 1; length < gif.bytes.size(); length += 97) {
+        files.emplace_back("cut after " + std::to_string(length),
+                           Bytes(gif.bytes.begin(), gif.bytes.begin() + long(length)));
+    }
+    for (size_t at = 5; at < gif.bytes.size(); at += 89) {
+        Bytes flipped = gif.bytes;
+        flipped[at] ^= 0xFF;
+        files.emplace_back("byte " + std::to_string(at) + " flipped", flipped);
+    }
+    for (const HostileCase& c : hostileCases()) {
+        files.emplace_back(c.fault, c.bytes);
+    }
+    std::vector<Outcome> fresh[2];
+    for (const auto& [name, bytes] : files) {
+        for (int road = 0; road < 2; ++road) {
+            fresh[road].push_back(decodeInFreshProcess(bytes, BothWays[road]));
+        }
+    }
+    const size_t count = files.size();
+    for (int road = 0; road < 2; ++road) {
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(files[i].first + " after " + files[(i + count - 1) % count].first +
+                         ", same road, flags " + std::to_string(BothWays[road]));
+            EXPECT_EQ(decodeAndLook(files[i].second, BothWays[road]), fresh[road][i]);
+        }
+        for (size_t i = count; i-- > 0;) {
+            SCOPED_TRACE(files[i].first + " after " + files[(i + 1) % count].first +
+                         " on the other road, flags " + std::to_string(BothWays[road]));
+            (void)decodeAndLook(files[(i + 1) % count].second, BothWays[1 - road]);
+            EXPECT_EQ(decodeAndLook(files[i].second, BothWays[road]), fresh[road][i]);
+        }
     }
 }
 
