@@ -26,8 +26,8 @@
 #include "gif/lzw.h"
 #include "platform/power_on.h"
 #include "raster/image_output.h"
-#include "shell/entry.h"
 #include "selection/commands.h"
+#include "shell/entry.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ Run expandOnly(const std::vector<uint8_t>& bytes) {
             ImageExpansion expansion;
             expansion.writer = discardRun;
             expansion.poll = pollDuringDecode;
-            expansion.imagePixels = uint32_t{imageDescriptor.imageWidth} * imageDescriptor.imageHeight;
+            expansion.imagePixels =
+                uint32_t{imageDescriptor.imageWidth} * imageDescriptor.imageHeight;
             expansion.loop = fastestCodeLoop();
             ok = ok && expandImageData(expansion);
         }

@@ -116,6 +116,5 @@ template <CodeLoop Loop>
     return end;
 }
 
-
 template RunEnd runCodes<CodeLoop::Portable>(CodeRun& run, LzwTables& t, uint32_t clearCode);
 template RunEnd runCodes<CodeLoop::Bmi2>(CodeRun& run, LzwTables& t, uint32_t clearCode);

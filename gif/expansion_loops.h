@@ -102,5 +102,4 @@ enum class RunEnd : uint8_t { Stop, ControlCode, StackFull };
 // that is more than a poll, a control code comes or a long string fills the
 // stack. Kept apart from the rest of the expansion, with a call only on the
 // way of a poll, so that its state stays in registers.
-template <CodeLoop Loop>
-RunEnd runCodes(CodeRun& run, LzwTables& t, uint32_t clearCode);
+template <CodeLoop Loop> RunEnd runCodes(CodeRun& run, LzwTables& t, uint32_t clearCode);

@@ -88,4 +88,3 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         decoded += length;
     }
 }
-

@@ -9,20 +9,22 @@ seconds=${1:-60}
 build=${VISTREL_FUZZ_BUILD:-$(pwd)/build-fuzz}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 # lean_decode: one decode an input (many more inputs a minute), from the
-# decode target's seeds
-targets="decode lean_decode path slide"
+# decode target's seeds; lzw: one image's data, every code loop against the
+# tests' reference decoder
+targets="decode lean_decode path slide lzw"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
-    --target decode_fuzzer lean_decode_fuzzer path_fuzzer slide_fuzzer fuzz_seeds
+    --target decode_fuzzer lean_decode_fuzzer path_fuzzer slide_fuzzer lzw_fuzzer fuzz_seeds
 
 rm -rf "$build/corpus" "$build/findings" "$build/seeds"
 mkdir -p "$build/findings"
 for target in $targets; do
     mkdir -p "$build/corpus/$target"
 done
-"$build/tests/fuzz/fuzz_seeds" "$build/seeds/decode" "$build/seeds/path" "$build/seeds/slide"
+"$build/tests/fuzz/fuzz_seeds" "$build/seeds/decode" "$build/seeds/path" "$build/seeds/slide" \
+    "$build/seeds/lzw"
 cp -r "$build/seeds/decode" "$build/seeds/lean_decode"
 
 echo "fuzzing $targets for $seconds s each, side by side"

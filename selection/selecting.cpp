@@ -5,10 +5,10 @@
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "selection/catalogue.h"
+#include "selection/commands.h"
 #include "selection/list_screen.h"
 #include "viewer/error_report.h"
 #include "viewer/settings.h"
-#include "selection/commands.h"
 
 bool selectionStarted = false;
 uint16_t selectionCounter;

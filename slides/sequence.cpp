@@ -8,11 +8,11 @@
 #include "raster/presentation.h"
 #include "raster/scrolling.h"
 #include "selection/catalogue.h"
+#include "selection/commands.h"
 #include "selection/sort.h"
 #include "viewer/error_report.h"
 #include "viewer/keys.h"
 #include "viewer/settings.h"
-#include "selection/commands.h"
 
 uint16_t waitStart = 0;
 
@@ -90,7 +90,8 @@ void showSelectedPictures() {
         copyEntryPath(i, path);
         if (entry.state != AheadReady) {
             const DosHandle handle = openFile(path);
-            lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags), pollDuringDecode);
+            lastDecodeResult =
+                decodePicture(handle, static_cast<uint8_t>(settings.decodeFlags), pollDuringDecode);
             settings.decodeFlags = BufferedDecodeFlags;
             closeFile(handle);
             if (waitBetweenPictures(false)) {

@@ -8,12 +8,12 @@
 #include "gif/decoder.h"
 #include "platform/system_services.h"
 #include "raster/presentation.h"
+#include "selection/commands.h"
 #include "slides/sequence.h"
 #include "viewer/error_report.h"
 #include "viewer/file_pattern.h"
 #include "viewer/keys.h"
 #include "viewer/settings.h"
-#include "selection/commands.h"
 
 uint16_t slideCounter = 0;
 uint16_t slideFlags = ForceMode;
@@ -132,7 +132,8 @@ void slideStep(const char* path) {
     }
     if (path != nullptr) {
         const DosHandle handle = openFile(path);
-        lastDecodeResult = decodePicture(handle, static_cast<uint8_t>(slideFlags), pollDuringDecode);
+        lastDecodeResult =
+            decodePicture(handle, static_cast<uint8_t>(slideFlags), pollDuringDecode);
         closeFile(handle);
     }
     slideFlags = ToBuffer;

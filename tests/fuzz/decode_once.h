@@ -9,9 +9,9 @@
 #include "gif/decoder.h"
 #include "platform/power_on.h"
 #include "raster/presentation.h"
+#include "selection/commands.h"
 #include "shell/entry.h"
 #include "support/fixed_results.h"
-#include "selection/commands.h"
 
 // EGA 16, VGA 18, no expansion 0, VEGA 255.
 constexpr DisplayMode ModeClasses[] = {16, 18, NoExpansion, VegaMode480};

@@ -39,8 +39,8 @@ GifImageDescription image(uint16_t left, uint16_t top, uint16_t width, uint16_t 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: fuzz_seeds GIF_DIR PATH_DIR [SLIDE_DIR]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: fuzz_seeds GIF_DIR PATH_DIR [SLIDE_DIR [LZW_DIR]]\n");
         return 2;
     }
     std::filesystem::path gifs(argv[1]);
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
           "..\\..\\etc", "x.", "@show", "C:/Holiday Pictures/sub.dir", "????????.???"}) {
         std::ofstream(paths / ("seed" + std::to_string(std::hash<std::string>{}(typed)))) << typed;
     }
-    if (argc == 4) {
+    if (argc >= 4) {
         std::filesystem::path slides(argv[3]);
         std::filesystem::create_directories(slides);
         const char* const shows[] = {
@@ -115,6 +115,28 @@ int main(int argc, char** argv) {
         int number = 0;
         for (const char* show : shows) {
             std::ofstream(slides / ("show" + std::to_string(number++) + ".sld")) << show;
+        }
+    }
+    if (argc == 5) {
+        // Image data alone for the LZW target, its choice byte first: every
+        // code width, short and long strings, and no end code.
+        std::filesystem::path lzw(argv[4]);
+        std::filesystem::create_directories(lzw);
+        for (uint8_t minCodeSize = 1; minCodeSize <= 11; ++minCodeSize) {
+            std::vector<uint8_t> pixels;
+            for (uint32_t i = 0; i < 3000; ++i) {
+                pixels.push_back(
+                    uint8_t((i % 7 < 3 ? i / 50 : i * 13) % (1u << std::min<int>(minCodeSize, 8))));
+            }
+            for (bool endCode : {true, false}) {
+                std::vector<uint8_t> bytes{uint8_t(endCode ? 0x00 : 0x10)};
+                const std::vector<uint8_t> data =
+                    lzwImageData(pixels, minCodeSize, 255, true, endCode);
+                bytes.insert(bytes.end(), data.begin(), data.end());
+                writeFileBytes(
+                    lzw / ("data" + std::to_string(minCodeSize) + (endCode ? "" : "-endless")),
+                    bytes);
+            }
         }
     }
     return 0;

@@ -15,11 +15,11 @@
 #include "gif/decoder.h"
 #include "platform/power_on.h"
 #include "platform/system_services.h"
+#include "selection/commands.h"
 #include "shell/entry.h"
 #include "slides/slide_file.h"
 #include "viewer/file_pattern.h"
 #include "viewer/settings.h"
-#include "selection/commands.h"
 
 namespace {
 

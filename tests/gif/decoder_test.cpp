@@ -13,8 +13,8 @@
 #include "platform/emulated_pc.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
-#include "support/gif_fixtures.h"
 #include "selection/commands.h"
+#include "support/gif_fixtures.h"
 
 namespace {
 
@@ -305,7 +305,8 @@ TEST_F(DecoderTest, HostileFilesEndInAFixedTextWithWorkBoundedBySize) {
         }
     }
     EXPECT_EQ(decoderState.image.imagePixels, 8u * 5u);
-    EXPECT_EQ(decoderState.image.storablePixels, 8u * 240u) << "the last image's bound: width x the logical lines";
+    EXPECT_EQ(decoderState.image.storablePixels, 8u * 240u)
+        << "the last image's bound: width x the logical lines";
 }
 
 TEST_F(DecoderTest, OnlyAPictureDrawnOnTheScreenIsHandedOnAtEveryPoll) {

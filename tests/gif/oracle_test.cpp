@@ -8,8 +8,8 @@
 #include "decoding.h"
 #include "gif/decoder.h"
 #include "platform/emulated_pc.h"
-#include "support/gif_fixtures.h"
 #include "selection/commands.h"
+#include "support/gif_fixtures.h"
 
 namespace {
 

@@ -32,8 +32,7 @@ void expectAsReference(const std::vector<uint8_t>& data, uint32_t imagePixels) {
 // table holds the next of the sizes given (then again from the first), and
 // the end code after `count` codes unless endless.
 std::vector<uint8_t> generatedStream(uint8_t minCodeSize, const std::vector<uint32_t>& clearSizes,
-                                     int beyondPercent, size_t count, bool endCode,
-                                     uint32_t seed) {
+                                     int beyondPercent, size_t count, bool endCode, uint32_t seed) {
     std::mt19937 random(seed);
     const uint32_t clearCode = 1u << minCodeSize;
     uint32_t nextCode = clearCode + 2;
@@ -121,7 +120,8 @@ TEST_F(ReferenceTest, GeneratedStreamsOfEveryCodeWidthDecodeAsTheReference) {
             codes += size + 1;
         }
         // Every size once, a code in 20 beyond the table.
-        expectAsReference(generatedStream(minCodeSize, sizes, 5, codes, true, minCodeSize), UINT32_MAX);
+        expectAsReference(generatedStream(minCodeSize, sizes, 5, codes, true, minCodeSize),
+                          UINT32_MAX);
         // A full table kept going without a clear code, and codes beyond the
         // table at every step.
         expectAsReference(generatedStream(minCodeSize, {}, 0, 9000, true, 100u + minCodeSize),
@@ -142,8 +142,7 @@ TEST_F(ReferenceTest, GeneratedStreamsOfEveryCodeWidthDecodeAsTheReference) {
 TEST_F(ReferenceTest, DataCutAnywhereDecodeAsTheReference) {
     // A stream of short and long strings cut at every byte of its first
     // sub-blocks and at a sample of later ones.
-    const std::vector<uint8_t> whole =
-        generatedStream(8, {500, 3000}, 2, 6000, true, 17);
+    const std::vector<uint8_t> whole = generatedStream(8, {500, 3000}, 2, 6000, true, 17);
     for (size_t length = 0; length <= whole.size(); length += length < 600 ? 1 : 53) {
         SCOPED_TRACE("cut after " + std::to_string(length) + " bytes");
         expectAsReference(std::vector<uint8_t>(whole.begin(), whole.begin() + long(length)),

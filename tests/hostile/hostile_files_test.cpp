@@ -14,8 +14,8 @@
 
 #include "gif/decoder.h"
 #include "gif/gif_blocks.h"
-#include "platform/emulated_pc.h"
 #include "metered_decode.h"
+#include "platform/emulated_pc.h"
 #include "raster/image_output.h"
 #include "raster/presentation.h"
 #include "support/gif_fixtures.h"

@@ -9,10 +9,10 @@
 #include "platform/host_hooks.h"
 #include "platform/power_on.h"
 #include "raster/presentation.h"
+#include "selection/commands.h"
 #include "shell/entry.h"
 #include "support/fixed_results.h"
 #include "support/gif_fixtures.h"
-#include "selection/commands.h"
 
 namespace {
 

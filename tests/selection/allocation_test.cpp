@@ -50,24 +50,9 @@ namespace {
 TEST(Allocation, NoneWhileSortingDrawingAndHandlingKeys) {
     startVisit(880);
     selectionStarted = 1;
-    const uint16_t keys[] = {KeyDown,
-                             KeyRight,
-                             KeySpace,
-                             KeyUp,
-                             KeyLeft,
-                             KeySpace,
-                             KeyPageDown,
-                             KeyEnd,
-                             KeyPageUp,
-                             KeyHome,
-                             KeyF4,
-                             KeyF3,
-                             KeyF5,
-                             KeyF6,
-                             KeyF7,
-                             KeyF8,
-                             'q',
-                             0};
+    const uint16_t keys[] = {KeyDown,     KeyRight, KeySpace,  KeyUp,   KeyLeft, KeySpace,
+                             KeyPageDown, KeyEnd,   KeyPageUp, KeyHome, KeyF4,   KeyF3,
+                             KeyF5,       KeyF6,    KeyF7,     KeyF8,   'q',     0};
     long before = allocations.load();
     for (SortOrder order : {BySize, ByDateTime, ByName, ByExtension})
         sortCatalogue(order);

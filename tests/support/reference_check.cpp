@@ -46,9 +46,8 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
             expansion.loop = loop;
             pixelsWritten.clear();
             pixelsAtPolls.clear();
-            const DosHandle handle =
-                openMemoryFile(imageData.empty() ? &nothing : imageData.data(),
-                               static_cast<uint32_t>(imageData.size()));
+            const DosHandle handle = openMemoryFile(imageData.empty() ? &nothing : imageData.data(),
+                                                    static_cast<uint32_t>(imageData.size()));
             if (handle == NoHandle) {
                 return "no DOS handle for the data";
             }
@@ -62,8 +61,8 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
             // Past the storable pixels the writer may have had up to a
             // stack more; those before must be the reference's.
             const size_t stored = expected.pixels.size();
-            if (pixelsWritten.size() < stored ||
-                (storablePixels == UINT32_MAX && pixelsWritten.size() != stored)) {
+            const bool allStored = expected.decoded <= storablePixels;
+            if (pixelsWritten.size() < stored || (allStored && pixelsWritten.size() != stored)) {
                 return way + ": " + std::to_string(pixelsWritten.size()) + " pixels written, " +
                        std::to_string(stored) + " by the reference";
             }
@@ -78,7 +77,7 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
                 return way + ": " + std::to_string(pixelsAtPolls.size()) + " polls, " +
                        std::to_string(expected.pixelsAtPolls.size()) + " by the reference";
             }
-            if (handOn && storablePixels == UINT32_MAX && pixelsAtPolls != expected.pixelsAtPolls) {
+            if (handOn && allStored && pixelsAtPolls != expected.pixelsAtPolls) {
                 return way + ": the polls come after other pixels than the reference's";
             }
         }

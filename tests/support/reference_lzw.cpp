@@ -119,8 +119,7 @@ std::vector<ImageData> imageDataOf(const std::vector<uint8_t>& file) {
             const uint32_t width = byteAt(at + 5) | uint32_t(byteAt(at + 6)) << 8;
             const uint32_t height = byteAt(at + 7) | uint32_t(byteAt(at + 8)) << 8;
             const uint8_t flags = byteAt(at + 9);
-            const size_t dataBegin =
-                at + 10 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0);
+            const size_t dataBegin = at + 10 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0);
             const size_t dataEnd = std::min(skipSubBlocks(dataBegin + 1), file.size());
             ImageData image;
             image.imagePixels = width * height;
