@@ -26,7 +26,9 @@
 // value of one expansion lives in lzwState and is set before it is read.
 // Only two records outlive an image: lzwTables (whose entries the next image
 // never reads before writing them) and lzwTableMarks (how much of the tables
-// is written, which only saves clearing; made fresh at each picture's start).
+// is written, which only saves clearing). As a picture starts, the decode
+// driver has the tables zeroed as far as the marks say and the marks made
+// fresh (forgetEarlierImages), so no picture depends on the one before.
 //
 // The table. A code names a string; a string is kept as a chain of 8-pixel
 // blocks, so that a copy moves eight pixels a store. Its last block holds

@@ -44,7 +44,7 @@ struct LzwTables {
     // the low byte
     uint64_t stringBlocks[LzwTableEntries + 1];
     // for each code, one word read and written at once (see StringInfo in
-    // lzw.cpp): the first pixel of its string (through the ColourIndexMap),
+    // gif/string_info.h): the first pixel of its string (through the ColourIndexMap),
     // its length, 1-4,094, and for a table code the code whose string is this
     // one without its last block. A length of 0 marks the clear and end codes
     // and every code from nextCode on, which name no string yet. Every entry a
