@@ -22,8 +22,12 @@ class ReferenceTest : public testing::Test {
     void SetUp() override { prepareDecoder(); }
 };
 
+// Every pixel stored, and the rest only read through past none or a few.
 void expectAsReference(const std::vector<uint8_t>& data, uint32_t imagePixels) {
-    EXPECT_EQ(loopsDifferFromReference(data, imagePixels), "");
+    for (uint32_t storable : {UINT32_MAX, 0u, 777u}) {
+        SCOPED_TRACE("storable pixels " + std::to_string(storable));
+        EXPECT_EQ(loopsDifferFromReference(data, imagePixels, storable), "");
+    }
 }
 
 // Codes as the decoder reads them: each at the width its table gives, in

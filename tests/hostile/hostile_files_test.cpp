@@ -359,7 +359,9 @@ TEST(HostileFiles, EveryImageDecodesAsTheReferenceDecoderHasIt) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         for (const ImageData& image : imageDataOf(bytes)) {
+            // all stored, or all only read through
             ASSERT_EQ(loopsDifferFromReference(image.bytes, image.imagePixels), "");
+            ASSERT_EQ(loopsDifferFromReference(image.bytes, image.imagePixels, 0), "");
             ++images;
         }
     }
