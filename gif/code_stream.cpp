@@ -50,19 +50,6 @@ void refillCodeBuffer(LzwState& s) {
     }
 }
 
-// Where the next fetch stops: at the next poll or the refill, whichever
-// comes first, and once the data have ended where a code could reach past
-// the bytes held.
-inline void planNextStop(LzwState& s) {
-    uint16_t stop = std::min(s.pollBit, RefillBit);
-    if (s.dataEnded) {
-        const uint16_t bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
-        stop = std::min<uint16_t>(
-            stop, bitsHeld > WidestCodeBits ? static_cast<uint16_t>(bitsHeld - WidestCodeBits) : 0);
-    }
-    s.stopBit = stop;
-}
-
 } // namespace
 
 // Once the data have ended, the stop also comes where a code could reach past
@@ -81,19 +68,4 @@ inline void planNextStop(LzwState& s) {
         s.pollBit = nextPollBit(s.bitPosition);
     }
     planNextStop(s);
-}
-
-[[gnu::noinline, gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting,
-                                                uint32_t& stopBit) {
-    LzwState& s = lzwState;
-    if (s.image.handOnBeforePoll || waiting >= PixelStackBytes || s.dataEnded ||
-        bitPosition < s.pollBit || bitPosition >= RefillBit) {
-        return false;
-    }
-    s.bitPosition = static_cast<uint16_t>(bitPosition);
-    s.image.poll();
-    s.pollBit = nextPollBit(bitPosition);
-    planNextStop(s);
-    stopBit = s.stopBit;
-    return true;
 }

@@ -4,12 +4,14 @@
 //
 // The loops fetch codes from lzwTables.codeBuffer while the next code starts
 // before lzwState.stopBit; a code starting at the stop or later goes through
-// serviceCodeBuffer first (or, inside a run of codes, pollWithinRun). The stop
+// serviceCodeBuffer first (or, inside a run of codes, pollWithinRun of
+// gif/expansion_loops.cpp, the same poll and plan without the run's end). The stop
 // is the nearer of the next poll and the refill, and once the data have ended
 // also where a code could reach past the bytes held, so that a fetch between
 // stops never looks at the buffer's fill.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -31,17 +33,23 @@ inline uint16_t nextPollBit(uint32_t bitPosition) {
     return static_cast<uint16_t>(((bitPosition >> 3) + PollSpanBytes) * 8);
 }
 
+// Where the next fetch stops: at the next poll or the refill, whichever
+// comes first, and once the data have ended where a code could reach past
+// the bytes held.
+inline void planNextStop(LzwState& s) {
+    uint16_t stop = std::min(s.pollBit, RefillBit);
+    if (s.dataEnded) {
+        const uint16_t bitsHeld = static_cast<uint16_t>(s.bytesHeld * 8);
+        stop = std::min<uint16_t>(
+            stop, bitsHeld > WidestCodeBits ? static_cast<uint16_t>(bitsHeld - WidestCodeBits) : 0);
+    }
+    s.stopBit = stop;
+}
+
 // Called when the next code starts at s.stopBit or later: the poll when its
 // bytes are consumed, the refill when the buffer runs low, either or both;
 // then the next stop planned.
 void serviceCodeBuffer(LzwState& s);
-
-// A stop that only polls, with nothing to hand on (the image's pixels are
-// not handed on before every poll, and fewer than a stack wait), no refill
-// due and the data not ended, served without leaving the run: the same poll
-// and the same next stop as the expansion's service gives, at a fraction of
-// the cost of the run's end and new start. False for every other stop.
-[[gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting, uint32_t& stopBit);
 
 // The code at bitPosition: the three bytes at its first byte as one
 // little-endian number (the fourth byte loaded with them is never reached by

@@ -5,6 +5,31 @@
 #include "gif/code_stream.h"
 #include "gif/short_codes_x86.h"
 
+namespace {
+
+// A stop that only polls, with nothing to hand on (the image's pixels are
+// not handed on before every poll, and fewer than a stack wait), no refill
+// due and the data not ended, served without leaving the run: the same poll
+// and the same next stop as the expansion's service gives, at a fraction of
+// the cost of the run's end and new start. False for every other stop. In
+// this file, so that the compiler knows which registers it leaves alone.
+[[gnu::noinline, gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting,
+                                                uint32_t& stopBit) {
+    LzwState& s = lzwState;
+    if (s.image.handOnBeforePoll || waiting >= PixelStackBytes || s.dataEnded ||
+        bitPosition < s.pollBit || bitPosition >= RefillBit) {
+        return false;
+    }
+    s.bitPosition = static_cast<uint16_t>(bitPosition);
+    s.image.poll();
+    s.pollBit = nextPollBit(bitPosition);
+    planNextStop(s);
+    stopBit = s.stopBit;
+    return true;
+}
+
+} // namespace
+
 template <CodeLoop Loop>
 [[gnu::noipa]] RunEnd runCodes(CodeRun& run, LzwTables& t, uint32_t clearCode) {
     constexpr bool InAssembly = Loop == CodeLoop::Bmi2 && Bmi2LoopBuilt;

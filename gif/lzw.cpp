@@ -27,8 +27,9 @@
 // Only two records outlive an image: lzwTables (whose entries the next image
 // never reads before writing them) and lzwTableMarks (how much of the tables
 // is written, which only saves clearing). As a picture starts, the decode
-// driver has the tables zeroed as far as the marks say and the marks made
-// fresh (forgetEarlierImages), so no picture depends on the one before.
+// driver has every entry zeroed that the marks say is written, but the
+// literals' strings (a copy of the colour map, checked against it at every
+// image): see forgetEarlierImages. So no picture depends on the one before.
 //
 // The table. A code names a string; a string is kept as a chain of 8-pixel
 // blocks, so that a copy moves eight pixels a store. Its last block holds
@@ -114,9 +115,12 @@ CodeLoop fastestCodeLoop() {
 void forgetEarlierImages() {
     LzwTables& t = lzwTables;
     LzwTableMarks& marks = lzwTableMarks;
-    std::fill(t.stringInfo, t.stringInfo + marks.infoWrittenEnd, 0u);
+    const uint32_t literals = std::min(marks.literalsMade, marks.infoWrittenEnd);
+    std::fill(t.stringInfo + literals, t.stringInfo + marks.infoWrittenEnd, 0u);
     std::fill(t.skipTo, t.skipTo + marks.shortCutsEnd, uint16_t{0});
-    marks = LzwTableMarks{};
+    marks.infoWrittenEnd = literals;
+    marks.literalsMade = literals;
+    marks.shortCutsEnd = 0;
 }
 
 namespace {

@@ -91,9 +91,12 @@ struct LzwTableMarks {
 
 extern LzwTableMarks lzwTableMarks;
 
-// Zeroes what the marks say is written and makes them fresh, so the tables
-// stand as at the program's start: called as a new picture starts, so that
-// nothing of an earlier picture reaches the next, not even in what is cleared.
+// Zeroes every entry the marks say is written but the literals' strings, and
+// sets the marks so: called as a new picture starts, so that nothing of an
+// earlier picture reaches the next, not even in what is cleared. The
+// literals stay, being no more than the colour map's copy that every image
+// compares with its own map (a picture after one with the same map, every
+// dithered one, then makes none).
 void forgetEarlierImages();
 
 // How the steady loop runs the codes whose strings are short (the most of a

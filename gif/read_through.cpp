@@ -28,63 +28,91 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
         s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
     };
-    for (;;) {
+    // The next fetch: false once the data have ended before the code at
+    // bitPosition, served first when it starts at the stop.
+    auto fetch = [&](uint32_t& code) {
         if (bitPosition >= stopBit) {
             s.bitPosition = static_cast<uint16_t>(bitPosition);
             serviceCodeBuffer(s);
             bitPosition = s.bitPosition;
             stopBit = s.stopBit;
             if (bitPosition + codeSize > s.bytesHeld * 8u) {
-                save();
-                return s.terminatorRead && decoded >= s.image.imagePixels;
+                return false;
             }
         }
-        const uint32_t code = codeAt(t, bitPosition, codeMask);
+        code = codeAt(t, bitPosition, codeMask);
         bitPosition += codeSize;
-        uint32_t length = StringInfo::lengthOf(stringInfo[code]);
-        if (length == 0 || afterClear) {
+        return true;
+    };
+    auto dataEnded = [&] {
+        save();
+        return s.terminatorRead && decoded >= s.image.imagePixels;
+    };
+    // A clear code: the short cuts too, since the next image forgets only
+    // the entries up to where this one's table ends.
+    auto clearTable = [&] {
+        forgetEntries(t, firstFreeCode, std::min<uint32_t>(nextCode, LzwTableEntries));
+        codeSize = s.minCodeSize + 1u;
+        codeMask = 2 * clearCode - 1;
+        nextCode = firstFreeCode;
+        growCode = codeMask + 1;
+    };
+    for (;;) {
+        uint32_t code = 0;
+        // After a clear code: a literal, whatever its value, and no entry;
+        // a further clear code clears again, an end code ends.
+        while (afterClear) {
+            if (!fetch(code)) {
+                return dataEnded();
+            }
             if (code - clearCode < 2) {
                 if (code != clearCode) {
                     save();
                     return true;
                 }
-                // The short cuts too: the next image forgets only the
-                // entries up to where this one's table ends.
-                forgetEntries(t, firstFreeCode, std::min<uint32_t>(nextCode, LzwTableEntries));
-                codeSize = s.minCodeSize + 1u;
-                codeMask = 2 * clearCode - 1;
-                nextCode = firstFreeCode;
-                growCode = codeMask + 1;
-                afterClear = true;
+                clearTable();
                 continue;
             }
-            if (afterClear) {
-                // a literal, whatever its value, and no entry
-                afterClear = false;
-                previousLength = 1;
-                ++decoded;
-                if (nextCode >= growCode) {
-                    growCode = ++codeSize < LzwMaxCodeBits ? 2 * growCode : LzwTableEntries + 1u;
-                    codeMask = 2 * codeMask + 1;
-                }
-                continue;
-            }
-            length = previousLength + 1;
-        }
-        // Only the lengths are followed here.
-        stringInfo[nextCode] = (previousLength + 1) << StringInfo::LengthShift;
-        if (++nextCode >= growCode) {
-            if (nextCode > LzwTableEntries) {
-                nextCode = LzwTableEntries;
-            } else {
-                if (codeSize < LzwMaxCodeBits) {
-                    ++codeSize;
-                    codeMask = 2 * codeMask + 1;
-                }
-                growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+            afterClear = false;
+            previousLength = 1;
+            ++decoded;
+            if (nextCode >= growCode) {
+                growCode = ++codeSize < LzwMaxCodeBits ? 2 * growCode : LzwTableEntries + 1u;
+                codeMask = 2 * codeMask + 1;
             }
         }
-        previousLength = length;
-        decoded += length;
+        // Every code after it makes an entry: only its length is followed.
+        for (;;) {
+            if (!fetch(code)) {
+                return dataEnded();
+            }
+            uint32_t length = StringInfo::lengthOf(stringInfo[code]);
+            if (length == 0) [[unlikely]] {
+                if (code - clearCode < 2) {
+                    if (code != clearCode) {
+                        save();
+                        return true;
+                    }
+                    clearTable();
+                    afterClear = true;
+                    break;
+                }
+                length = previousLength + 1;
+            }
+            stringInfo[nextCode] = (previousLength + 1) << StringInfo::LengthShift;
+            if (++nextCode >= growCode) [[unlikely]] {
+                if (nextCode > LzwTableEntries) {
+                    nextCode = LzwTableEntries;
+                } else {
+                    if (codeSize < LzwMaxCodeBits) {
+                        ++codeSize;
+                        codeMask = 2 * codeMask + 1;
+                    }
+                    growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+                }
+            }
+            previousLength = length;
+            decoded += length;
+        }
     }
 }
