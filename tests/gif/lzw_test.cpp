@@ -687,4 +687,47 @@ TEST_P(LzwTest, NoStorablePixelsMeansNoWriterCall) {
     EXPECT_TRUE(recording.runs.empty());
 }
 
+// What lzwTableMarks promise: zeros past each mark, and below literalsMade
+// the literals of literalsMap.
+void expectMarksHold() {
+    const LzwTableMarks& marks = lzwTableMarks;
+    for (uint32_t code = marks.infoWrittenEnd; code <= LzwTableEntries; ++code) {
+        ASSERT_EQ(lzwTables.stringInfo[code], 0u) << "entry " << code;
+    }
+    for (uint32_t code = marks.shortCutsEnd; code <= LzwTableEntries; ++code) {
+        ASSERT_EQ(lzwTables.skipTo[code], 0u) << "short cut " << code;
+    }
+    for (uint32_t code = 0; code < marks.literalsMade; ++code) {
+        const uint8_t pixel = marks.literalsMap[code & 0xFF];
+        ASSERT_EQ(lzwTables.stringBlocks[code], pixel) << "literal " << code;
+        ASSERT_EQ(lzwTables.stringInfo[code] >> 20, 1u) << "literal " << code;
+        ASSERT_EQ(lzwTables.stringInfo[code] & 0xFF, pixel) << "literal " << code;
+    }
+}
+
+TEST_P(LzwTest, TheTableMarksSayWhatTheTablesHoldAfterEveryImageAndPicture) {
+    // Long strings (short cuts set), clear codes, a read-through, code sizes
+    // narrow and wide, a colour map that changes, and the forgetting at a
+    // picture's start between them.
+    for (int round = 0; round < 2; ++round) {
+        for (uint8_t minCodeSize : {uint8_t{8}, uint8_t{2}, uint8_t{11}, uint8_t{5}}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", minCodeSize " +
+                         std::to_string(minCodeSize));
+            std::vector<uint8_t> pixels = repeatedStretches(50000, minCodeSize);
+            for (uint8_t& pixel : pixels) {
+                pixel = uint8_t(pixel % (1u << std::min<uint8_t>(minCodeSize, 8)));
+            }
+            ColourIndexMap[7] = uint8_t(round == 0 ? 7 : 9);
+            testExpansion.storablePixels = minCodeSize == 2 ? 20000 : UINT32_MAX;
+            expandAlone(lzwImageData(pixels, minCodeSize));
+            expectMarksHold();
+            if (minCodeSize == 11) {
+                forgetEarlierImages();
+                expectMarksHold();
+            }
+        }
+    }
+    ColourIndexMap[7] = 7;
+}
+
 } // namespace
