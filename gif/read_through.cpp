@@ -49,9 +49,10 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         return s.terminatorRead && decoded >= s.image.imagePixels;
     };
     // A clear code: the short cuts too, since the next image forgets only
-    // the entries up to where this one's table ends.
+    // the entries up to where this one's table ends; and the spare entry a
+    // full table writes at every code (nextCode is then 4,096).
     auto clearTable = [&] {
-        forgetEntries(t, firstFreeCode, std::min<uint32_t>(nextCode, LzwTableEntries));
+        forgetEntries(t, firstFreeCode, nextCode + 1);
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;

@@ -721,6 +721,15 @@ TEST_P(LzwTest, TheTableMarksSayWhatTheTablesHoldAfterEveryImageAndPicture) {
             testExpansion.storablePixels = minCodeSize == 2 ? 20000 : UINT32_MAX;
             expandAlone(lzwImageData(pixels, minCodeSize));
             expectMarksHold();
+            // A full table kept without a clear code, then cleared: on both
+            // the expansion's way and the read-through's.
+            for (uint32_t storable : {UINT32_MAX, 1000u}) {
+                testExpansion.storablePixels = storable;
+                std::vector<Code> codes = zeroRamp();
+                codes.insert(codes.end(), {{0, 12}, {4, 12}, {0, 3}, {6, 3}, {5, 3}});
+                expandAlone(packCodes(2, codes));
+                expectMarksHold();
+            }
             if (minCodeSize == 11) {
                 forgetEarlierImages();
                 expectMarksHold();
