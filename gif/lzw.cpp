@@ -117,10 +117,13 @@ void forgetEarlierImages() {
     LzwTableMarks& marks = lzwTableMarks;
     const uint32_t literals = std::min(marks.literalsMade, marks.infoWrittenEnd);
     std::fill(t.stringInfo + literals, t.stringInfo + marks.infoWrittenEnd, 0u);
-    std::fill(t.skipTo, t.skipTo + marks.shortCutsEnd, uint16_t{0});
     marks.infoWrittenEnd = literals;
     marks.literalsMade = literals;
-    marks.shortCutsEnd = 0;
+    // (A literal's short cut is never set or read: its string is one pixel.)
+    if (marks.shortCutsEnd > literals) {
+        std::fill(t.skipTo + literals, t.skipTo + marks.shortCutsEnd, uint16_t{0});
+        marks.shortCutsEnd = literals;
+    }
 }
 
 namespace {
