@@ -103,7 +103,7 @@ TEST_F(ReferenceTest, GeneratedStreamsOfEveryCodeWidthDecodeAsTheReference) {
         const uint32_t entries = 4096 - (1u << minCodeSize) - 2;
         // Clear codes at every table size up to 64 entries, at each one
         // around the sizes where the codes grow wider, at the full table
-        // and a sample between.
+        // and a sample between (every size for one code size).
         std::vector<uint32_t> sizes;
         for (uint32_t size = 0; size <= std::min(64u, entries); ++size) {
             sizes.push_back(size);
@@ -115,7 +115,9 @@ TEST_F(ReferenceTest, GeneratedStreamsOfEveryCodeWidthDecodeAsTheReference) {
                 sizes.push_back(size);
             }
         }
-        for (uint32_t size = 65; size < entries; size += 97) {
+        // With 8-bit literals, the commonest, every size there is.
+        const uint32_t step = minCodeSize == 8 ? 1 : 97;
+        for (uint32_t size = 65; size < entries; size += step) {
             sizes.push_back(size);
         }
         sizes.push_back(entries);
