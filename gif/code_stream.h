@@ -5,10 +5,10 @@
 // The loops fetch codes from lzwTables.codeBuffer while the next code starts
 // before lzwState.stopBit; a code starting at the stop or later goes through
 // serviceCodeBuffer first (or, inside a run of codes, pollWithinRun of
-// gif/expansion_loops.cpp, the same poll and plan without the run's end). The stop
-// is the nearer of the next poll and the refill, and once the data have ended
-// also where a code could reach past the bytes held, so that a fetch between
-// stops never looks at the buffer's fill.
+// gif/expansion_loops.cpp: the same poll and plan without the run's end).
+// The stop is the nearer of the next poll and the refill, and once the data
+// have ended also where a code could reach past the bytes held, so that a
+// fetch between stops never looks at the buffer's fill.
 #pragma once
 
 #include <algorithm>

@@ -115,7 +115,7 @@ bool codeLoopAvailable(CodeLoop loop);
 struct ImageExpansion {
     // where the decoded pixels go, several strings a call, in display order
     RunWriter writer = nullptr;
-    // called at every poll of the code stream (see PollSpanBytes)
+    // called at every poll of the code stream (see PollSpanBytes); never null
     DecodePoll poll = nullptr;
     // Pixels of the image that the writer can still place; past them every
     // pixel is dropped, so the rest of the data is only read through, not
