@@ -13,7 +13,7 @@ else
     packages="$demo_packages git libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
 xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data evilwm clang-14 clang-format
 libclang-rt-14-dev desktop-file-utils man-db librsvg2-bin bash-completion lintian
-mailcap gifsicle giflib-tools python3-pil ffmpeg qemu-user
+mailcap gifsicle giflib-tools python3-pil ffmpeg qemu-user g++-s390x-linux-gnu
 tmux xterm mlterm kitty libgl1-mesa-dri xfonts-base fonts-dejavu-core"
 fi
 

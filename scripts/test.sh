@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs every test: installs what is missing, checks the format and the
-# folders' includes, builds the release and the sanitizer builds with warnings
-# as errors (each folder's link check among them), runs the whole suite in
-# both (the decoder and writer tests a third time on an emulated baseline
-# x86-64), builds the benchmarks, and runs the fuzzers for a bounded time.
+# folders' includes, checks the decompressor on a big-endian machine (s390x
+# under qemu), builds the release and the sanitizer builds with warnings as
+# errors (each folder's link check among them), runs the whole suite in both
+# (the decoder and writer tests a third time on an emulated baseline x86-64),
+# builds the benchmarks, and runs the fuzzers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -11,6 +12,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/install-dependencies.sh
 scripts/check-format.sh
 scripts/check-layers.sh
+scripts/check-big-endian.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
