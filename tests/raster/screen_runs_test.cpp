@@ -15,6 +15,7 @@
 #include "raster/line_stepping.h"
 #include "raster/screen_runs.h"
 #include "raster_fixture.h"
+#include "selection/commands.h"
 #include "shell/entry.h"
 #include "support/gif_fixtures.h"
 
@@ -228,13 +229,14 @@ TEST_F(PlaneRuns, WholeDecodesLeaveTheAdapterAsThePixelAtATimeWriterDoes) {
                 // A picture of the same size drawn before leaves its mode set.
                 const DosHandle handle =
                     openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
-                (void)decodePicture(handle, ForceMode);
+                (void)decodePicture(handle, ForceMode, pollDuringDecode);
                 closeFile(handle);
                 emulatedPc.video = under;
             }
             const DosHandle handle =
                 openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
-            const DecodeResult result = decodePicture(handle, forceMode ? ForceMode : 0);
+            const DecodeResult result =
+                decodePicture(handle, forceMode ? ForceMode : 0, pollDuringDecode);
             closeFile(handle);
             return std::make_pair(result == nullptr ? std::string("picture") : std::string(result),
                                   std::make_pair(registersNow(), emulatedPc.video));
