@@ -79,21 +79,6 @@ class CorpusTest : public testing::TestWithParam<Corpus> {
     std::string skipReason;
 };
 
-void expectIndexesAsGiflibDecodesThem(const std::vector<uint8_t>& bytes) {
-    GiflibPicture oracle = decodeWithGiflib(bytes);
-    ASSERT_TRUE(oracle.ok);
-    Walk walk = walkFile(bytes);
-    EXPECT_TRUE(walk.complete);
-    ASSERT_EQ(walk.images.size(), oracle.images.size());
-    for (size_t i = 0; i < walk.images.size(); ++i) {
-        SCOPED_TRACE("image " + std::to_string(i));
-        const GiflibImage& theirs = oracle.images[i];
-        EXPECT_TRUE(walk.images[i].expanded);
-        ASSERT_EQ(walk.images[i].pixels,
-                  inCodedOrder(theirs.pixels, theirs.width, theirs.height, theirs.interlaced));
-    }
-}
-
 TEST_P(CorpusTest, EveryIndexAsGiflibDecodesIt) {
     const std::vector<fs::path> gifs = files();
     if (!skipReason.empty())
@@ -101,7 +86,7 @@ TEST_P(CorpusTest, EveryIndexAsGiflibDecodesIt) {
     prepareDecoder();
     for (const fs::path& file : gifs) {
         SCOPED_TRACE(file.string());
-        expectIndexesAsGiflibDecodesThem(readFileBytes(file));
+        expectSameAsGiflib(readFileBytes(file));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/power_on.h"
 #include "raster/image_output.h"
 #include "selection/commands.h"
+#include "support/gif_fixtures.h"
 
 Recording recording;
 ImageExpansion testExpansion;
@@ -155,4 +156,19 @@ std::vector<uint8_t> inCodedOrder(const std::vector<uint8_t>& displayOrder, uint
         }
     }
     return coded;
+}
+
+void expectSameAsGiflib(const std::vector<uint8_t>& bytes) {
+    GiflibPicture oracle = decodeWithGiflib(bytes);
+    ASSERT_TRUE(oracle.ok);
+    Walk walk = walkFile(bytes);
+    EXPECT_TRUE(walk.complete);
+    ASSERT_EQ(walk.images.size(), oracle.images.size());
+    for (size_t i = 0; i < walk.images.size(); ++i) {
+        SCOPED_TRACE("image " + std::to_string(i));
+        const GiflibImage& theirs = oracle.images[i];
+        EXPECT_TRUE(walk.images[i].expanded);
+        ASSERT_EQ(walk.images[i].pixels,
+                  inCodedOrder(theirs.pixels, theirs.width, theirs.height, theirs.interlaced));
+    }
 }

@@ -71,3 +71,7 @@ Walk walkFile(const std::vector<uint8_t>& bytes);
 // giflib's rows of an image (display order) reordered the way the data code them.
 std::vector<uint8_t> inCodedOrder(const std::vector<uint8_t>& displayOrder, uint16_t width,
                                   uint16_t height, bool interlaced);
+
+// Every image of the file expanded to the indexes giflib decodes (a test
+// failure names the image).
+void expectSameAsGiflib(const std::vector<uint8_t>& bytes);

@@ -80,21 +80,6 @@ GifDescription layered() {
     return description;
 }
 
-void expectSameAsGiflib(const std::vector<uint8_t>& bytes) {
-    GiflibPicture oracle = decodeWithGiflib(bytes);
-    ASSERT_TRUE(oracle.ok);
-    Walk walk = walkFile(bytes);
-    EXPECT_TRUE(walk.complete);
-    ASSERT_EQ(walk.images.size(), oracle.images.size());
-    for (size_t i = 0; i < walk.images.size(); ++i) {
-        SCOPED_TRACE("image " + std::to_string(i));
-        const GiflibImage& theirs = oracle.images[i];
-        EXPECT_TRUE(walk.images[i].expanded);
-        ASSERT_EQ(walk.images[i].pixels,
-                  inCodedOrder(theirs.pixels, theirs.width, theirs.height, theirs.interlaced));
-    }
-}
-
 TEST_F(OracleTest, PicturesEncodedByGiflibDecodeToGiflibsPixels) {
     const OracleCase cases[] = {
         {"1 x 1, 2 colours", single(1, 1, 2, false)},
