@@ -1,0 +1,299 @@
+// The web host's side in C++: the hooks, the frames, the exports the page
+// calls. The page's side lives in page.js, reached as Module.page.
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/timer_ticks.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_png.h"
+#include "platform/cp437.h"
+#include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
+#include "platform/keyboard.h"
+#include "platform/render.h"
+#include "platform/text_screen.h"
+
+// The page's functions. Those that sleep hand the browser its turn: Asyncify
+// unwinds the program's stack and rewinds it when the page calls back.
+// clang-format off
+EM_JS(void, pageYield, (), {
+    Asyncify.handleSleep(function(wakeUp) { Module.page.yieldThen(wakeUp); });
+});
+EM_JS(void, pageSleep, (double ms), {
+    Asyncify.handleSleep(function(wakeUp) { Module.page.sleepThen(ms, wakeUp); });
+});
+EM_JS(void, pageStayStopped, (), {
+    Asyncify.handleSleep(function(wakeUp) {});
+});
+EM_JS(void, pageShow, (const uint8_t* rgba, int width, int height), {
+    Module.page.show(HEAPU8, rgba, width, height);
+});
+EM_JS(void, pageEnded, (int code, const char* notice), {
+    Module.page.ended(code, UTF8ToString(notice));
+});
+// clang-format on
+
+namespace {
+
+// The page gets its turn this often while the program works: a frame of a
+// 60 Hz display, so input and drawing never wait longer.
+constexpr double YieldIntervalMs = 16;
+// The shortest time between two drawn frames, and a frame's share of the
+// program's time at most (after a frame that took t, the next waits 40 t).
+constexpr double MinFrameIntervalMs = 16;
+constexpr double FrameBudgetShare = 40;
+// The VGA text cursor is on for 8 frames and off for 8 at 70.086 Hz.
+constexpr double CursorPhaseMs = 114.144;
+// Nothing changed on the screen or in the files for this long: the program
+// only spins on the keyboard and the clock, and a poll may sleep.
+constexpr double IdleAfterMs = 50;
+constexpr double IdleSleepMs = 10;
+// How long a wait for a key sleeps at most before it looks at the clock.
+constexpr double LongestWaitMs = 100;
+
+struct WebHost {
+    // page time (ms) of power-on; the BIOS clock counts from there
+    double startMs = 0;
+    // the next page time at which a poll has anything to do
+    double nextDueMs = 0;
+    double nextTickMs = 0;
+    double nextYieldMs = 0;
+    double nextFrameMs = 0;
+    // emulatedPc.activity.work when the screen was last drawn
+    uint64_t presentedWork = ~uint64_t{0};
+    bool presentedCursor = false;
+    int presentedCursorColumn = -1;
+    int presentedCursorRow = -1;
+    // emulatedPc.activity.work at the last service, and when it last changed
+    uint64_t seenWork = 0;
+    double workChangedMs = 0;
+};
+WebHost web;
+
+DisplayFrame frame;
+std::array<uint32_t, 640 * 480> rgba;
+std::array<uint32_t, 64> colours;
+std::vector<uint8_t> lastPng;
+
+uint64_t nsSinceStart(double nowMs) {
+    const double ms = nowMs - web.startMs;
+    return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
+}
+
+void updateClock(double nowMs) {
+    if (nowMs < web.nextTickMs)
+        return;
+    const uint64_t elapsed = nsSinceStart(nowMs);
+    const uint64_t ticks = ticksAt(elapsed);
+    emulatedPc.clock.ticks = static_cast<uint32_t>(ticks);
+    emulatedPc.clock.subTicks = subTicksAt(elapsed);
+    web.nextTickMs = web.startMs + static_cast<double>(tickStartNs(ticks + 1)) / 1e6;
+}
+
+bool cursorPhaseOn(double nowMs) {
+    return static_cast<uint64_t>((nowMs - web.startMs) / CursorPhaseMs) % 2 == 0;
+}
+
+double nextCursorPhaseMs(double nowMs) {
+    const double phases = static_cast<double>(static_cast<uint64_t>((nowMs - web.startMs) / CursorPhaseMs));
+    return web.startMs + (phases + 1) * CursorPhaseMs;
+}
+
+bool screenChanged(double nowMs) {
+    if (emulatedPc.activity.work != web.presentedWork ||
+        emulatedPc.text.cursorColumn != web.presentedCursorColumn ||
+        emulatedPc.text.cursorRow != web.presentedCursorRow)
+        return true;
+    return !emulatedPc.display.graphics && cursorPhaseOn(nowMs) != web.presentedCursor;
+}
+
+void present(double nowMs) {
+    const bool cursor = cursorPhaseOn(nowMs);
+    renderDisplay(frame, cursor);
+    const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    for (size_t i = 0; i < count; ++i)
+        rgba[i] = colours[frame.pixels[i] & 0x3F];
+    pageShow(reinterpret_cast<const uint8_t*>(rgba.data()), frame.width, frame.height);
+    web.presentedWork = emulatedPc.activity.work;
+    web.presentedCursor = cursor;
+    web.presentedCursorColumn = emulatedPc.text.cursorColumn;
+    web.presentedCursorRow = emulatedPc.text.cursorRow;
+    const double cost = emscripten_get_now() - nowMs;
+    web.nextFrameMs = nowMs + std::max(MinFrameIntervalMs, FrameBudgetShare * cost);
+}
+
+// The clock, a frame when the screen changed and the frame budget allows,
+// the browser's turn when due; then when the next of them is due.
+void answerPage(double nowMs) {
+    updateClock(nowMs);
+    const bool changed = screenChanged(nowMs);
+    if (changed && nowMs >= web.nextFrameMs)
+        present(nowMs);
+    if (nowMs >= web.nextYieldMs) {
+        pageYield();
+        nowMs = emscripten_get_now();
+        web.nextYieldMs = nowMs + YieldIntervalMs;
+        updateClock(nowMs);
+    }
+    const bool waiting = changed && web.nextFrameMs > nowMs;
+    web.nextDueMs = std::min({web.nextTickMs, web.nextYieldMs, waiting ? web.nextFrameMs : 1e300});
+}
+
+void serviceHost(double nowMs) {
+    answerPage(nowMs);
+    if (emulatedPc.activity.work != web.seenWork) {
+        web.seenWork = emulatedPc.activity.work;
+        web.workChangedMs = nowMs;
+    } else if (nowMs - web.workChangedMs >= IdleAfterMs) {
+        // Only the keyboard and the clock are asked (the selection screen, a
+        // wait between pictures): sleep until something is due instead of
+        // spinning, woken at once by a key.
+        const double until = std::min({web.nextDueMs, nowMs + IdleSleepMs});
+        if (until > nowMs) {
+            pageSleep(until - nowMs);
+            web.nextYieldMs = emscripten_get_now() + YieldIntervalMs;
+        }
+        web.nextDueMs = 0;
+    }
+}
+
+// The decoder polls at every 64-byte refill: one look at the page's clock
+// when nothing is due.
+void pollWeb() {
+    const double nowMs = emscripten_get_now();
+    if (nowMs < web.nextDueMs)
+        return;
+    serviceHost(nowMs);
+}
+
+void answerWindowWeb() {
+    const double nowMs = emscripten_get_now();
+    if (nowMs < web.nextDueMs)
+        return;
+    answerPage(nowMs);
+}
+
+void waitForKeyWeb() {
+    while (keyBufferEmpty()) {
+        double nowMs = emscripten_get_now();
+        answerPage(nowMs);
+        if (!keyBufferEmpty())
+            return;
+        nowMs = emscripten_get_now();
+        double until = std::min(web.nextTickMs, nowMs + LongestWaitMs);
+        if (!emulatedPc.display.graphics)
+            until = std::min(until, nextCursorPhaseMs(nowMs));
+        if (screenChanged(nowMs))
+            until = std::min(until, web.nextFrameMs);
+        if (until > nowMs)
+            pageSleep(until - nowMs);
+        web.nextYieldMs = emscripten_get_now() + YieldIntervalMs;
+    }
+}
+
+// The text screen's rows as the page shows them, trailing blanks and blank
+// rows left out.
+std::string textScreenText() {
+    std::string text;
+    size_t kept = 0;
+    for (int row = 0; row < TextRows; ++row) {
+        std::string line;
+        size_t used = 0;
+        for (int column = 0; column < TextColumns; ++column) {
+            const uint8_t character =
+                emulatedPc.text.cells[static_cast<size_t>(row * TextColumns + column) * 2];
+            appendCp437AsUtf8(character == 0 ? ' ' : character, line);
+            if (character != ' ' && character != 0)
+                used = line.size();
+        }
+        line.resize(used);
+        text += line;
+        text += '\n';
+        if (used != 0)
+            kept = text.size();
+    }
+    text.resize(kept);
+    return text;
+}
+
+// The program ends: the page shows the last screen and the notice's text,
+// and this instance never runs again (a restart is a new one).
+void programExitWeb(int code) {
+    present(emscripten_get_now());
+    const std::string notice = emulatedPc.display.graphics ? std::string() : textScreenText();
+    pageEnded(code, notice.c_str());
+    for (;;)
+        pageStayStopped();
+}
+
+} // namespace
+
+extern "C" {
+
+// A key went down in the page; true when the page should keep it from the
+// browser (the program knows it).
+EMSCRIPTEN_KEEPALIVE int vistrelKeyDown(const char* code, const char* key, int modifiers) {
+    const WebKeyPress press = webKeyPress(code, key, modifiers);
+    emulatedPc.keyboard.shiftState |= press.shiftBit;
+    // a full buffer drops the key, as the BIOS does
+    for (const uint16_t bios : press.codes)
+        pushKey(bios);
+    return press.known ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vistrelKeyUp(const char* code) {
+    emulatedPc.keyboard.shiftState =
+        static_cast<uint8_t>(emulatedPc.keyboard.shiftState & ~webShiftBit(code));
+}
+
+// The page lost the keyboard: a shift key let go elsewhere never reports
+// its release here.
+EMSCRIPTEN_KEEPALIVE void vistrelFocusLost() {
+    emulatedPc.keyboard.shiftState = 0;
+}
+
+// The canvas must be drawn again whatever changed (a restored tab).
+EMSCRIPTEN_KEEPALIVE void vistrelRedraw() {
+    web.presentedWork = ~uint64_t{0};
+    web.nextDueMs = 0;
+}
+
+// The emulated screen as a PNG at its own size with its pHYs; its bytes stay
+// until the next call. vistrelScreenshotSize gives their number.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vistrelScreenshot() {
+    renderDisplay(frame, cursorPhaseOn(emscripten_get_now()));
+    lastPng = framePng(frame);
+    return lastPng.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int vistrelScreenshotSize() {
+    return static_cast<int>(lastPng.size());
+}
+
+} // extern "C"
+
+void startWebHost() {
+    for (size_t ega = 0; ega < colours.size(); ++ega) {
+        const uint32_t rgb = egaToRgb(static_cast<uint8_t>(ega));
+        // the canvas's bytes in memory order: red, green, blue, opaque
+        colours[ega] = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFF000000U;
+    }
+    web = WebHost{};
+    web.startMs = emscripten_get_now();
+    emulatedPc.clock.ticks = 0;
+    emulatedPc.clock.subTicks = 0;
+    web.nextTickMs = web.startMs + static_cast<double>(tickStartNs(1)) / 1e6;
+    web.nextYieldMs = web.startMs + YieldIntervalMs;
+    web.workChangedMs = web.startMs;
+    hostHooks.poll = pollWeb;
+    hostHooks.waitForKey = waitForKeyWeb;
+    hostHooks.programExit = programExitWeb;
+    hostHooks.answerWindow = answerWindowWeb;
+}

@@ -1,0 +1,9 @@
+// The web host: the program in a browser page. The BIOS clock runs on the
+// page's clock, the page's key events become keys and shift flags, the screen
+// is drawn into the page's canvas, and the program's polls hand the browser
+// its turn, so the one thread of the page drives the program and the page
+// alike (the program is built with Asyncify, which lets it sleep in a poll).
+#pragma once
+
+// Fills hostHooks; the page's part (page.js) is reached through the module.
+void startWebHost();
