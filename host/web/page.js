@@ -35,6 +35,10 @@
 
   // The files of drive C: for the next runs: [{ path, bytes, modified }].
   let driveFiles = [];
+  // The program's arguments from the address (?args=@DEMO, ?args=/v ROSE),
+  // words of the DOS command line; none opens the selection screen.
+  const programArguments = (new URLSearchParams(location.search).get('args') || '')
+    .split(' ').filter((word) => word !== '');
   // The running instance and its generation: callbacks of an older instance
   // (a run replaced by a new drop) are dropped.
   let instance = null;
@@ -147,6 +151,7 @@
     return createVistrel({
       page: hostFor(own, onEnd),
       noInitialRun: !run,
+      arguments: programArguments,
       preRun: [(module) => {
         // the program's first frames and keys come before the promise resolves
         if (own === generation) instance = module;
@@ -464,14 +469,14 @@
   tool('end-files', showStart);
   tool('again', runProgram);
 
-  filesInput.addEventListener('change', () => {
-    loading(chosenFiles(filesInput.files));
-    filesInput.value = '';
-  });
-  folderInput.addEventListener('change', () => {
-    loading(chosenFiles(folderInput.files));
-    folderInput.value = '';
-  });
+  // The list is taken before the chooser is emptied for the next choice.
+  for (const input of [filesInput, folderInput]) {
+    input.addEventListener('change', () => {
+      const chosen = [...input.files];
+      input.value = '';
+      loading(chosenFiles(chosen));
+    });
+  }
 
   document.addEventListener('dragover', (event) => {
     event.preventDefault();

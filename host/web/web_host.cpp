@@ -102,8 +102,15 @@ bool cursorPhaseOn(double nowMs) {
 }
 
 double nextCursorPhaseMs(double nowMs) {
-    const double phases = static_cast<double>(static_cast<uint64_t>((nowMs - web.startMs) / CursorPhaseMs));
+    const double phases =
+        static_cast<double>(static_cast<uint64_t>((nowMs - web.startMs) / CursorPhaseMs));
     return web.startMs + (phases + 1) * CursorPhaseMs;
+}
+
+// The text cursor is on the screen (the program parks it below the last row
+// to hide it): only then does its blink change the picture.
+bool cursorShown() {
+    return !emulatedPc.display.graphics && emulatedPc.text.cursorRow < TextRows;
 }
 
 bool screenChanged(double nowMs) {
@@ -111,7 +118,7 @@ bool screenChanged(double nowMs) {
         emulatedPc.text.cursorColumn != web.presentedCursorColumn ||
         emulatedPc.text.cursorRow != web.presentedCursorRow)
         return true;
-    return !emulatedPc.display.graphics && cursorPhaseOn(nowMs) != web.presentedCursor;
+    return cursorShown() && cursorPhaseOn(nowMs) != web.presentedCursor;
 }
 
 void present(double nowMs) {
@@ -188,7 +195,7 @@ void waitForKeyWeb() {
             return;
         nowMs = emscripten_get_now();
         double until = std::min(web.nextTickMs, nowMs + LongestWaitMs);
-        if (!emulatedPc.display.graphics)
+        if (cursorShown())
             until = std::min(until, nextCursorPhaseMs(nowMs));
         if (screenChanged(nowMs))
             until = std::min(until, web.nextFrameMs);
@@ -215,9 +222,9 @@ std::string textScreenText() {
         }
         line.resize(used);
         text += line;
-        text += '\n';
         if (used != 0)
             kept = text.size();
+        text += '\n';
     }
     text.resize(kept);
     return text;
