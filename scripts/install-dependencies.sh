@@ -2,19 +2,27 @@
 # Installs the Debian packages Vistrel needs to build, test and show its demo,
 # only when some are missing. Needs root (or sudo) on a fresh machine.
 # "install-dependencies.sh demo" installs only what the demo needs: the
-# compiler, SDL2, libpng, zlib, ImageMagick for the pictures, the console font.
+# compiler, SDL2, libpng, zlib, ImageMagick for the pictures, the console font;
+# "install-dependencies.sh web" what scripts/web.sh needs to build the page.
 set -eu
 
 demo_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
 imagemagick console-data"
+web_packages="build-essential cmake zlib1g-dev imagemagick console-data python3 emscripten"
 if [ "${1:-}" = demo ]; then
     packages=$demo_packages
+elif [ "${1:-}" = web ]; then
+    packages=$web_packages
 else
     packages="$demo_packages git libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
 xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data evilwm clang-14 clang-format
 libclang-rt-14-dev desktop-file-utils man-db librsvg2-bin bash-completion lintian
 mailcap gifsicle giflib-tools python3-pil ffmpeg qemu-user g++-s390x-linux-gnu
-tmux xterm mlterm kitty libgl1-mesa-dri xfonts-base fonts-dejavu-core"
+tmux xterm mlterm kitty libgl1-mesa-dri xfonts-base fonts-dejavu-core
+$web_packages chromium nodejs"
+    # npm for the page's tests, unless the installed node brings its own
+    # (NodeSource's does, and Debian's npm package would clash with it)
+    command -v npm >/dev/null 2>&1 || packages="$packages npm"
 fi
 
 missing=""

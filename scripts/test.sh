@@ -4,7 +4,8 @@
 # under qemu), builds the release and the sanitizer builds with warnings as
 # errors (each folder's link check among them), runs the whole suite in both
 # (the decoder and writer tests a third time on an emulated baseline x86-64),
-# builds the benchmarks, and runs the fuzzers for a bounded time.
+# builds the web page and runs its tests in chromium, builds the benchmarks,
+# and runs the fuzzers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -22,6 +23,8 @@ ctest --preset release -j "$jobs"
 # installed with dpkg, run and removed again.
 tests/install_dependencies_test.sh build/tests/hold_lock
 tests/package_test.sh build --install
+# The web page in a real browser, compared with the release build's captures.
+scripts/web-test.sh
 
 # The decoder, writer, colour and adapter tests again on an emulated x86-64
 # without BMI2, AVX2 and AVX-512 (qemu-user's Nehalem reports its model's

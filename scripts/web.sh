@@ -12,6 +12,7 @@ work=build-web-work
 # Debian's emscripten runs its own steps under node, which finds Debian's
 # JavaScript modules only there.
 export NODE_PATH=/usr/share/nodejs
+scripts/install-dependencies.sh web
 for tool in emcmake em++ g++ convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "web.sh: $tool is missing; run scripts/install-dependencies.sh" >&2

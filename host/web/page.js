@@ -20,9 +20,11 @@
   const page = {
     // 'waiting' for files, 'loading', 'running', 'ended'
     state: 'waiting',
-    // frames drawn since the run began, and when the first one was (ms from page load)
+    // frames drawn since the run began, when the first and the last were (ms
+    // from the page's start)
     frames: 0,
     firstFrameMs: null,
+    lastFrameMs: null,
     // the exit code and the notice's text of the last run that ended
     exitCode: null,
     notice: '',
@@ -79,7 +81,8 @@
     const bytes = new Uint8ClampedArray(memory.buffer, pointer, width * height * 4);
     context.putImageData(new ImageData(bytes, width, height), 0, 0);
     page.frames += 1;
-    if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+    page.lastFrameMs = performance.now();
+    if (page.firstFrameMs === null) page.firstFrameMs = page.lastFrameMs;
   }
 
   // ---- Runs ------------------------------------------------------------------
@@ -347,13 +350,12 @@
       } else {
         urls.push(url);
       }
-      for (const one of urls) {
-        const name = lastName(one);
-        if (!goodName(name)) continue;
+      // all at once: the page starts once the last has come
+      out.push(...await Promise.all(urls.filter((one) => goodName(lastName(one))).map(async (one) => {
         const response = await fetched(one);
         const modified = Date.parse(response.headers.get('Last-Modified') || '') || Date.now();
-        out.push({ path: name, bytes: new Uint8Array(await response.arrayBuffer()), modified });
-      }
+        return { path: lastName(one), bytes: new Uint8Array(await response.arrayBuffer()), modified };
+      })));
     }
     return out;
   }
@@ -494,9 +496,9 @@
 
   // Each file decoded `repeats` times in an instance of its own that runs no
   // program: microseconds per decode, -1 for a file that does not decode.
-  window.vistrelBenchmark = async (files, repeats) => {
+  window.vistrelBenchmark = async (files, repeats, hostPolls = true) => {
     const module = await newInstance(files, false, () => {});
-    if (!module._vistrelBenchPrepare()) throw new Error('no buffers for the benchmark');
+    if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
     const times = {};
     for (const file of files) {
       times[file.path] = await module.ccall('vistrelBenchDecode', 'number', ['string', 'number'],

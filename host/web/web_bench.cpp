@@ -17,9 +17,10 @@ extern "C" {
 
 // Powers the emulated PC on for benchmark decodes instead of the program;
 // false when the buffers cannot be had.
-EMSCRIPTEN_KEEPALIVE int vistrelBenchPrepare() {
+EMSCRIPTEN_KEEPALIVE int vistrelBenchPrepare(int hostPolls) {
     powerOnPc();
     startWebHost();
+    quietWebPolls(hostPolls == 0);
     return reserveBuffers(16) == 0 ? 1 : 0;
 }
 

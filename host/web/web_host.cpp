@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "host/timer_ticks.h"
+#include "host/web/direct_hooks.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_png.h"
 #include "platform/cp437.h"
 #include "platform/emulated_pc.h"
-#include "platform/host_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
@@ -46,9 +46,12 @@ namespace {
 // 60 Hz display, so input and drawing never wait longer.
 constexpr double YieldIntervalMs = 16;
 // The shortest time between two drawn frames, and a frame's share of the
-// program's time at most (after a frame that took t, the next waits 40 t).
+// program's time at most (after a frame that took t, the next waits 8 t, but
+// never longer than a tenth of a second: a frame costs a millisecond or two,
+// the first one more, while the canvas is made).
 constexpr double MinFrameIntervalMs = 16;
-constexpr double FrameBudgetShare = 40;
+constexpr double FrameBudgetShare = 8;
+constexpr double LongestFrameIntervalMs = 100;
 // The VGA text cursor is on for 8 frames and off for 8 at 70.086 Hz.
 constexpr double CursorPhaseMs = 114.144;
 // Nothing changed on the screen or in the files for this long: the program
@@ -57,6 +60,10 @@ constexpr double IdleAfterMs = 50;
 constexpr double IdleSleepMs = 10;
 // How long a wait for a key sleeps at most before it looks at the clock.
 constexpr double LongestWaitMs = 100;
+// A poll reads the page's clock about this often, and once in this many
+// polls at least.
+constexpr double ClockReadMs = 1;
+constexpr int LongestPollStride = 256;
 
 struct WebHost {
     // page time (ms) of power-on; the BIOS clock counts from there
@@ -74,6 +81,13 @@ struct WebHost {
     // emulatedPc.activity.work at the last service, and when it last changed
     uint64_t seenWork = 0;
     double workChangedMs = 0;
+    // polls left before one reads the clock, polls between two reads
+    // (1-LongestPollStride), and when it was last read
+    int pollsUntilClock = 1;
+    int pollStride = 1;
+    double clockReadMs = 0;
+    // the benchmark's decodes without the host's polls
+    bool quiet = false;
 };
 WebHost web;
 
@@ -133,7 +147,8 @@ void present(double nowMs) {
     web.presentedCursorColumn = emulatedPc.text.cursorColumn;
     web.presentedCursorRow = emulatedPc.text.cursorRow;
     const double cost = emscripten_get_now() - nowMs;
-    web.nextFrameMs = nowMs + std::max(MinFrameIntervalMs, FrameBudgetShare * cost);
+    web.nextFrameMs =
+        nowMs + std::clamp(FrameBudgetShare * cost, MinFrameIntervalMs, LongestFrameIntervalMs);
 }
 
 // The clock, a frame when the screen changed and the frame budget allows,
@@ -167,27 +182,42 @@ void serviceHost(double nowMs) {
             pageSleep(until - nowMs);
             web.nextYieldMs = emscripten_get_now() + YieldIntervalMs;
         }
+        web.pollsUntilClock = 1;
         web.nextDueMs = 0;
     }
 }
 
+} // namespace
+
 // The decoder polls at every 64-byte refill: one look at the page's clock
 // when nothing is due.
-void pollWeb() {
+void webPoll() {
+    if (--web.pollsUntilClock > 0 || web.quiet)
+        return;
+    // The page's clock is a call out of the WebAssembly, dearer than the
+    // decoder's work between two polls: it is read once in so many polls,
+    // so that reads come about every quarter to whole millisecond.
     const double nowMs = emscripten_get_now();
+    const double gapMs = nowMs - web.clockReadMs;
+    if (gapMs < ClockReadMs / 4 && web.pollStride < LongestPollStride)
+        web.pollStride *= 2;
+    else if (gapMs > ClockReadMs && web.pollStride > 1)
+        web.pollStride /= 2;
+    web.clockReadMs = nowMs;
+    web.pollsUntilClock = web.pollStride;
     if (nowMs < web.nextDueMs)
         return;
     serviceHost(nowMs);
 }
 
-void answerWindowWeb() {
+void webAnswerWindow() {
     const double nowMs = emscripten_get_now();
     if (nowMs < web.nextDueMs)
         return;
     answerPage(nowMs);
 }
 
-void waitForKeyWeb() {
+void webWaitForKey() {
     while (keyBufferEmpty()) {
         double nowMs = emscripten_get_now();
         answerPage(nowMs);
@@ -204,6 +234,8 @@ void waitForKeyWeb() {
         web.nextYieldMs = emscripten_get_now() + YieldIntervalMs;
     }
 }
+
+namespace {
 
 // The text screen's rows as the page shows them, trailing blanks and blank
 // rows left out.
@@ -230,17 +262,17 @@ std::string textScreenText() {
     return text;
 }
 
+} // namespace
+
 // The program ends: the page shows the last screen and the notice's text,
 // and this instance never runs again (a restart is a new one).
-void programExitWeb(int code) {
+void webProgramExit(int code) {
     present(emscripten_get_now());
     const std::string notice = emulatedPc.display.graphics ? std::string() : textScreenText();
     pageEnded(code, notice.c_str());
     for (;;)
         pageStayStopped();
 }
-
-} // namespace
 
 extern "C" {
 
@@ -286,6 +318,10 @@ EMSCRIPTEN_KEEPALIVE int vistrelScreenshotSize() {
 
 } // extern "C"
 
+void quietWebPolls(bool quiet) {
+    web.quiet = quiet;
+}
+
 void startWebHost() {
     for (size_t ega = 0; ega < colours.size(); ++ega) {
         const uint32_t rgb = egaToRgb(static_cast<uint8_t>(ega));
@@ -299,8 +335,4 @@ void startWebHost() {
     web.nextTickMs = web.startMs + static_cast<double>(tickStartNs(1)) / 1e6;
     web.nextYieldMs = web.startMs + YieldIntervalMs;
     web.workChangedMs = web.startMs;
-    hostHooks.poll = pollWeb;
-    hostHooks.waitForKey = waitForKeyWeb;
-    hostHooks.programExit = programExitWeb;
-    hostHooks.answerWindow = answerWindowWeb;
 }

@@ -5,5 +5,10 @@
 // alike (the program is built with Asyncify, which lets it sleep in a poll).
 #pragma once
 
-// Fills hostHooks; the page's part (page.js) is reached through the module.
+// Starts the clock and the frames. The hooks are no pointers here: the web
+// build makes them direct calls (direct_hooks.h). The page's part (page.js)
+// is reached through the module.
 void startWebHost();
+
+// The benchmark's decodes without the host's polls (true), or with them.
+void quietWebPolls(bool quiet);

@@ -1,0 +1,50 @@
+// Included ahead of every platform/ source of the web build (CMakeLists.txt):
+// the host hooks there become direct calls of the web host's functions.
+//
+// Why: Asyncify must instrument every function that can be on the stack when
+// the page sleeps. Through function pointers it cannot tell what a call
+// reaches, so it would instrument every function with an indirect call (the
+// decoder's writer calls among them), which made decoding about twice as slow.
+// With the hooks as direct calls the build tells Asyncify to ignore indirect
+// calls (ASYNCIFY_IGNORE_INDIRECT), and its analysis still finds every road to
+// a sleep: in this program only the hooks lead from an indirect call to one.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/host_hooks.h"
+
+// The web host's hooks (host/web/web_host.cpp).
+void webPoll();
+void webWaitForKey();
+[[noreturn]] void webProgramExit(int code);
+void webAnswerWindow();
+
+template <auto Function> struct DirectHook {
+    template <typename... Arguments> void operator()(Arguments... arguments) const {
+        Function(arguments...);
+    }
+    constexpr bool operator==(std::nullptr_t) const { return false; }
+    constexpr bool operator!=(std::nullptr_t) const { return true; }
+};
+
+// A hook the web host leaves empty.
+struct AbsentHook {
+    template <typename... Arguments> void operator()(Arguments...) const {}
+    constexpr bool operator==(std::nullptr_t) const { return true; }
+    constexpr bool operator!=(std::nullptr_t) const { return false; }
+};
+
+struct WebHostHooks {
+    DirectHook<webPoll> poll;
+    DirectHook<webWaitForKey> waitForKey;
+    DirectHook<webProgramExit> programExit;
+    AbsentHook fileOpened;
+    AbsentHook directorySearched;
+    AbsentHook paletteLoaded;
+    DirectHook<webAnswerWindow> answerWindow;
+};
+
+inline constexpr WebHostHooks webHostHooks{};
+
+#define hostHooks webHostHooks

@@ -1,0 +1,16 @@
+#!/bin/sh
+# The web page's figures: size, start, and decoding speed in the page against
+# the native buffer road on the benchmark's pictures (a benchmark, not a test).
+# Builds the page and the native benchmark first; extra arguments are more
+# pictures.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/web.sh >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j "${VISTREL_JOBS:-4}" --target vistrel-bench >/dev/null
+pictures=build/bench-pictures
+scripts/make-bench-pictures.sh "$pictures"
+(cd host/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+exec node host/web/web_bench.mjs "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" \
+    "$pictures/GRANITE.GIF" "$pictures/WIZARD.GIF" "$pictures/LOGO16.GIF" \
+    "$pictures/PLASMA16.GIF" "$pictures/ROSE320.GIF" "$@"
