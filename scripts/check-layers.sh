@@ -7,7 +7,9 @@
 # the decompressor alike, so it sits under both.
 # The program's folders reach platform/ through its two doors only,
 # system_services.h and display_adapter.h; the files behind them are the
-# emulated PC's own (and the hosts').
+# emulated PC's own (and the hosts'). The web host (host/web) sees what the
+# hosts see and the hosts' shared parts; its benchmark, like bench/, reaches
+# the decoder itself.
 # The build holds the same order for calls: each folder is a library that
 # links only the folders listed here (CMakeLists.txt), is linked alone with
 # them, and uses no symbol of any other folder (check-calls.sh).
@@ -26,11 +28,12 @@ allowed() {
     slides) echo "platform colour raster gif viewer selection" ;;
     shell) echo "platform colour raster gif viewer selection slides" ;;
     host) echo "platform shell" ;;
+    host/web) echo "platform shell host" ;;
     esac
 }
 
 status=0
-for folder in processor platform colour raster gif viewer selection slides shell host; do
+for folder in processor platform colour raster gif viewer selection slides shell host host/web; do
     permitted="$folder $(allowed "$folder")"
     for file in $(ls "$folder"/*.cpp "$folder"/*.h 2>/dev/null); do
         for used in $(sed -n 's|^#include "\(.*\)/[^/]*"|\1|p' "$file" | sort -u); do

@@ -11,6 +11,6 @@ cmake --build --preset release -j "${VISTREL_JOBS:-4}" --target vistrel-bench >/
 pictures=build/bench-pictures
 scripts/make-bench-pictures.sh "$pictures"
 (cd host/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
-exec node host/web/web_bench.mjs "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" \
+exec node host/web/bench/web_bench.mjs "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" \
     "$pictures/GRANITE.GIF" "$pictures/WIZARD.GIF" "$pictures/LOGO16.GIF" \
     "$pictures/PLASMA16.GIF" "$pictures/ROSE320.GIF" "$@"

@@ -30,6 +30,8 @@
     notice: '',
     // screenshots saved
     screenshots: 0,
+    // the longest time the program ran without handing the browser its turn (ms)
+    longestRunMs: 0,
     // the last problem with files, as the page said it
     problem: '',
   };
@@ -109,15 +111,28 @@
   // instance is replaced.
   function hostFor(own, onEnd) {
     const current = () => own === generation;
+    // how long the program ran without handing the browser its turn
+    let resumedAt = performance.now();
+    const paused = () => {
+      const ran = performance.now() - resumedAt;
+      if (ran > page.longestRunMs) page.longestRunMs = ran;
+    };
+    const resume = (wakeUp) => () => {
+      if (!current()) return;
+      resumedAt = performance.now();
+      wakeUp();
+    };
     return {
       yieldThen(wakeUp) {
         if (!current()) return;
-        turns.push(() => current() && wakeUp());
+        paused();
+        turns.push(resume(wakeUp));
         channel.port2.postMessage(0);
       },
       sleepThen(ms, wakeUp) {
         if (!current()) return;
-        pendingWake = () => current() && wakeUp();
+        paused();
+        pendingWake = resume(wakeUp);
         pendingTimer = setTimeout(wakeNow, ms);
       },
       show(memory, pointer, width, height) {

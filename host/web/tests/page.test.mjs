@@ -2,14 +2,15 @@
 // the page with the same files and keys as a headless run and compares the
 // canvas with the headless capture, pixel for pixel at the screen's own size.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
   canvasMatches, canvasPicture, demo, differingPixels, dropFolderFiles, headlessCaptures,
-  launchBrowser, makeFolder, missing, openPage, readPng, removeScratch, serveSite, settled,
-  typeKeys,
+  launchBrowser, makeFolder, missing, openPage, readPng, removeScratch, scratchFolder, serveSite,
+  settled, typeKeys,
 } from './support.mjs';
 
 const why = missing();
@@ -279,6 +280,101 @@ describe('the page', { skip: why ?? false }, () => {
         }
       }
     }
+    await context.close();
+  });
+  test('a long decode shows the picture in its passes and never holds the page up', async () => {
+    // A large interlaced picture, and the processor slowed down tenfold, so
+    // that the decode lasts about a second.
+    const made = path.join(scratchFolder('made'), 'BIGLACE.GIF');
+    execFileSync('convert', ['-seed', '1', '-size', '1920x1080', 'plasma:fractal', '-colors', '16',
+      '-interlace', 'GIF', made]);
+    const folder = makeFolder('interlaced', { 'BIGLACE.GIF': made });
+    const expected = headlessCaptures(folder, 'key ENTER\nidle\ncapture shown.png\n');
+    const opened = await openPage(browser, server.base);
+    const { page, context } = opened;
+    // every frame drawn, as a signature of each line, and the longest time
+    // between two of the browser's own frames
+    await page.evaluate(() => {
+      window.frameLines = [];
+      const draw = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        const lines = [];
+        for (let y = 0; y < image.height; ++y) {
+          let sum = 0;
+          for (let i = y * image.width * 4; i < (y + 1) * image.width * 4; i += 4) {
+            sum = (sum * 31 + image.data[i] * 7 + image.data[i + 1] * 3 + image.data[i + 2]) >>> 0;
+          }
+          lines.push(sum);
+        }
+        window.frameLines.push(lines);
+        return draw.call(this, image, ...rest);
+      };
+      window.longestGap = 0;
+      let last = performance.now();
+      const paint = (now) => {
+        window.longestGap = Math.max(window.longestGap, now - last);
+        last = now;
+        requestAnimationFrame(paint);
+      };
+      requestAnimationFrame(paint);
+    });
+    await dropFolderFiles(page, folder);
+    await settled(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
+    const before = await page.evaluate(() => {
+      window.vistrelPage.longestRunMs = 0;
+      window.longestGap = 0;
+      return window.frameLines.length;
+    });
+    const started = Date.now();
+    await page.keyboard.press('Enter');
+    await settled(page, 1000, 60000);
+    const took = Date.now() - started;
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await expectScreen(page, expected['shown.png'], 'interlaced-big');
+    const frames = await page.evaluate((from) => window.frameLines.slice(from), before);
+    const final = frames[frames.length - 1];
+    // a frame in which the first pass's lines (every eighth) are all there
+    // and most of the others still are not
+    const inPasses = frames.slice(0, -1).some((lines) => {
+      let first = 0;
+      let odd = 0;
+      for (let y = 0; y < lines.length; ++y) {
+        if (y % 8 === 0 && lines[y] === final[y]) first += 1;
+        if (y % 2 === 1 && lines[y] === final[y]) odd += 1;
+      }
+      return first === Math.ceil(final.length / 8) && odd < final.length / 4;
+    });
+    assert.ok(frames.length >= 3, `${frames.length} frames in a decode of ${took} ms`);
+    assert.ok(inPasses, 'no frame showed the picture between its passes');
+    // A frozen page would wait the whole decode. (Unslowed, the program
+    // runs about 16 ms at most between the browser's turns.)
+    const { gap, ran } = await page.evaluate(() => ({ gap: window.longestGap,
+      ran: window.vistrelPage.longestRunMs }));
+    assert.ok(ran < 250, `the program ran ${ran} ms without a break in a decode of ${took} ms`);
+    assert.ok(gap < 400, `the browser drew no frame for ${gap} ms`);
+    await context.close();
+  });
+
+  test('a click gives the screen the keyboard, and Alt+Enter goes full screen', async () => {
+    const folder = makeFolder('focus', { 'ROSE.GIF': gif('ROSE.GIF'), 'LOGO.GIF': gif('LOGO.GIF') });
+    const expected = headlessCaptures(folder, 'key DOWN\nidle\ncapture down.png\n');
+    const { page, context } = await pageOn(folder);
+    await page.evaluate(() => document.getElementById('screen').blur());
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.click('#screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.keyboard.press('ArrowDown');
+    await settled(page);
+    await expectScreen(page, expected['down.png'], 'focus-down');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    // Alt+Enter reached no key of the program: the screen is as it was
+    await settled(page);
+    await expectScreen(page, expected['down.png'], 'focus-after-full-screen');
     await context.close();
   });
 });

@@ -6,7 +6,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { launchBrowser, repository, serveSite, settled, site } from './tests/support.mjs';
+import { launchBrowser, repository, serveSite, settled, site } from '../tests/support.mjs';
 
 const rounds = Number(process.env.VISTREL_WEB_BENCH_ROUNDS || 5);
 // VISTREL_WEB_BENCH_POLLS=0: the decodes without the host's polls (the
