@@ -177,6 +177,10 @@
       }],
       print: () => {},
       printErr: (line) => console.warn(line),
+      // a fault in the program (it should have none): said, never a blank page
+      onAbort: (what) => {
+        if (own === generation) onEnd(-1, 'The program stopped: ' + what);
+      },
     }).then((module) => {
       if (own === generation) instance = module;
       return module;
@@ -523,7 +527,11 @@
   };
 
   const named = new URLSearchParams(location.search).getAll('gif');
-  if (named.length > 0) {
+  if (named.length > 0 && location.protocol === 'file:') {
+    // a browser fetches no file beside a page opened from the disk
+    say('Pictures named in the address need the page served (python3 -m http.server); ' +
+      'drop them here instead.');
+  } else if (named.length > 0) {
     say('Loading the pictures…');
     loading(siteFiles(named));
   }

@@ -6,11 +6,12 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import {
   canvasMatches, canvasPicture, demo, differingPixels, dropFolderFiles, headlessCaptures,
   launchBrowser, makeFolder, missing, openPage, readPng, removeScratch, scratchFolder, serveSite,
-  settled, typeKeys,
+  settled, site, typeKeys,
 } from './support.mjs';
 
 const why = missing();
@@ -375,6 +376,19 @@ describe('the page', { skip: why ?? false }, () => {
     // Alt+Enter reached no key of the program: the screen is as it was
     await settled(page);
     await expectScreen(page, expected['down.png'], 'focus-after-full-screen');
+    await context.close();
+  });
+  test('the page opens from file:// and takes a drop there', async () => {
+    const folder = makeFolder('from-disk', { 'ROSE.GIF': gif('ROSE.GIF'), 'LOGO.GIF': gif('LOGO.GIF') });
+    const expected = headlessCaptures(folder, 'idle\ncapture list.png\n');
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 },
+      timezoneId: 'UTC' });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(path.join(site, 'index.html')).href + '?gif=demo/');
+    assert.match(await page.locator('#status').textContent(), /served/);
+    await dropFolderFiles(page, folder);
+    await settled(page);
+    await expectScreen(page, expected['list.png'], 'from-disk');
     await context.close();
   });
 });
