@@ -19,6 +19,11 @@ void webPoll();
 void webWaitForKey();
 [[noreturn]] void webProgramExit(int code);
 void webAnswerWindow();
+// The window title's record (host/sdl_title.cpp), which the page's title
+// follows as the window's does.
+void noteFileOpened(const char* dosPath);
+void noteDirectorySearched(const char* hostDirectory);
+void notePaletteLoaded();
 
 template <auto Function> struct DirectHook {
     template <typename... Arguments> void operator()(Arguments... arguments) const {
@@ -28,20 +33,13 @@ template <auto Function> struct DirectHook {
     constexpr bool operator!=(std::nullptr_t) const { return true; }
 };
 
-// A hook the web host leaves empty.
-struct AbsentHook {
-    template <typename... Arguments> void operator()(Arguments...) const {}
-    constexpr bool operator==(std::nullptr_t) const { return true; }
-    constexpr bool operator!=(std::nullptr_t) const { return false; }
-};
-
 struct WebHostHooks {
     DirectHook<webPoll> poll;
     DirectHook<webWaitForKey> waitForKey;
     DirectHook<webProgramExit> programExit;
-    AbsentHook fileOpened;
-    AbsentHook directorySearched;
-    AbsentHook paletteLoaded;
+    DirectHook<noteFileOpened> fileOpened;
+    DirectHook<noteDirectorySearched> directorySearched;
+    DirectHook<notePaletteLoaded> paletteLoaded;
     DirectHook<webAnswerWindow> answerWindow;
 };
 

@@ -141,6 +141,9 @@
       ended(code, text) {
         if (current()) onEnd(code, text);
       },
+      title(text) {
+        if (current()) document.title = text;
+      },
     };
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl_title.h"
 #include "host/timer_ticks.h"
 #include "host/web/direct_hooks.h"
 #include "host/web/web_keys.h"
@@ -34,6 +35,9 @@ EM_JS(void, pageStayStopped, (), {
 });
 EM_JS(void, pageShow, (const uint8_t* rgba, int width, int height), {
     Module.page.show(HEAPU8, rgba, width, height);
+});
+EM_JS(void, pageTitle, (const char* title), {
+    Module.page.title(UTF8ToString(title));
 });
 EM_JS(void, pageEnded, (int code, const char* notice), {
     Module.page.ended(code, UTF8ToString(notice));
@@ -88,6 +92,8 @@ struct WebHost {
     double clockReadMs = 0;
     // the benchmark's decodes without the host's polls
     bool quiet = false;
+    // the page's title as last given
+    std::string title;
 };
 WebHost web;
 
@@ -135,7 +141,22 @@ bool screenChanged(double nowMs) {
     return cursorShown() && cursorPhaseOn(nowMs) != web.presentedCursor;
 }
 
+// The title names the picture or the listed file as the window's does, by
+// its path on drive C: (the page's folder behind it is no name of the user's).
+void updateTitle() {
+    static constexpr char DriveFolder[] = "/drop/";
+    std::string title = currentWindowTitle();
+    const size_t at = title.find(DriveFolder);
+    if (at != std::string::npos)
+        title.erase(at, sizeof DriveFolder - 1);
+    if (title == web.title)
+        return;
+    web.title = title;
+    pageTitle(title.c_str());
+}
+
 void present(double nowMs) {
+    updateTitle();
     const bool cursor = cursorPhaseOn(nowMs);
     renderDisplay(frame, cursor);
     const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);

@@ -57,6 +57,11 @@ describe('the page', { skip: why ?? false }, () => {
     await page.setInputFiles('#folder', folder);
     await settled(page);
     await expectScreen(page, expected['list.png'], 'long-names');
+    // the page's title names the host file under the cursor, as a window's does
+    assert.equal(await page.title(), 'Vistrel - A rose by any other name.gif');
+    await page.keyboard.press('ArrowDown');
+    await settled(page);
+    assert.equal(await page.title(), 'Vistrel - holiday photo 2024.gif');
     assert.deepEqual(problems, []);
     await context.close();
   });
@@ -80,6 +85,7 @@ describe('the page', { skip: why ?? false }, () => {
         await settled(page);
       }
       await expectScreen(page, expected['shown.png'], what.replace(/\W+/g, '-'));
+      assert.equal(await page.title(), 'Vistrel - ' + Object.keys(files)[0]);
       await context.close();
     });
   }
