@@ -1,7 +1,7 @@
 // What the page's tests share: a static server for the built site on
 // 127.0.0.1, Debian's chromium through playwright-core, the native program's
 // headless captures of the same keys on the same files, and PNG reading.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -35,8 +35,8 @@ export function missing() {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json' };
 
-// Serves the site and, under /files/, nothing else: the tests bring their
-// pictures through drops and choosers, as a person does.
+// Serves the built site and nothing else (paths outside it are 404): the
+// tests bring their own pictures through drops and choosers, as a person does.
 export function serveSite() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -286,9 +286,3 @@ export async function canvasMatches(page, expected, label, timeoutMs = 1500) {
 export async function typeKeys(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
 }
-
-export function cleanExit() {
-  removeScratch();
-}
-
-export { execFileSync };
