@@ -187,6 +187,10 @@
     }).then((module) => {
       if (own === generation) instance = module;
       return module;
+    }, (error) => {
+      // a browser without WebAssembly or its SIMD: said, never a blank page
+      if (own === generation) onEnd(-1, 'This browser cannot run the program: ' + error);
+      throw error;
     });
   }
 
@@ -209,7 +213,7 @@
       canvas.style.display = 'none';
       endPanel.hidden = false;
       document.getElementById('again').focus();
-    });
+    }).catch((error) => console.warn(error));
   }
 
   // ---- Files -----------------------------------------------------------------
