@@ -7,7 +7,9 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/web.sh >/dev/null
 cmake --preset release >/dev/null
-cmake --build --preset release -j "${VISTREL_JOBS:-4}" --target vistrel-bench >/dev/null
+cmake --build --preset release -j "${VISTREL_JOBS:-4}" --target vistrel >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "${VISTREL_JOBS:-4}" --target vistrel-bench >/dev/null
 pictures=build/bench-pictures
 scripts/make-bench-pictures.sh "$pictures"
 (cd host/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)

@@ -22,7 +22,7 @@ done
 mkdir -p "$work/font" "$site"
 
 # The glyphs as the native hosts read them from the console font.
-g++ -std=c++20 -O1 -I. host/web/font_table_maker.cpp platform/font.cpp platform/cp437.cpp \
+g++ -std=c++20 -O1 -I. host/web/font_table_maker.cpp platform/font.cpp platform/cp437.cpp platform/utf8.cpp \
     -lz -o "$work/font-table-maker"
 "$work/font-table-maker" >"$work/font/font_glyphs.inc.new"
 mv "$work/font/font_glyphs.inc.new" "$work/font/font_glyphs.inc"

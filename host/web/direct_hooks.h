@@ -33,6 +33,15 @@ template <auto Function> struct DirectHook {
     constexpr bool operator!=(std::nullptr_t) const { return true; }
 };
 
+// A hook the web host leaves empty.
+struct AbsentHook {
+    template <typename... Arguments> void operator()(Arguments...) const {}
+    constexpr bool operator==(std::nullptr_t) const { return true; }
+    constexpr bool operator!=(std::nullptr_t) const { return false; }
+};
+
+// Every member of HostHooks, by the same name: a hook added there and used
+// by platform/ fails this build until it is given here.
 struct WebHostHooks {
     DirectHook<webPoll> poll;
     DirectHook<webWaitForKey> waitForKey;
@@ -41,6 +50,11 @@ struct WebHostHooks {
     DirectHook<noteDirectorySearched> directorySearched;
     DirectHook<notePaletteLoaded> paletteLoaded;
     DirectHook<webAnswerWindow> answerWindow;
+    // the native hosts' messages on standard error: the page has none
+    AbsentHook messageAwaitsKey;
+    AbsentHook programEnds;
+    AbsentHook patternMatched;
+    AbsentHook textStreamRewound;
 };
 
 inline constexpr WebHostHooks webHostHooks{};

@@ -72,7 +72,7 @@ try {
       }
       return times;
     }, hostPolls);
-    const native = spawnSync(path.join(repository, 'build/vistrel-bench'), ['--rounds', '1', ...files],
+    const native = spawnSync(path.join(repository, 'build-bench/vistrel-bench'), ['--rounds', '1', ...files],
       { encoding: 'utf8' });
     for (const line of native.stdout.split('\n')) {
       const fields = line.split(' ');
