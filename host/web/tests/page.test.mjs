@@ -289,9 +289,10 @@ describe('the page', { skip: why ?? false }, () => {
     }
     await context.close();
   });
+
   test('a long decode shows the picture in its passes and never holds the page up', async () => {
-    // A large interlaced picture, and the processor slowed down tenfold, so
-    // that the decode lasts about a second.
+    // A large interlaced picture, and the processor slowed down twentyfold, so
+    // that the decode lasts a second or two.
     const made = path.join(scratchFolder('made'), 'BIGLACE.GIF');
     execFileSync('convert', ['-seed', '1', '-size', '1920x1080', 'plasma:fractal', '-colors', '16',
       '-interlace', 'GIF', made]);
@@ -328,7 +329,7 @@ describe('the page', { skip: why ?? false }, () => {
     await dropFolderFiles(page, folder);
     await settled(page);
     const cdp = await context.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
     const before = await page.evaluate(() => {
       window.vistrelPage.longestRunMs = 0;
       window.longestGap = 0;
@@ -384,6 +385,7 @@ describe('the page', { skip: why ?? false }, () => {
     await expectScreen(page, expected['down.png'], 'focus-after-full-screen');
     await context.close();
   });
+
   test('the page opens from file:// and takes a drop there', async () => {
     const folder = makeFolder('from-disk', { 'ROSE.GIF': gif('ROSE.GIF'), 'LOGO.GIF': gif('LOGO.GIF') });
     const expected = headlessCaptures(folder, 'idle\ncapture list.png\n');
