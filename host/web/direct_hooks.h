@@ -44,6 +44,8 @@ struct AbsentHook {
 // by platform/ fails this build until it is given here.
 struct WebHostHooks {
     DirectHook<webPoll> poll;
+    // tickCount polls as the other calls do: the page's idle sleep is short
+    AbsentHook clockPoll;
     DirectHook<webWaitForKey> waitForKey;
     DirectHook<webProgramExit> programExit;
     DirectHook<noteFileOpened> fileOpened;

@@ -145,7 +145,8 @@ bool screenChanged(double nowMs) {
 // its path on drive C: (the page's folder behind it is no name of the user's).
 void updateTitle() {
     static constexpr char DriveFolder[] = "/drop/";
-    std::string title = currentWindowTitle();
+    // valid UTF-8 of printable characters, whatever bytes the host name holds
+    std::string title = displayableTitle(currentWindowTitle());
     const size_t at = title.find(DriveFolder);
     if (at != std::string::npos)
         title.erase(at, sizeof DriveFolder - 1);
