@@ -12,11 +12,11 @@
 
 #include "host/sdl_title.h"
 #include "host/timer_ticks.h"
-#include "host/web/direct_hooks.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_png.h"
 #include "platform/cp437.h"
 #include "platform/emulated_pc.h"
+#include "platform/host_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
@@ -209,8 +209,6 @@ void serviceHost(double nowMs) {
     }
 }
 
-} // namespace
-
 // The decoder polls at every 64-byte refill: one look at the page's clock
 // when nothing is due.
 void webPoll() {
@@ -257,8 +255,6 @@ void webWaitForKey() {
     }
 }
 
-namespace {
-
 // The text screen's rows as the page shows them, trailing blanks and blank
 // rows left out.
 std::string textScreenText() {
@@ -284,8 +280,6 @@ std::string textScreenText() {
     return text;
 }
 
-} // namespace
-
 // The program ends: the page shows the last screen and the notice's text,
 // and this instance never runs again (a restart is a new one).
 void webProgramExit(int code) {
@@ -295,6 +289,8 @@ void webProgramExit(int code) {
     for (;;)
         pageStayStopped();
 }
+
+} // namespace
 
 extern "C" {
 
@@ -357,4 +353,12 @@ void startWebHost() {
     web.nextTickMs = web.startMs + static_cast<double>(tickStartNs(1)) / 1e6;
     web.nextYieldMs = web.startMs + YieldIntervalMs;
     web.workChangedMs = web.startMs;
+    hostHooks.poll = webPoll;
+    hostHooks.waitForKey = webWaitForKey;
+    hostHooks.programExit = webProgramExit;
+    hostHooks.answerWindow = webAnswerWindow;
+    // the page's title follows the pictures as a window's does
+    hostHooks.fileOpened = noteFileOpened;
+    hostHooks.directorySearched = noteDirectorySearched;
+    hostHooks.paletteLoaded = notePaletteLoaded;
 }

@@ -5,9 +5,8 @@
 // alike (the program is built with Asyncify, which lets it sleep in a poll).
 #pragma once
 
-// Starts the clock and the frames. The hooks are no pointers here: the web
-// build makes them direct calls (direct_hooks.h). The page's part (page.js)
-// is reached through the module.
+// Fills hostHooks, starts the clock and the frames. The page's part
+// (page.js) is reached through the module.
 void startWebHost();
 
 // The benchmark's decodes without the host's polls (true), or with them.

@@ -11,6 +11,7 @@
 #include "host/web/web_host.h"
 #include "platform/dos_files.h"
 #include "platform/power_on.h"
+#include "selection/commands.h"
 #include "shell/entry.h"
 
 extern "C" {
@@ -40,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE double vistrelBenchDecode(const char* path, int repeats) {
     for (int i = 0; i < repeats; ++i) {
         const double start = emscripten_get_now();
         DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        const DecodeResult result = decodePicture(handle, ToBuffer | ForceMode);
+        const DecodeResult result = decodePicture(handle, ToBuffer | ForceMode, pollDuringDecode);
         closeFile(handle);
         total += emscripten_get_now() - start;
         if (result != nullptr)
