@@ -16,7 +16,12 @@ void refillCodeBuffer(LzwState& s) {
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
     uint16_t kept =
         s.bytesHeld > firstUnread ? static_cast<uint16_t>(s.bytesHeld - firstUnread) : 0;
-    std::memmove(buffer, buffer + firstUnread, kept);
+    // At most 3 bytes are kept, from at least byte 1,021 on: 4 bytes moved
+    // as one word never overlap and stay inside the buffer's 16 spare bytes.
+    static_assert(CodeBufferRefillByte >= 4 && CodeBufferBytes - CodeBufferRefillByte <= 4);
+    uint32_t keptWord = 0;
+    std::memcpy(&keptWord, buffer + firstUnread, sizeof keptWord);
+    std::memcpy(buffer, &keptWord, sizeof keptWord);
     s.bitPosition = static_cast<uint16_t>(s.bitPosition & 7);
     // A poll not yet due moves to the front with the bytes it lies in.
     const uint16_t droppedBits = static_cast<uint16_t>(8 * firstUnread);

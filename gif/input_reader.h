@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/system_services.h"
 
@@ -71,10 +72,9 @@ inline uint16_t takeBufferedBytes(uint8_t* destination, uint16_t most) {
     uint16_t count = most < static_cast<uint16_t>(inputReader.remaining)
                          ? most
                          : static_cast<uint16_t>(inputReader.remaining);
-    const uint8_t* from = inputReader.buffer + inputReader.position;
-    for (uint16_t i = 0; i < count; ++i) {
-        destination[i] = from[i];
-    }
+    // One library copy: a byte loop here was vectorised only behind a check
+    // that the two buffers do not overlap, and went byte by byte below 8.
+    std::memcpy(destination, inputReader.buffer + inputReader.position, count);
     inputReader.position = static_cast<uint16_t>(inputReader.position + count);
     inputReader.remaining = static_cast<int16_t>(inputReader.remaining - count);
     return count;
