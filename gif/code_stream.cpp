@@ -11,7 +11,7 @@ namespace {
 // Moves the 0-3 unread bytes to the front and tops the buffer up with image
 // data. Nothing after the terminator is ever taken: that byte belongs to the
 // next block of the file.
-void refillCodeBuffer(LzwState& s) {
+[[gnu::noinline]] void refillCodeBuffer(LzwState& s) {
     uint8_t* const buffer = lzwTables.codeBuffer;
     uint16_t firstUnread = static_cast<uint16_t>(s.bitPosition >> 3);
     uint16_t kept =
