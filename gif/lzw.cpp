@@ -86,6 +86,10 @@
 //   (about 2 %).
 // - Past the last storable line the codes are only followed for their widths
 //   and lengths (about half the instructions a code of a full expansion).
+// - The refill copies the sub-blocks' bytes from the input buffer in one
+//   library call each and moves the kept bytes as one word, and lies out of
+//   line of the stops that only poll, which then save one register, not six
+//   (about 2.6 % fewer instructions on a 4000 x 3000 photo, 1.6 % on wizard).
 #include "gif/lzw.h"
 
 #include <algorithm>
