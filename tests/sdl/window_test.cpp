@@ -22,29 +22,6 @@ using namespace std::chrono_literals;
 
 // The sixteen colours of the default EGA palette, so that a picture maps onto
 // the registers without any choice left to the colour mapping.
-const uint8_t EgaColours[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                   {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                   {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                   {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-
-// width x height in bands of bandLines lines, each band one of the sixteen
-// colours in turn, with a diagonal stripe so that columns differ too.
-GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines) {
-    GifDescription gif;
-    gif.width = width;
-    gif.height = height;
-    for (const auto& colour : EgaColours)
-        gif.globalTable.insert(gif.globalTable.end(), colour, colour + 3);
-    GifImageDescription image;
-    image.width = width;
-    image.height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.pixels.push_back(
-                static_cast<uint8_t>((x + y) % 64 < 4 ? 15 : (y / bandLines) % 15));
-    gif.images.push_back(image);
-    return gif;
-}
 
 void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)

@@ -418,3 +418,29 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& file) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>());
 }
+
+namespace {
+
+const uint8_t EgaColours[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                   {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                   {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                   {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+} // namespace
+
+GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines) {
+    GifDescription gif;
+    gif.width = width;
+    gif.height = height;
+    for (const auto& colour : EgaColours)
+        gif.globalTable.insert(gif.globalTable.end(), colour, colour + 3);
+    GifImageDescription image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels.push_back(
+                static_cast<uint8_t>((x + y) % 64 < 4 ? 15 : (y / bandLines) % 15));
+    gif.images.push_back(image);
+    return gif;
+}

@@ -85,3 +85,8 @@ std::vector<uint8_t> solidPicture(Rgb colour);
 
 void writeFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& file);
+
+// width x height in bands of bandLines lines, each band one of the sixteen
+// EGA colours in turn, with a diagonal stripe so that columns differ too: a
+// picture whose every colour shows exactly on a 16-colour screen.
+GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines);

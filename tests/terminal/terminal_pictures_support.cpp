@@ -15,11 +15,6 @@
 
 namespace {
 
-const uint8_t EgaColours[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                   {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                   {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                   {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-
 uint32_t egaRgb(int value) {
     auto level = [value](int primary, int secondary) {
         return static_cast<uint32_t>(((value >> primary) & 1) * 170 +
@@ -100,23 +95,6 @@ std::vector<std::vector<std::string>> kittyTransmissions(const std::vector<std::
 }
 
 } // namespace
-
-GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines) {
-    GifDescription gif;
-    gif.width = width;
-    gif.height = height;
-    for (const auto& colour : EgaColours)
-        gif.globalTable.insert(gif.globalTable.end(), colour, colour + 3);
-    GifImageDescription image;
-    image.width = width;
-    image.height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.pixels.push_back(
-                static_cast<uint8_t>((x + y) % 64 < 4 ? 15 : (y / bandLines) % 15));
-    gif.images.push_back(image);
-    return gif;
-}
 
 std::string compareTextScreen(const TerminalModel& model, const TextCapture& capture) {
     const int left = (model.columns - 80) / 2;

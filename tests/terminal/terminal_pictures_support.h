@@ -10,10 +10,6 @@
 #include "support/headless_run.h"
 #include "support/terminal_model.h"
 
-// width x height in bands of bandLines lines, each band one of the sixteen
-// EGA colours in turn, with a diagonal stripe so that columns differ too.
-GifDescription bandedPicture(uint16_t width, uint16_t height, int bandLines);
-
 // Empty when the model's centred 80 x 25 cells show the capture's text in its
 // colours (through the palette, 24-bit or the 16 ANSI colours alike) with the
 // cursor where the capture has it; else the first difference.
