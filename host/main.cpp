@@ -17,6 +17,7 @@
 #include "host/messages.h"
 #include "host/sdl_host.h"
 #include "host/terminal_host.h"
+#include "host/terminal_session.h"
 #include "host/usage.h"
 #include "platform/power_on.h"
 #include "shell/entry.h"
@@ -38,14 +39,15 @@ bool workingDirectoryKnown() {
 }
 
 // VISTREL_HOST unset: the window where a display is named, else the terminal
-// when standard input and output are one (ssh host vistrel), else the window
-// host, which says there is no display.
+// when standard output is one and keys can be read from it (ssh host
+// vistrel, and curl ... | vistrel - over ssh), else the window host, which
+// says there is no display.
 std::string defaultHost() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool display =
         (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-    if (!display && isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0)
+    if (!display && isatty(STDOUT_FILENO) != 0 && keyboardTerminal() >= 0)
         return "terminal";
     return "sdl";
 }

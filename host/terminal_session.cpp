@@ -22,7 +22,6 @@ TerminalSignals terminalSignals;
 
 namespace {
 
-constexpr int InputFd = 0;
 constexpr size_t LeaveBytesSize = 512;
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -37,6 +36,9 @@ struct Session {
     bool open = false;
     // the host's modes are on (raw mode, the alternate screen)
     bool entered = false;
+    // where keys come from: standard input, or the controlling terminal when
+    // standard input is a picture (curl ... | vistrel -)
+    int input = STDIN_FILENO;
     // the terminal, a copy of the first standard output
     int output = -1;
     // where standard output (and error) go meanwhile, and what they were
@@ -179,7 +181,7 @@ void rawMode() {
     // reads never wait: the host polls for input itself
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(InputFd, TCSADRAIN, &raw);
+    tcsetattr(session.input, TCSADRAIN, &raw);
 }
 
 // The length of a valid UTF-8 sequence of a printable character at text[at]
@@ -236,12 +238,27 @@ void replayFiltered() {
 
 } // namespace
 
+int keyboardTerminal() {
+    if (isatty(STDIN_FILENO) != 0)
+        return STDIN_FILENO;
+    static int controlling = -2;
+    if (controlling == -2) {
+        controlling = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+        if (controlling >= 0 && isatty(controlling) == 0) {
+            close(controlling);
+            controlling = -1;
+        }
+    }
+    return controlling;
+}
+
 bool openTerminalSession(std::string& error) {
-    if (isatty(InputFd) == 0 || isatty(STDOUT_FILENO) == 0) {
+    session.input = keyboardTerminal();
+    if (session.input < 0 || isatty(STDOUT_FILENO) == 0) {
         error = "standard input and output are not a terminal";
         return false;
     }
-    if (tcgetattr(InputFd, &session.saved) != 0) {
+    if (tcgetattr(session.input, &session.saved) != 0) {
         error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
         return false;
     }
@@ -292,7 +309,7 @@ void leaveTerminal() {
     session.entered = false;
     if (!session.gone)
         writeAll(session.output, session.leaveBytes, session.leaveLength);
-    tcsetattr(InputFd, TCSADRAIN, &session.saved);
+    tcsetattr(session.input, TCSADRAIN, &session.saved);
 }
 
 void suspendProcess() {
@@ -347,12 +364,12 @@ void writeTerminal(const std::string& out) {
 }
 
 size_t readTerminal(char* buffer, size_t size) {
-    const ssize_t got = read(InputFd, buffer, size);
+    const ssize_t got = read(session.input, buffer, size);
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 bool waitForTerminalInput(int timeoutMs) {
-    pollfd wait{InputFd, POLLIN, 0};
+    pollfd wait{session.input, POLLIN, 0};
     if (poll(&wait, 1, timeoutMs) <= 0)
         return false;
     if ((wait.revents & POLLIN) != 0)

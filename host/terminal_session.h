@@ -19,10 +19,15 @@ struct TerminalSignals {
 };
 extern TerminalSignals terminalSignals;
 
-// Takes the terminal on standard input and output: keeps its settings, puts
-// the program's standard output (and standard error, when it is the
-// terminal too) aside, installs the signal handlers. False, with a reason,
-// when standard input and output are not one terminal.
+// Where the keys come from: standard input when it is a terminal, else the
+// process's controlling terminal (standard input may be the picture itself:
+// curl ... | vistrel -), as pagers read theirs; -1 for neither.
+int keyboardTerminal();
+
+// Takes the terminal on standard output and the keyboard terminal: keeps
+// its settings, puts the program's standard output (and standard error, when
+// it is the terminal too) aside, installs the signal handlers. False, with a
+// reason, when there is no such terminal.
 bool openTerminalSession(std::string& error);
 
 // Raw mode, the alternate screen, no autowrap, the screen cleared.

@@ -395,6 +395,34 @@ TEST_F(TerminalHostInPty, KittyPictureIsTheCaptureExactlyInTheFourByThreeArea) {
     EXPECT_NE(run.model.kittyCommands.back().find("a=d"), std::string::npos);
 }
 
+// curl ... | vistrel - over ssh: standard input is the picture, so the keys
+// come from the controlling terminal, and with no display that terminal is
+// the host chosen.
+TEST_F(TerminalHostInPty, APictureOnStandardInputIsShownWithKeysFromTheTerminal) {
+    const Canvas expected = scaledCapture(headlessPicture({"DELTA.GIF"}), AreaWidth, AreaHeight);
+    PretendTerminal terminal = pictureTerminal();
+    terminal.kittyGraphics = true;
+    const std::string command =
+        "exec '" + std::string(VISTREL_BINARY) + "' - < '" + (work / "DELTA.GIF").string() + "'";
+    ASSERT_TRUE(startInPty(run, work, {"-c", command}, {}, terminal, "/bin/sh"));
+    std::string difference = "no picture";
+    readUntil(
+        run,
+        [&] {
+            const PictureCapture picture = lastKittyPicture(run.model.kittyCommands);
+            if (picture.width != AreaWidth || picture.height != AreaHeight)
+                return false;
+            difference = compareCanvas(kittyCanvas(picture), 0, 0, expected, 0);
+            return difference.empty();
+        },
+        15);
+    EXPECT_EQ(difference, "");
+    typeBytes(run, " ");
+    ASSERT_TRUE(waitForEnd(run, 10));
+    EXPECT_EQ(run.exitCode, 0);
+    expectTerminalRestored("after a picture from standard input");
+}
+
 TEST_F(TerminalHostInPty, SixelPictureIsTheCaptureInSixteenRegisters) {
     // Off the terminal's last line, which would scroll: 4:3 in 24 rows, 512 x
     // 384 from cell 8.
