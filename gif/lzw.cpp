@@ -85,7 +85,10 @@
 //   short-string pictures), the next round's bytes fetched during the round
 //   (about 2 %).
 // - Past the last storable line the codes are only followed for their widths
-//   and lengths (about half the instructions a code of a full expansion).
+//   and lengths (about half the instructions a code of a full expansion),
+//   and a clear code there zeroes no entry: a code at or past nextCode is
+//   taken as naming no string (about 4 % fewer instructions on a 4000 x 3000
+//   photo, 2.5 % on a 1920 x 1080 one).
 // - The refill copies the sub-blocks' bytes from the input buffer in one
 //   library call each and moves the kept bytes as one word, and lies out of
 //   line of the stops that only poll, which then save one register, not six
@@ -137,7 +140,7 @@ constexpr uint8_t LargestMinCodeSize = LzwMaxCodeBits - 1;
 
 // What an expansion may have written: the literals and every entry up to
 // the one nextCode names at its end (those made before a clear code were
-// zeroed by it).
+// zeroed by it, or noted by the read-through, which zeroes nothing).
 void noteWrittenEntries(const LzwState& s) {
     lzwTableMarks.infoWrittenEnd =
         std::max<uint32_t>(lzwTableMarks.infoWrittenEnd, s.nextCode + 1u);

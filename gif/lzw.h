@@ -75,10 +75,11 @@ constexpr uint32_t LzwTableBytes = sizeof(LzwTables);
 // These marks only save work: every entry a code can name is written in its
 // image before it is read, so no image sees what an earlier one left.
 struct LzwTableMarks {
-    // Every stringInfo entry from this one on holds 0: every clear code zeroes
-    // the entries made before it, and an image zeroes those from its clear
-    // code up to here at its start (a small image after a small one zeroes a
-    // few hundred, not 4,097).
+    // Every stringInfo entry from this one on holds 0: every clear code of
+    // the full expansion zeroes the entries made before it (the read-through's
+    // zero nothing and raise this mark over all it wrote), and an image zeroes
+    // those from its clear code up to here at its start (a small image after
+    // a small one zeroes a few hundred, not 4,097).
     uint32_t infoWrittenEnd = 0;
     // Every skipTo entry from this one on holds 0: only copies of long strings
     // set them, so a picture of short strings zeroes none at its clear codes.

@@ -21,7 +21,12 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
     bool afterClear = start.afterClear;
     uint32_t previousLength = start.previousLength;
     uint64_t decoded = start.decoded;
+    // One past the highest entry written since the image started: a clear
+    // here zeroes nothing (see clearTable), so the marks must cover them all.
+    uint32_t writtenEnd = nextCode + 1;
     auto save = [&] {
+        writtenEnd = std::max(writtenEnd, nextCode + 1);
+        lzwTableMarks.infoWrittenEnd = std::max(lzwTableMarks.infoWrittenEnd, writtenEnd);
         s.bitPosition = static_cast<uint16_t>(bitPosition);
         s.codeSize = static_cast<uint8_t>(codeSize);
         s.codeMask = static_cast<uint16_t>(codeMask);
@@ -48,11 +53,13 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         save();
         return s.terminatorRead && decoded >= s.image.imagePixels;
     };
-    // A clear code: the short cuts too, since the next image forgets only
-    // the entries up to where this one's table ends; and the spare entry a
-    // full table writes at every code (nextCode is then 4,096).
+    // A clear code zeroes nothing here: the entries below nextCode are all
+    // written again before they are read (a code at or past nextCode is
+    // taken as naming no string, whatever its entry holds), and the next
+    // image zeroes everything up to writtenEnd as it starts, short cuts too.
+    // Zeroing at every clear cost a memset of up to 16 KB each.
     auto clearTable = [&] {
-        forgetEntries(t, firstFreeCode, nextCode + 1);
+        writtenEnd = std::max(writtenEnd, nextCode + 1);
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
@@ -87,8 +94,10 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
             if (!fetch(code)) {
                 return dataEnded();
             }
+            // Entries at and past nextCode may hold lengths from before the
+            // last clear: such a code names no string either.
             uint32_t length = StringInfo::lengthOf(stringInfo[code]);
-            if (length == 0) [[unlikely]] {
+            if (length == 0 || code >= nextCode) [[unlikely]] {
                 if (code - clearCode < 2) {
                     if (code != clearCode) {
                         save();
