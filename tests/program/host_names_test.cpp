@@ -19,24 +19,6 @@ using namespace program_test;
 
 namespace {
 
-struct Colour {
-    uint8_t red, green, blue;
-    // the EGA value the picture's colour lands on in palette register 0
-    int ega;
-};
-constexpr Colour Red = {255, 0, 0, 36};
-constexpr Colour Green = {0, 255, 0, 18};
-constexpr Colour Blue = {0, 0, 255, 9};
-constexpr Colour Yellow = {255, 255, 0, 54};
-constexpr Colour White = {255, 255, 255, 63};
-constexpr Colour Cyan = {0, 255, 255, 27};
-constexpr Colour Magenta = {255, 0, 255, 45};
-
-// One colour over 400 x 100: never dithered, so its colour is in register 0.
-std::vector<uint8_t> solid(const Colour& colour) {
-    return solidPicture({colour.red, colour.green, colour.blue});
-}
-
 // The tree every case runs in: drive C: is its root, pictures below it.
 struct PictureTree {
     fs::path root = makeScratchDirectory("host_names");

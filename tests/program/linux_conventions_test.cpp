@@ -19,20 +19,6 @@ using namespace program_test;
 
 namespace {
 
-struct Colour {
-    uint8_t red, green, blue;
-    // the EGA value the picture's colour lands on in palette register 0
-    int ega;
-};
-constexpr Colour Red = {255, 0, 0, 36};
-constexpr Colour Green = {0, 255, 0, 18};
-constexpr Colour Blue = {0, 0, 255, 9};
-constexpr Colour White = {255, 255, 255, 63};
-
-std::vector<uint8_t> solid(const Colour& colour) {
-    return solidPicture({colour.red, colour.green, colour.blue});
-}
-
 // The names the list shows, in its order (one column: 22 rows at most).
 std::vector<std::string> listedNames(const TextCapture& list) {
     std::vector<std::string> names;
