@@ -368,11 +368,9 @@ Canvas sixelScreen(const TerminalModel& model) {
 
 } // namespace
 
-TEST_F(TerminalHostInPty, KittyPictureIsTheCaptureExactlyInTheFourByThreeArea) {
-    const Canvas expected = scaledCapture(headlessPicture({"DELTA.GIF"}), AreaWidth, AreaHeight);
-    PretendTerminal terminal = pictureTerminal();
-    terminal.kittyGraphics = true;
-    ASSERT_TRUE(startInPty(run, work, {"DELTA.GIF"}, {{"VISTREL_HOST", "terminal"}}, terminal));
+// Waits until the last kitty image is the whole 4:3 area showing expected;
+// the last difference if it never is.
+std::string waitForKittyPicture(PtyRun& run, const Canvas& expected) {
     std::string difference = "no picture";
     readUntil(
         run,
@@ -384,7 +382,15 @@ TEST_F(TerminalHostInPty, KittyPictureIsTheCaptureExactlyInTheFourByThreeArea) {
             return difference.empty();
         },
         15);
-    EXPECT_EQ(difference, "");
+    return difference;
+}
+
+TEST_F(TerminalHostInPty, KittyPictureIsTheCaptureExactlyInTheFourByThreeArea) {
+    const Canvas expected = scaledCapture(headlessPicture({"DELTA.GIF"}), AreaWidth, AreaHeight);
+    PretendTerminal terminal = pictureTerminal();
+    terminal.kittyGraphics = true;
+    ASSERT_TRUE(startInPty(run, work, {"DELTA.GIF"}, {{"VISTREL_HOST", "terminal"}}, terminal));
+    EXPECT_EQ(waitForKittyPicture(run, expected), "");
     EXPECT_EQ(lastKittyKey(run.model.kittyCommands, "X"), 5);
     EXPECT_EQ(lastKittyKey(run.model.kittyCommands, "Y"), 0);
     EXPECT_EQ(run.model.kittyPlaces.back(), std::make_pair(6, 0));
@@ -405,18 +411,7 @@ TEST_F(TerminalHostInPty, APictureOnStandardInputIsShownWithKeysFromTheTerminal)
     const std::string command =
         "exec '" + std::string(VISTREL_BINARY) + "' - < '" + (work / "DELTA.GIF").string() + "'";
     ASSERT_TRUE(startInPty(run, work, {"-c", command}, {}, terminal, "/bin/sh"));
-    std::string difference = "no picture";
-    readUntil(
-        run,
-        [&] {
-            const PictureCapture picture = lastKittyPicture(run.model.kittyCommands);
-            if (picture.width != AreaWidth || picture.height != AreaHeight)
-                return false;
-            difference = compareCanvas(kittyCanvas(picture), 0, 0, expected, 0);
-            return difference.empty();
-        },
-        15);
-    EXPECT_EQ(difference, "");
+    EXPECT_EQ(waitForKittyPicture(run, expected), "");
     typeBytes(run, " ");
     ASSERT_TRUE(waitForEnd(run, 10));
     EXPECT_EQ(run.exitCode, 0);
