@@ -23,6 +23,18 @@ using namespace std::chrono_literals;
 // The sixteen colours of the default EGA palette, so that a picture maps onto
 // the registers without any choice left to the colour mapping.
 
+// A 1600 x 1000 display for the full-screen tests, under evilwm when
+// manager is set; empty, or why it cannot be had (nothing left running).
+std::string startDesktop(XServer& server, bool manager) {
+    const std::string reason = startXServer(server, "1600x1000x24");
+    if (!reason.empty() || !manager)
+        return reason;
+    const std::string missing = startWindowManager(server);
+    if (!missing.empty())
+        stopXServer(server);
+    return missing;
+}
+
 void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -509,16 +521,9 @@ TEST(FullScreenWindow, FillsTheFourByThreeMiddleAndTogglesBack) {
     for (const bool manager : {false, true}) {
         SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
         XServer server;
-        const std::string reason = startXServer(server, "1600x1000x24");
+        const std::string reason = startDesktop(server, manager);
         if (!reason.empty())
             GTEST_SKIP() << reason;
-        if (manager) {
-            const std::string missing = startWindowManager(server);
-            if (!missing.empty()) {
-                stopXServer(server);
-                GTEST_SKIP() << missing;
-            }
-        }
         WindowRun run;
         ASSERT_TRUE(launchWindow(run, server.display, work, {"-v", "TALL.GIF"},
                                  {{"VISTREL_FULLSCREEN", "1"}}))
@@ -581,16 +586,9 @@ TEST(FullScreenWindow, NoFrameOfAChangeIsCroppedOrShifted) {
     for (const bool manager : {false, true}) {
         SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
         XServer server;
-        const std::string reason = startXServer(server, "1600x1000x24");
+        const std::string reason = startDesktop(server, manager);
         if (!reason.empty())
             GTEST_SKIP() << reason;
-        if (manager) {
-            const std::string missing = startWindowManager(server);
-            if (!missing.empty()) {
-                stopXServer(server);
-                GTEST_SKIP() << missing;
-            }
-        }
         WindowRun run;
         XConnection connection;
         ASSERT_TRUE(launchWindow(run, server.display, work, {"-v", "TALL.GIF"}))
