@@ -40,7 +40,6 @@ constexpr int SizeWidthNeeded = 16;
 constexpr int DateWidthNeeded = 26;
 constexpr int SizeAdvance = 5;
 constexpr int DateAdvance = 9;
-constexpr int TimeAdvance = 6;
 
 // Blanks for an empty slot row, the widest text width plus the NUL.
 char blankSlot[FullWidth + 1];
