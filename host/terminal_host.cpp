@@ -47,7 +47,6 @@ constexpr uint64_t IdleAfterNs = 50'000'000;
 constexpr uint64_t IdleSleepNs = 10'000'000;
 // How long a wait for a key sleeps before it looks at the clock again.
 constexpr uint64_t LongestWaitNs = 100'000'000;
-constexpr uint64_t NeverNs = ~uint64_t{0};
 // Ctrl+C ends the program as SIGINT would.
 constexpr int InterruptExitCode = 128 + SIGINT;
 constexpr int KittyImageId = 1;

@@ -166,7 +166,7 @@ void showHelpPages() {
     for (int page = 0; page < PageCount; ++page) {
         putFrameRow(BoxTopLeft, BoxHorizontal, BoxTopRight, 0);
         for (int row = 0; row < InnerRows; ++row)
-            putTextRow(HelpPages[page][row], row + 1);
+            putTextRow(HelpPages[static_cast<size_t>(page)][static_cast<size_t>(row)], row + 1);
         putFrameRow(BoxBottomLeft, BoxHorizontal, BoxBottomRight, InnerRows + 1);
         if (isEscapeKey(readKey()))
             return;
