@@ -101,14 +101,10 @@ Run decodeToScreen(const std::vector<uint8_t>& bytes) {
 
 void discardRun(const uint8_t*, uint16_t) {}
 
-// The decompressor alone: the file's blocks walked with the decoder's own
-// readers, every image expanded into a writer that keeps nothing. Every
-// pixel is expanded, none only read through as a decode does below the last
-// line it can store, so for a picture taller than the frame this takes
-// longer than the whole decode.
-Run expandOnly(const std::vector<uint8_t>& bytes) {
-    Run run;
-    auto start = Clock::now();
+// Every image of the file handed to expand with the input at its data, the
+// file's blocks walked with the decoder's own readers; false at the first
+// block or image that fails.
+template <typename Expand> bool forEachImage(const std::vector<uint8_t>& bytes, Expand expand) {
     DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
     attachInput(handle);
     uint16_t count = 0;
@@ -121,20 +117,115 @@ Run expandOnly(const std::vector<uint8_t>& bytes) {
         if (introducer == ExtensionIntroducer) {
             ok = skipExtension();
         } else {
-            ok = introducer == ImageSeparator && readImageHeader(count);
-            ImageExpansion expansion;
-            expansion.writer = discardRun;
-            expansion.poll = pollDuringDecode;
-            expansion.imagePixels =
-                uint32_t{imageDescriptor.imageWidth} * imageDescriptor.imageHeight;
-            expansion.loop = fastestCodeLoop();
-            ok = ok && expandImageData(expansion);
+            ok = introducer == ImageSeparator && readImageHeader(count) &&
+                 expand(uint32_t{imageDescriptor.imageWidth} * imageDescriptor.imageHeight);
         }
     }
     closeFile(handle);
+    return ok;
+}
+
+Run expandStoring(const std::vector<uint8_t>& bytes, uint32_t storablePixels) {
+    Run run;
+    auto start = Clock::now();
+    const bool ok = forEachImage(bytes, [storablePixels](uint32_t imagePixels) {
+        ImageExpansion expansion;
+        expansion.writer = discardRun;
+        expansion.poll = pollDuringDecode;
+        expansion.storablePixels = storablePixels;
+        expansion.imagePixels = imagePixels;
+        expansion.loop = fastestCodeLoop();
+        return expandImageData(expansion);
+    });
     run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     run.failure = ok ? nullptr : "expansion failed";
     return run;
+}
+
+// The decompressor alone: every image expanded into a writer that keeps
+// nothing. Every pixel is expanded, none only read through as a decode does
+// below the last line it can store, so for a picture taller than the frame
+// this takes longer than the whole decode.
+Run expandOnly(const std::vector<uint8_t>& bytes) {
+    return expandStoring(bytes, UINT32_MAX);
+}
+
+// The other extreme: nothing storable, every code only read through.
+Run readThroughOnly(const std::vector<uint8_t>& bytes) {
+    return expandStoring(bytes, 0);
+}
+
+// Every image's data bytes, the sub-blocks' size bytes taken out, and four
+// zero bytes after them.
+std::vector<std::vector<uint8_t>> imageDataBytes(const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<uint8_t>> images;
+    forEachImage(bytes, [&images](uint32_t) {
+        std::vector<uint8_t> data;
+        uint16_t value = 0;
+        if (!nextByte(value)) {
+            return false;
+        }
+        data.push_back(static_cast<uint8_t>(value));
+        for (;;) {
+            uint16_t size = 0;
+            if (!nextByte(size) || size == 0) {
+                break;
+            }
+            const size_t at = data.size();
+            data.resize(at + size);
+            if (!readBytes(data.data() + at, size)) {
+                data.resize(at);
+                break;
+            }
+        }
+        // room for a whole word's load at the last code
+        data.insert(data.end(), 4, 0);
+        images.push_back(std::move(data));
+        return true;
+    });
+    return images;
+}
+
+// The floor a read-through is held against: a loop that only follows the
+// codes' widths (clear codes, the end code, the table's growth) over data
+// already gathered, no lengths, no polls, no refills. Gives the codes.
+uint64_t followWidths(const std::vector<uint8_t>& data) {
+    if (data.size() < 5 || data[0] < 1 || data[0] > 11) {
+        return 0;
+    }
+    const uint32_t minCodeSize = data[0];
+    const uint32_t clearCode = 1u << minCodeSize;
+    const uint64_t bits = (data.size() - 5) * 8;
+    const uint8_t* const codes = data.data() + 1;
+    uint32_t codeSize = minCodeSize + 1;
+    uint32_t nextCode = clearCode + 2;
+    bool afterClear = true;
+    uint64_t count = 0;
+    for (uint64_t bit = 0; bit + codeSize <= bits;) {
+        uint32_t window = 0;
+        std::memcpy(&window, codes + bit / 8, sizeof window);
+        const uint32_t code = window >> (bit % 8) & ((1u << codeSize) - 1);
+        bit += codeSize;
+        ++count;
+        if (code == clearCode) {
+            codeSize = minCodeSize + 1;
+            nextCode = clearCode + 2;
+            afterClear = true;
+            continue;
+        }
+        if (code == clearCode + 1) {
+            break;
+        }
+        if (afterClear) {
+            afterClear = false;
+        } else if (nextCode < 4096) {
+            ++nextCode;
+        }
+        if (nextCode == (1u << codeSize) && codeSize < 12) {
+            ++codeSize;
+        }
+    }
+    return count;
 }
 
 Run decodeGiflib(const std::vector<uint8_t>& bytes) {
@@ -200,22 +291,43 @@ double median(std::vector<double> values) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: vistrel-bench [--rounds N] [--profile buffer|screen|giflib|lzw] "
+    std::fprintf(stderr, "usage: vistrel-bench [--rounds N] [--profile "
+                         "buffer|screen|giflib|lzw|through [--decodes N]] "
                          "FILE...\n");
     return 2;
 }
 
-// For a profiler: one road alone, each file decoded over and over for
-// about two seconds, the time a decode printed.
-int profileRoad(Decode road, const std::vector<std::string>& files) {
+// For a profiler: one road alone, each file decoded over and over (about
+// two seconds' worth unless told how many times), the time a decode
+// printed. The read-through's also a code, beside the floor of a loop that
+// only follows widths over the same data.
+int profileRoad(Decode road, const std::vector<std::string>& files, int decodes) {
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-        const int repeats = std::max(1, static_cast<int>(1000 * repeatsFor(bytes, {road})));
+        const int repeats =
+            decodes > 0 ? decodes : std::max(1, static_cast<int>(1000 * repeatsFor(bytes, {road})));
         const Run run = sample(road, bytes, repeats);
-        std::printf("%s %.2f us a decode over %d decodes %s\n", file.c_str(), run.us, repeats,
+        std::printf("%s %.2f us a decode over %d decodes %s", file.c_str(), run.us, repeats,
                     run.failure == nullptr ? "ok" : run.failure);
+        if (road == readThroughOnly) {
+            const std::vector<std::vector<uint8_t>> images = imageDataBytes(bytes);
+            uint64_t codes = 0;
+            const auto start = Clock::now();
+            for (int i = 0; i < repeats; ++i) {
+                codes = 0;
+                for (const std::vector<uint8_t>& data : images) {
+                    codes += followWidths(data);
+                }
+            }
+            const double floorUs =
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count() / repeats;
+            std::printf(", %llu codes, %.3f ns a code (widths alone %.3f)",
+                        static_cast<unsigned long long>(codes), 1000 * run.us / double(codes),
+                        1000 * floorUs / double(codes));
+        }
+        std::printf("\n");
     }
     return 0;
 }
@@ -225,17 +337,21 @@ int profileRoad(Decode road, const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
     int rounds = 9;
     Decode profiled = nullptr;
+    int decodes = 0;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--decodes") == 0 && i + 1 < argc) {
+            decodes = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
             const std::string road = argv[++i];
-            profiled = road == "buffer"   ? decodeToBuffer
-                       : road == "screen" ? decodeToScreen
-                       : road == "giflib" ? decodeGiflib
-                       : road == "lzw"    ? expandOnly
-                                          : nullptr;
+            profiled = road == "buffer"    ? decodeToBuffer
+                       : road == "screen"  ? decodeToScreen
+                       : road == "giflib"  ? decodeGiflib
+                       : road == "lzw"     ? expandOnly
+                       : road == "through" ? readThroughOnly
+                                           : nullptr;
             if (profiled == nullptr)
                 return usage();
         } else if (argv[i][0] == '-') {
@@ -253,7 +369,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (profiled != nullptr)
-        return profileRoad(profiled, files);
+        return profileRoad(profiled, files, decodes);
 
     std::printf("# FILE pixels buffer_us screen_us giflib_us speedup screen_speedup lzw_only_us "
                 "ours_peak_KiB giflib_peak_KiB repeats result\n");
