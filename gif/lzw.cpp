@@ -16,6 +16,7 @@
 //   gif/expansion_loops.*  the steady loop (runCodes) and the string copy
 //   gif/short_codes_x86.h  the same loop's short strings in x86-64 assembly
 //   gif/read_through.*     the rest of the data once nothing more is stored
+//   gif/through_run.*      its steady loop, over a table of lengths alone
 //   gif/string_info.h      the info word of a table entry
 // tests/support/reference_lzw.cpp is the same decoding in about a hundred
 // plain lines, against which the tests and the LZW fuzzer check every loop.
@@ -86,9 +87,13 @@
 //   (about 2 %).
 // - Past the last storable line the codes are only followed for their widths
 //   and lengths (about half the instructions a code of a full expansion),
-//   and a clear code there zeroes no entry: a code at or past nextCode is
-//   taken as naming no string (about 4 % fewer instructions on a 4000 x 3000
-//   photo, 2.5 % on a 1920 x 1080 one).
+//   and a clear code there zeroes no entry: a code past nextCode is taken as
+//   naming no string (about 4 % fewer instructions on a 4000 x 3000 photo,
+//   2.5 % on a 1920 x 1080 one). The lengths there are a table of their own
+//   (throughLengths), the new entry's written before the code is read, so
+//   that a code naming it needs no branch, in a loop of its own with a
+//   second one for a full table (about 1.3 ns a code against 2.1-2.5, the
+//   pace of a loop that follows widths alone).
 // - The refill copies the sub-blocks' bytes from the input buffer in one
 //   library call each and moves the kept bytes as one word, and lies out of
 //   line of the stops that only poll, which then save one register, not six

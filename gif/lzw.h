@@ -59,6 +59,12 @@ struct LzwTables {
     // decoded pixels on their way to the writer, several strings in display
     // order; 8 bytes beyond for the last eight-pixel store of a string
     uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 8];
+    // for each code, the length of its string once nothing more of the
+    // image is stored, when the read-through follows lengths alone: the
+    // literals' and control codes' and those of the strings made so far
+    // copied from stringInfo as it starts, every other entry written before
+    // it is read, in that image
+    uint16_t throughLengths[LzwTableEntries + 1];
     // image data bytes with the sub-block size bytes removed; 16 bytes
     // beyond for the eight-byte loads ahead of the code being read
     uint8_t codeBuffer[CodeBufferBytes + 16];
@@ -76,8 +82,9 @@ constexpr uint32_t LzwTableBytes = sizeof(LzwTables);
 // image before it is read, so no image sees what an earlier one left.
 struct LzwTableMarks {
     // Every stringInfo entry from this one on holds 0: every clear code of
-    // the full expansion zeroes the entries made before it (the read-through's
-    // zero nothing and raise this mark over all it wrote), and an image zeroes
+    // the full expansion zeroes the entries made before it (the read-through
+    // writes none, and raises this mark over all the expansion wrote as it
+    // starts), and an image zeroes
     // those from its clear code up to here at its start (a small image after
     // a small one zeroes a few hundred, not 4,097).
     uint32_t infoWrittenEnd = 0;

@@ -6,27 +6,31 @@
 #include "gif/code_stream.h"
 #include "gif/expansion_loops.h"
 #include "gif/string_info.h"
+#include "gif/through_run.h"
 
 bool readThroughImageData(LzwState& s, ReadThroughStart start) {
     LzwTables& t = lzwTables;
-    uint32_t* const stringInfo = t.stringInfo;
+    uint16_t* const lengths = t.throughLengths;
     const uint32_t clearCode = s.clearCode;
     const uint32_t firstFreeCode = s.firstFreeCode;
-    uint32_t bitPosition = s.bitPosition;
-    uint32_t stopBit = s.stopBit;
-    uint32_t codeSize = s.codeSize;
-    uint32_t codeMask = s.codeMask;
-    uint32_t nextCode = s.nextCode;
-    uint32_t growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
+    ThroughRun run{s.bitPosition,        s.stopBit,    s.codeSize, s.codeMask, s.nextCode,
+                   start.previousLength, start.decoded};
+    uint32_t& bitPosition = run.bitPosition;
+    uint32_t& stopBit = run.stopBit;
+    uint32_t& codeSize = run.codeSize;
+    uint32_t& codeMask = run.codeMask;
+    uint32_t& nextCode = run.nextCode;
+    uint32_t& previousLength = run.previousLength;
+    uint64_t& decoded = run.decoded;
     bool afterClear = start.afterClear;
-    uint32_t previousLength = start.previousLength;
-    uint64_t decoded = start.decoded;
-    // One past the highest entry written since the image started: a clear
-    // here zeroes nothing (see clearTable), so the marks must cover them all.
-    uint32_t writtenEnd = nextCode + 1;
+    // The lengths of the strings made so far, the literals' and the control
+    // codes' (0) with them; from here on only the lengths table is written,
+    // so the marks need only cover what the expansion wrote.
+    for (uint32_t code = 0; code < nextCode; ++code) {
+        lengths[code] = static_cast<uint16_t>(StringInfo::lengthOf(t.stringInfo[code]));
+    }
+    lzwTableMarks.infoWrittenEnd = std::max(lzwTableMarks.infoWrittenEnd, nextCode + 1);
     auto save = [&] {
-        writtenEnd = std::max(writtenEnd, nextCode + 1);
-        lzwTableMarks.infoWrittenEnd = std::max(lzwTableMarks.infoWrittenEnd, writtenEnd);
         s.bitPosition = static_cast<uint16_t>(bitPosition);
         s.codeSize = static_cast<uint8_t>(codeSize);
         s.codeMask = static_cast<uint16_t>(codeMask);
@@ -53,17 +57,13 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         save();
         return s.terminatorRead && decoded >= s.image.imagePixels;
     };
-    // A clear code zeroes nothing here: the entries below nextCode are all
-    // written again before they are read (a code at or past nextCode is
-    // taken as naming no string, whatever its entry holds), and the next
-    // image zeroes everything up to writtenEnd as it starts, short cuts too.
-    // Zeroing at every clear cost a memset of up to 16 KB each.
+    // A clear code zeroes nothing: the entries below nextCode are all
+    // written again before they are read, and a code past nextCode is taken
+    // as naming no string, whatever its entry holds.
     auto clearTable = [&] {
-        writtenEnd = std::max(writtenEnd, nextCode + 1);
         codeSize = s.minCodeSize + 1u;
         codeMask = 2 * clearCode - 1;
         nextCode = firstFreeCode;
-        growCode = codeMask + 1;
     };
     for (;;) {
         uint32_t code = 0;
@@ -84,20 +84,22 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
             afterClear = false;
             previousLength = 1;
             ++decoded;
-            if (nextCode >= growCode) {
-                growCode = ++codeSize < LzwMaxCodeBits ? 2 * growCode : LzwTableEntries + 1u;
-                codeMask = 2 * codeMask + 1;
+            if (nextCode > codeMask) {
+                growOrHold(nextCode, codeSize, codeMask);
             }
         }
-        // Every code after it makes an entry: only its length is followed.
+        // Every code after it makes an entry until the table is full. The
+        // steady loop takes them up to the stop or a code it leaves here.
         for (;;) {
+            followThroughRun(run, t);
             if (!fetch(code)) {
                 return dataEnded();
             }
-            // Entries at and past nextCode may hold lengths from before the
-            // last clear: such a code names no string either.
-            uint32_t length = StringInfo::lengthOf(stringInfo[code]);
-            if (length == 0 || code >= nextCode) [[unlikely]] {
+            // Written first, as in the steady loop; a full table writes the
+            // spare entry, which no code names.
+            lengths[nextCode] = static_cast<uint16_t>(previousLength + 1);
+            uint32_t length = lengths[code];
+            if (length == 0 || code > nextCode) [[unlikely]] {
                 if (code - clearCode < 2) {
                     if (code != clearCode) {
                         save();
@@ -107,19 +109,11 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
                     afterClear = true;
                     break;
                 }
+                // A code beyond nextCode is taken as nextCode.
                 length = previousLength + 1;
             }
-            stringInfo[nextCode] = (previousLength + 1) << StringInfo::LengthShift;
-            if (++nextCode >= growCode) [[unlikely]] {
-                if (nextCode > LzwTableEntries) {
-                    nextCode = LzwTableEntries;
-                } else {
-                    if (codeSize < LzwMaxCodeBits) {
-                        ++codeSize;
-                        codeMask = 2 * codeMask + 1;
-                    }
-                    growCode = codeSize < LzwMaxCodeBits ? codeMask + 1 : LzwTableEntries + 1u;
-                }
+            if (++nextCode > codeMask) [[unlikely]] {
+                growOrHold(nextCode, codeSize, codeMask);
             }
             previousLength = length;
             decoded += length;

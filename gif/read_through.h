@@ -20,6 +20,7 @@ struct ReadThroughStart {
 // their widths and their strings' lengths only, so that the end code is found,
 // the input left where a full expansion would leave it, and data without an
 // end code judged by the pixels they gave, as a full expansion would. The
-// table's lengths keep the expansion's rule, 0 names no string, and so does
-// every code at or past the next entry (a clear here zeroes nothing).
+// lengths are kept in lzwTables.throughLengths, stringInfo is left as the
+// expansion wrote it; 0 names no string, and so does every code past the next
+// entry (a clear here zeroes nothing).
 bool readThroughImageData(LzwState& s, ReadThroughStart start);

@@ -1,0 +1,80 @@
+// The read-through's steady loop (see gif/through_run.h).
+#include "gif/through_run.h"
+
+#include <bit>
+#include <cstring>
+
+// Out of line and with its state in locals, so that nothing of it is kept in
+// memory between codes (folded into the read-through, the loop kept the next
+// entry's code on the stack and moved its registers about: 28 instructions a
+// code against 17 here).
+[[gnu::noipa]] void followThroughRun(ThroughRun& run, LzwTables& t) {
+    uint16_t* const lengths = t.throughLengths;
+    // Full-width locals: each index then needs no move to widen it (four
+    // instructions a code fewer).
+    uint64_t bitPosition = run.bitPosition;
+    const uint64_t stopBit = run.stopBit;
+    uint64_t codeSize = run.codeSize;
+    uint64_t codeMask = run.codeMask;
+    uint64_t nextCode = run.nextCode;
+    uint64_t previousLength = run.previousLength;
+    uint64_t decoded = run.decoded;
+    auto codeAtPosition = [&t, &bitPosition, &codeMask] {
+        uint32_t window = 0;
+        std::memcpy(&window, t.codeBuffer + (bitPosition >> 3), sizeof window);
+        if constexpr (std::endian::native == std::endian::big) {
+            window = __builtin_bswap32(window);
+        }
+        return uint64_t{window >> (bitPosition & 7)} & codeMask;
+    };
+    // Until the table is full, every code makes an entry.
+    if (nextCode < LzwTableEntries) {
+        while (bitPosition < stopBit) {
+            const uint64_t code = codeAtPosition();
+            // The entry this code makes, written before the code's own
+            // length is read: a code naming it (in well-formed data the one
+            // code beyond the strings made) then finds its length in the
+            // common path, with no branch on how often such codes come.
+            lengths[nextCode] = static_cast<uint16_t>(previousLength + 1);
+            const uint64_t length = lengths[code];
+            // Entries past nextCode may hold lengths from before a clear
+            // code (nothing is zeroed here); the control codes' length is 0.
+            if (length == 0 || code > nextCode) [[unlikely]] {
+                break;
+            }
+            bitPosition += codeSize;
+            previousLength = length;
+            decoded += length;
+            if (++nextCode > codeMask) [[unlikely]] {
+                // At 12 bits the table is now full: it takes no entry until
+                // the next clear code.
+                if (codeSize == LzwMaxCodeBits) {
+                    break;
+                }
+                ++codeSize;
+                codeMask = 2 * codeMask + 1;
+            }
+        }
+    }
+    // A full table: no entry is made and no code lies beyond it, so only
+    // the control codes are left to the caller (about a seventh of a photo's
+    // codes, between the table's filling and the encoder's clear code).
+    if (nextCode == LzwTableEntries) {
+        while (bitPosition < stopBit) {
+            const uint64_t code = codeAtPosition();
+            const uint64_t length = lengths[code];
+            if (length == 0) [[unlikely]] {
+                break;
+            }
+            bitPosition += codeSize;
+            previousLength = length;
+            decoded += length;
+        }
+    }
+    run.bitPosition = static_cast<uint32_t>(bitPosition);
+    run.codeSize = static_cast<uint32_t>(codeSize);
+    run.codeMask = static_cast<uint32_t>(codeMask);
+    run.nextCode = static_cast<uint32_t>(nextCode);
+    run.previousLength = static_cast<uint32_t>(previousLength);
+    run.decoded = decoded;
+}

@@ -1,0 +1,30 @@
+// The read-through's steady loop: codes whose strings are in the table,
+// followed for their widths and lengths alone, in the lengths table, with
+// everything else (stops, control codes, codes beyond the table) left to
+// gif/read_through.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/lzw.h"
+
+// The read-through's state between two of the steady loop's ends.
+struct ThroughRun {
+    uint32_t bitPosition;
+    uint32_t stopBit;
+    uint32_t codeSize;
+    uint32_t codeMask;
+    uint32_t nextCode;
+    // the previous code's string's length, 1-4,095
+    uint32_t previousLength;
+    // pixels the data have given so far
+    uint64_t decoded;
+};
+
+// Follows the codes from the one at bitPosition, the code after a code that
+// made or named an entry, until the next code starts at the stop or is one
+// the steady loop leaves alone: a control code, or one past nextCode (corrupt
+// data). That code is not taken: bitPosition is left at it, though its entry
+// (nextCode's) may already be written. A code naming nextCode itself is
+// followed: the entry is written before its code is read.
+void followThroughRun(ThroughRun& run, LzwTables& t);
