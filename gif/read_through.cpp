@@ -91,8 +91,7 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         // Every code after it makes an entry until the table is full. The
         // steady loop takes them up to the stop or a code it leaves here.
         for (;;) {
-            followThroughRun(run, t);
-            if (!fetch(code)) {
+            if (followThroughRun(run, t) == ThroughEnd::DataEnded || !fetch(code)) {
                 return dataEnded();
             }
             // Written first, as in the steady loop; a full table writes the

@@ -4,21 +4,39 @@
 #include <bit>
 #include <cstring>
 
+#include "gif/code_stream.h"
+
+namespace {
+
+// A stop met inside the loop: the same service as the read-through's own
+// fetch gives. False once the data have ended before the code at the stop's
+// end (the caller then ends); the new position and stop are in lzwState.
+[[gnu::noinline, gnu::cold]] bool serveStop(uint32_t bitPosition, uint32_t codeSize) {
+    LzwState& s = lzwState;
+    s.bitPosition = static_cast<uint16_t>(bitPosition);
+    serviceCodeBuffer(s);
+    return s.bitPosition + codeSize <= s.bytesHeld * 8u;
+}
+
+} // namespace
+
 // Out of line and with its state in locals, so that nothing of it is kept in
-// memory between codes (folded into the read-through, the loop kept the next
-// entry's code on the stack and moved its registers about: 28 instructions a
-// code against 17 here).
-[[gnu::noipa]] void followThroughRun(ThroughRun& run, LzwTables& t) {
+// memory between codes: folded into the read-through, the loop kept the next
+// entry's code on the stack and moved its registers about (28 instructions a
+// code); the stops served inside it, so that it is left only for the rare
+// codes and the data's end.
+[[gnu::noipa]] ThroughEnd followThroughRun(ThroughRun& run, LzwTables& t) {
     uint16_t* const lengths = t.throughLengths;
     // Full-width locals: each index then needs no move to widen it (four
     // instructions a code fewer).
     uint64_t bitPosition = run.bitPosition;
-    const uint64_t stopBit = run.stopBit;
+    uint64_t stopBit = run.stopBit;
     uint64_t codeSize = run.codeSize;
     uint64_t codeMask = run.codeMask;
     uint64_t nextCode = run.nextCode;
     uint64_t previousLength = run.previousLength;
     uint64_t decoded = run.decoded;
+    ThroughEnd end = ThroughEnd::Code;
     auto codeAtPosition = [&t, &bitPosition, &codeMask] {
         uint32_t window = 0;
         std::memcpy(&window, t.codeBuffer + (bitPosition >> 3), sizeof window);
@@ -29,7 +47,19 @@
     };
     // Until the table is full, every code makes an entry.
     if (nextCode < LzwTableEntries) {
-        while (bitPosition < stopBit) {
+        for (;;) {
+            if (bitPosition >= stopBit) [[unlikely]] {
+                // (Written out, not a lambda: one that took the locals by
+                // reference kept them in memory through the whole loop.)
+                const bool inData =
+                    serveStop(static_cast<uint32_t>(bitPosition), static_cast<uint32_t>(codeSize));
+                bitPosition = lzwState.bitPosition;
+                stopBit = lzwState.stopBit;
+                if (!inData) {
+                    end = ThroughEnd::DataEnded;
+                    break;
+                }
+            }
             const uint64_t code = codeAtPosition();
             // The entry this code makes, written before the code's own
             // length is read: a code naming it (in well-formed data the one
@@ -59,10 +89,19 @@
     // A full table: no entry is made and no code lies beyond it, so only
     // the control codes are left to the caller (about a seventh of a photo's
     // codes, between the table's filling and the encoder's clear code).
-    if (nextCode == LzwTableEntries) {
-        while (bitPosition < stopBit) {
-            const uint64_t code = codeAtPosition();
-            const uint64_t length = lengths[code];
+    if (nextCode == LzwTableEntries && end == ThroughEnd::Code) {
+        for (;;) {
+            if (bitPosition >= stopBit) [[unlikely]] {
+                const bool inData =
+                    serveStop(static_cast<uint32_t>(bitPosition), static_cast<uint32_t>(codeSize));
+                bitPosition = lzwState.bitPosition;
+                stopBit = lzwState.stopBit;
+                if (!inData) {
+                    end = ThroughEnd::DataEnded;
+                    break;
+                }
+            }
+            const uint64_t length = lengths[codeAtPosition()];
             if (length == 0) [[unlikely]] {
                 break;
             }
@@ -72,9 +111,11 @@
         }
     }
     run.bitPosition = static_cast<uint32_t>(bitPosition);
+    run.stopBit = static_cast<uint32_t>(stopBit);
     run.codeSize = static_cast<uint32_t>(codeSize);
     run.codeMask = static_cast<uint32_t>(codeMask);
     run.nextCode = static_cast<uint32_t>(nextCode);
     run.previousLength = static_cast<uint32_t>(previousLength);
     run.decoded = decoded;
+    return end;
 }

@@ -1,7 +1,7 @@
 // The read-through's steady loop: codes whose strings are in the table,
 // followed for their widths and lengths alone, in the lengths table, with
-// everything else (stops, control codes, codes beyond the table) left to
-// gif/read_through.cpp.
+// everything else (control codes, codes beyond the table, the data's end)
+// left to gif/read_through.cpp.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,13 @@ struct ThroughRun {
     uint64_t decoded;
 };
 
+enum class ThroughEnd : uint8_t { Code, DataEnded };
+
 // Follows the codes from the one at bitPosition, the code after a code that
-// made or named an entry, until the next code starts at the stop or is one
-// the steady loop leaves alone: a control code, or one past nextCode (corrupt
-// data). That code is not taken: bitPosition is left at it, though its entry
-// (nextCode's) may already be written. A code naming nextCode itself is
-// followed: the entry is written before its code is read.
-void followThroughRun(ThroughRun& run, LzwTables& t);
+// made or named an entry, serving every stop on the way, until the next code
+// is one the steady loop leaves alone (Code): a control code, or one past
+// nextCode (corrupt data). That code is not taken: bitPosition is left at it, though
+// its entry (nextCode's) may already be written. A code naming nextCode
+// itself is followed: the entry is written before its code is read.
+// DataEnded: a stop found the data ended before the next code.
+ThroughEnd followThroughRun(ThroughRun& run, LzwTables& t);
