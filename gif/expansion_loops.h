@@ -67,7 +67,8 @@ inline uint64_t copyString(LzwTables& t, uint8_t* at, uint32_t code, uint32_t in
 // next clear code, as the GIF format intends for encoders that go on without
 // one. (A full table comes here at every code; the test against the mask
 // saves the loop a register for a separate limit.)
-inline void growOrHold(uint32_t& nextCode, uint32_t& codeSize, uint32_t& codeMask) {
+// (Of either width: the read-through keeps its state in 64-bit words.)
+template <typename Word> inline void growOrHold(Word& nextCode, Word& codeSize, Word& codeMask) {
     if (nextCode > LzwTableEntries) {
         nextCode = LzwTableEntries;
     } else if (codeSize < LzwMaxCodeBits) {

@@ -15,31 +15,31 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
     const uint32_t firstFreeCode = s.firstFreeCode;
     ThroughRun run{s.bitPosition,        s.stopBit,    s.codeSize, s.codeMask, s.nextCode,
                    start.previousLength, start.decoded};
-    uint32_t& bitPosition = run.bitPosition;
-    uint32_t& stopBit = run.stopBit;
-    uint32_t& codeSize = run.codeSize;
-    uint32_t& codeMask = run.codeMask;
-    uint32_t& nextCode = run.nextCode;
-    uint32_t& previousLength = run.previousLength;
+    uint64_t& bitPosition = run.bitPosition;
+    uint64_t& stopBit = run.stopBit;
+    uint64_t& codeSize = run.codeSize;
+    uint64_t& codeMask = run.codeMask;
+    uint64_t& nextCode = run.nextCode;
+    uint64_t& previousLength = run.previousLength;
     uint64_t& decoded = run.decoded;
     bool afterClear = start.afterClear;
     // The lengths of the strings made so far, the literals' and the control
     // codes' (0) with them; from here on only the lengths table is written,
     // so the marks need only cover what the expansion wrote.
-    for (uint32_t code = 0; code < nextCode; ++code) {
+    for (uint64_t code = 0; code < nextCode; ++code) {
         lengths[code] = static_cast<uint16_t>(StringInfo::lengthOf(t.stringInfo[code]));
     }
-    lzwTableMarks.infoWrittenEnd = std::max(lzwTableMarks.infoWrittenEnd, nextCode + 1);
+    lzwTableMarks.infoWrittenEnd = std::max(lzwTableMarks.infoWrittenEnd, s.nextCode + 1u);
     auto save = [&] {
         s.bitPosition = static_cast<uint16_t>(bitPosition);
         s.codeSize = static_cast<uint8_t>(codeSize);
         s.codeMask = static_cast<uint16_t>(codeMask);
         s.codeLimit = static_cast<uint16_t>(codeMask + 1);
-        s.nextCode = static_cast<uint16_t>(std::min<uint32_t>(nextCode, LzwTableEntries));
+        s.nextCode = static_cast<uint16_t>(std::min<uint64_t>(nextCode, LzwTableEntries));
     };
     // The next fetch: false once the data have ended before the code at
     // bitPosition, served first when it starts at the stop.
-    auto fetch = [&](uint32_t& code) {
+    auto fetch = [&](uint64_t& code) {
         if (bitPosition >= stopBit) {
             s.bitPosition = static_cast<uint16_t>(bitPosition);
             serviceCodeBuffer(s);
@@ -49,7 +49,7 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
                 return false;
             }
         }
-        code = codeAt(t, bitPosition, codeMask);
+        code = codeAt(t, static_cast<uint32_t>(bitPosition), static_cast<uint32_t>(codeMask));
         bitPosition += codeSize;
         return true;
     };
@@ -66,7 +66,7 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
         nextCode = firstFreeCode;
     };
     for (;;) {
-        uint32_t code = 0;
+        uint64_t code = 0;
         // After a clear code: a literal, whatever its value, and no entry;
         // a further clear code clears again, an end code ends.
         while (afterClear) {
@@ -97,7 +97,7 @@ bool readThroughImageData(LzwState& s, ReadThroughStart start) {
             // Written first, as in the steady loop; a full table writes the
             // spare entry, which no code names.
             lengths[nextCode] = static_cast<uint16_t>(previousLength + 1);
-            uint32_t length = lengths[code];
+            uint64_t length = lengths[code];
             if (length == 0 || code > nextCode) [[unlikely]] {
                 if (code - clearCode < 2) {
                     if (code != clearCode) {

@@ -34,7 +34,10 @@ namespace {
     uint64_t codeSize = run.codeSize;
     uint64_t codeMask = run.codeMask;
     uint64_t nextCode = run.nextCode;
-    uint64_t previousLength = run.previousLength;
+    // the length of the entry the next code makes: the previous string's
+    // and one (a full table makes none, and after it only a control code
+    // comes back to the caller, which needs no previous length)
+    uint64_t made = run.previousLength + 1;
     uint64_t decoded = run.decoded;
     ThroughEnd end = ThroughEnd::Code;
     auto codeAtPosition = [&t, &bitPosition, &codeMask] {
@@ -65,7 +68,7 @@ namespace {
             // length is read: a code naming it (in well-formed data the one
             // code beyond the strings made) then finds its length in the
             // common path, with no branch on how often such codes come.
-            lengths[nextCode] = static_cast<uint16_t>(previousLength + 1);
+            lengths[nextCode] = static_cast<uint16_t>(made);
             const uint64_t length = lengths[code];
             // Entries past nextCode may hold lengths from before a clear
             // code (nothing is zeroed here); the control codes' length is 0.
@@ -73,7 +76,7 @@ namespace {
                 break;
             }
             bitPosition += codeSize;
-            previousLength = length;
+            made = length + 1;
             decoded += length;
             if (++nextCode > codeMask) [[unlikely]] {
                 // At 12 bits the table is now full: it takes no entry until
@@ -106,16 +109,15 @@ namespace {
                 break;
             }
             bitPosition += codeSize;
-            previousLength = length;
             decoded += length;
         }
     }
-    run.bitPosition = static_cast<uint32_t>(bitPosition);
-    run.stopBit = static_cast<uint32_t>(stopBit);
-    run.codeSize = static_cast<uint32_t>(codeSize);
-    run.codeMask = static_cast<uint32_t>(codeMask);
-    run.nextCode = static_cast<uint32_t>(nextCode);
-    run.previousLength = static_cast<uint32_t>(previousLength);
+    run.bitPosition = bitPosition;
+    run.stopBit = stopBit;
+    run.codeSize = codeSize;
+    run.codeMask = codeMask;
+    run.nextCode = nextCode;
+    run.previousLength = made - 1;
     run.decoded = decoded;
     return end;
 }

@@ -8,15 +8,16 @@
 
 #include "gif/lzw.h"
 
-// The read-through's state between two of the steady loop's ends.
+// The read-through's state between two of the steady loop's ends, at full
+// width so that the loop keeps no narrowed copy for its exit.
 struct ThroughRun {
-    uint32_t bitPosition;
-    uint32_t stopBit;
-    uint32_t codeSize;
-    uint32_t codeMask;
-    uint32_t nextCode;
+    uint64_t bitPosition;
+    uint64_t stopBit;
+    uint64_t codeSize;
+    uint64_t codeMask;
+    uint64_t nextCode;
     // the previous code's string's length, 1-4,095
-    uint32_t previousLength;
+    uint64_t previousLength;
     // pixels the data have given so far
     uint64_t decoded;
 };
