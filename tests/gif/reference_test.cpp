@@ -145,6 +145,33 @@ TEST_F(ReferenceTest, GeneratedStreamsOfEveryCodeWidthDecodeAsTheReference) {
     }
 }
 
+TEST_F(ReferenceTest, ReadThroughFromAnyPointDecodesAsTheReference) {
+    // Nothing more storable from a spread of points: before the table is
+    // full, while it is full and kept going without a clear code, between
+    // clear codes; with and without an end code (whole only once every
+    // pixel came, so every length counts).
+    struct Stream {
+        const char* name;
+        std::vector<uint8_t> data;
+    };
+    const Stream streams[] = {
+        {"full table kept going", generatedStream(8, {}, 0, 9000, true, 41)},
+        {"full table kept going, no end code", generatedStream(8, {}, 2, 9000, false, 42)},
+        {"clear codes, no end code", generatedStream(4, {100, 4000, 7}, 3, 9000, false, 43)},
+    };
+    for (const Stream& stream : streams) {
+        SCOPED_TRACE(stream.name);
+        const uint64_t given = referenceExpand(stream.data).decoded;
+        for (uint64_t eighths = 1; eighths < 8; ++eighths) {
+            const uint32_t storable = uint32_t(given * eighths / 8);
+            SCOPED_TRACE("storable pixels " + std::to_string(storable));
+            for (uint64_t pixels : {given - 1, given, given + 1}) {
+                EXPECT_EQ(loopsDifferFromReference(stream.data, uint32_t(pixels), storable), "");
+            }
+        }
+    }
+}
+
 TEST_F(ReferenceTest, DataCutAnywhereDecodeAsTheReference) {
     // A stream of short and long strings cut at every byte of its first
     // sub-blocks and at a sample of later ones.

@@ -1,6 +1,9 @@
 // The fast loops checked against the reference decoder.
 #include "support/reference_check.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "colour/palette_mapping.h"
 #include "gif/input_reader.h"
 #include "gif/lzw.h"
@@ -46,6 +49,12 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
             expansion.loop = loop;
             pixelsWritten.clear();
             pixelsAtPolls.clear();
+            // The read-through's lengths are all written in the image before
+            // they are read: whatever the table holds must not matter, so it
+            // holds something else at every expansion.
+            static uint16_t scribble = 0;
+            std::fill(std::begin(lzwTables.throughLengths), std::end(lzwTables.throughLengths),
+                      scribble += 0x3B7);
             const DosHandle handle = openMemoryFile(imageData.empty() ? &nothing : imageData.data(),
                                                     static_cast<uint32_t>(imageData.size()));
             if (handle == NoHandle) {
