@@ -15,6 +15,6 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$cxx" -std=c++20 -O2 -static -Wall -Wextra -Werror -I. -Itests \
     tests/big_endian/lzw_big_endian.cpp gif/lzw.cpp gif/code_stream.cpp gif/expansion_loops.cpp \
-    gif/read_through.cpp processor/features.cpp tests/support/reference_lzw.cpp \
+    gif/read_through.cpp gif/through_run.cpp processor/features.cpp tests/support/reference_lzw.cpp \
     -o "$out/lzw_big_endian"
 qemu-s390x "$out/lzw_big_endian"
