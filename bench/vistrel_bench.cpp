@@ -188,41 +188,49 @@ std::vector<std::vector<uint8_t>> imageDataBytes(const std::vector<uint8_t>& byt
 
 // The floor a read-through is held against: a loop that only follows the
 // codes' widths (clear codes, the end code, the table's growth) over data
-// already gathered, no lengths, no polls, no refills. Gives the codes.
+// already gathered, no lengths, no polls, no refills, its state in full-width
+// words as the read-through's. Gives the codes.
 uint64_t followWidths(const std::vector<uint8_t>& data) {
     if (data.size() < 5 || data[0] < 1 || data[0] > 11) {
         return 0;
     }
-    const uint32_t minCodeSize = data[0];
-    const uint32_t clearCode = 1u << minCodeSize;
-    const uint64_t bits = (data.size() - 5) * 8;
+    const uint64_t minCodeSize = data[0];
+    const uint64_t clearCode = uint64_t{1} << minCodeSize;
+    // A code starting before this bit lies inside the data.
+    const uint64_t ends = (data.size() - 5) * 8;
     const uint8_t* const codes = data.data() + 1;
-    uint32_t codeSize = minCodeSize + 1;
-    uint32_t nextCode = clearCode + 2;
-    bool afterClear = true;
+    uint64_t codeSize = minCodeSize + 1;
+    uint64_t codeMask = 2 * clearCode - 1;
+    uint64_t nextCode = clearCode + 2;
+    // after a clear code: the next code makes no entry
+    uint64_t makes = 0;
     uint64_t count = 0;
-    for (uint64_t bit = 0; bit + codeSize <= bits;) {
+    for (uint64_t bit = 0; bit + codeSize <= ends;) {
         uint32_t window = 0;
-        std::memcpy(&window, codes + bit / 8, sizeof window);
-        const uint32_t code = window >> (bit % 8) & ((1u << codeSize) - 1);
+        std::memcpy(&window, codes + (bit >> 3), sizeof window);
+        const uint64_t code = uint64_t{window >> (bit & 7)} & codeMask;
         bit += codeSize;
         ++count;
-        if (code == clearCode) {
+        if (code - clearCode < 2) [[unlikely]] {
+            if (code != clearCode) {
+                break;
+            }
             codeSize = minCodeSize + 1;
+            codeMask = 2 * clearCode - 1;
             nextCode = clearCode + 2;
-            afterClear = true;
+            makes = 0;
             continue;
         }
-        if (code == clearCode + 1) {
-            break;
-        }
-        if (afterClear) {
-            afterClear = false;
-        } else if (nextCode < 4096) {
-            ++nextCode;
-        }
-        if (nextCode == (1u << codeSize) && codeSize < 12) {
-            ++codeSize;
+        nextCode += makes;
+        makes = 1;
+        if (nextCode > codeMask) [[unlikely]] {
+            if (codeSize < 12) {
+                ++codeSize;
+                codeMask = 2 * codeMask + 1;
+            } else {
+                nextCode = 4096;
+                makes = 0;
+            }
         }
     }
     return count;
