@@ -91,9 +91,12 @@
 //   naming no string (about 4 % fewer instructions on a 4000 x 3000 photo,
 //   2.5 % on a 1920 x 1080 one). The lengths there are a table of their own
 //   (throughLengths), the new entry's written before the code is read, so
-//   that a code naming it needs no branch, in a loop of its own with a
-//   second one for a full table (about 1.3 ns a code against 2.1-2.5, the
-//   pace of a loop that follows widths alone).
+//   that a code naming it needs no branch (such codes, 1-3 % of a photo's,
+//   were missed branches), in a loop of its own that serves its stops, with
+//   a second one for a full table: 20 instructions a code (13 with the table
+//   full) against 28; on a 4000 x 3000 photo about 1.8 ns a code against
+//   2.8, as fast as a loop that follows widths alone over the same codes,
+//   and the whole decode about a quarter faster (15 % fewer instructions).
 // - The refill copies the sub-blocks' bytes from the input buffer in one
 //   library call each and moves the kept bytes as one word, and lies out of
 //   line of the stops that only poll, which then save one register, not six
