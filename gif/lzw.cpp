@@ -94,9 +94,11 @@
 //   that a code naming it needs no branch (such codes, 1-3 % of a photo's,
 //   were missed branches), in a loop of its own that serves its stops, with
 //   a second one for a full table: 20 instructions a code (13 with the table
-//   full) against 28; on a 4000 x 3000 photo about 1.8 ns a code against
-//   2.8, as fast as a loop that follows widths alone over the same codes,
-//   and the whole decode about a quarter faster (15 % fewer instructions).
+//   full) against 28. On a 4000 x 3000 photo the read-through takes about
+//   1.8 ns a code against 2.8, its loop within a third of one that follows
+//   widths alone over the same codes (the rest is the file's read, the
+//   refills and the polls), and the whole decode is about a quarter faster
+//   (15 % fewer instructions).
 // - The refill copies the sub-blocks' bytes from the input buffer in one
 //   library call each and moves the kept bytes as one word, and lies out of
 //   line of the stops that only poll, which then save one register, not six
