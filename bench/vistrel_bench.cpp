@@ -305,10 +305,10 @@ int usage() {
     return 2;
 }
 
-// For a profiler: one road alone, each file decoded over and over (about
-// two seconds' worth unless told how many times), the time a decode
-// printed. The read-through's also a code, beside the floor of a loop that
-// only follows widths over the same data.
+// For a profiler: one road alone, each file decoded over and over (1,000
+// samples' worth, about two seconds of a small file and 1,000 decodes of a
+// large one, unless told how many times), the time a decode printed. The read-through's also a
+// code, beside the floor of a loop that only follows widths over the same data.
 int profileRoad(Decode road, const std::vector<std::string>& files, int decodes) {
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
