@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the web page into build-web/: index.html, page.js and vistrel.js
-# (the program, its WebAssembly inside), and the demo pictures in demo/,
+# Builds the web page into build-web/: index.html, page.js, the program in
+# vistrel.js (for browsers that switch stacks) and vistrel-asyncify.js (for
+# the others), each with its WebAssembly inside, and the demo pictures in demo/,
 # a static site for any file server (python3 -m http.server -d build-web).
 # Needs Debian's emscripten (scripts/install-dependencies.sh installs it),
 # g++ and zlib for the font table, ImageMagick for the demo pictures.
@@ -31,7 +32,7 @@ emcmake cmake -S host/web -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
     -DVISTREL_FONT_GLYPHS="$PWD/$work/font" >/dev/null
 cmake --build "$work/build" -j "$jobs"
 
-cp "$work/build/vistrel.js" host/web/index.html host/web/page.js "$site/"
+cp "$work/build/vistrel.js" "$work/build/vistrel-asyncify.js" host/web/index.html host/web/page.js "$site/"
 scripts/make-demo-pictures.sh "$site/demo" >/dev/null
 # The demo folder's names, for servers that list no folders.
 python3 -c 'import json, os, sys; print(json.dumps(sorted(n for n in os.listdir(sys.argv[1]) if n != "files.json")))' \

@@ -34,6 +34,8 @@
     longestRunMs: 0,
     // the last problem with files, as the page said it
     problem: '',
+    // the program's build this page loaded (see programFile)
+    program: '',
   };
   window.vistrelPage = page;
 
@@ -50,6 +52,26 @@
   // The sleeping instance's wake-up, called early by a key.
   let pendingWake = null;
   let pendingTimer = 0;
+
+  // ---- The program -----------------------------------------------------------
+
+  // Of the program's two builds a page loads one: where the browser switches
+  // stacks for WebAssembly (suspending imports, promising exports), the
+  // program sleeps on a suspended stack and runs as built; elsewhere its
+  // Asyncify build unwinds and rewinds its stack to sleep, slower.
+  const programFile = typeof WebAssembly === 'object' &&
+    typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function'
+    ? 'vistrel.js' : 'vistrel-asyncify.js';
+  page.program = programFile;
+  const programLoaded = new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = programFile;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(programFile + ' could not be loaded'));
+    document.head.appendChild(script);
+  });
+  // Said when a run needs it; never an unhandled rejection before.
+  programLoaded.catch(() => {});
 
   // ---- The canvas at 4:3 ---------------------------------------------------
 
@@ -169,7 +191,7 @@
     pendingWake = null;
     turns.length = 0;
     const own = generation;
-    return createVistrel({
+    return programLoaded.then(() => createVistrel({
       page: hostFor(own, onEnd),
       noInitialRun: !run,
       arguments: programArguments,
@@ -184,7 +206,7 @@
       onAbort: (what) => {
         if (own === generation) onEnd(-1, 'The program stopped: ' + what);
       },
-    }).then((module) => {
+    })).then((module) => {
       if (own === generation) instance = module;
       return module;
     }, (error) => {
@@ -526,12 +548,27 @@
     const module = await newInstance(files, false, () => {});
     if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
     const times = {};
-    for (const file of files) {
-      times[file.path] = await module.ccall('vistrelBenchDecode', 'number', ['string', 'number'],
-        ['/drop/' + file.path, repeats], { async: true });
-    }
+    for (const file of files) times[file.path] = await benchDecode(module, '/drop/' + file.path, repeats);
     return times;
   };
+
+  // A decode may sleep. With stack switching the export returns a promise,
+  // and its path lives on the heap: ccall's copy on the program's stack
+  // would be given back, and written over, while the decode sleeps.
+  async function benchDecode(module, path, repeats) {
+    if (!module.stackSwitching) {
+      return module.ccall('vistrelBenchDecode', 'number', ['string', 'number'], [path, repeats],
+        { async: true });
+    }
+    const bytes = new TextEncoder().encode(path + '\0');
+    const pointer = module._malloc(bytes.length);
+    module.HEAPU8.set(bytes, pointer);
+    try {
+      return await module._vistrelBenchDecode(pointer, repeats);
+    } finally {
+      module._free(pointer);
+    }
+  }
 
   const named = new URLSearchParams(location.search).getAll('gif');
   if (named.length > 0 && location.protocol === 'file:') {

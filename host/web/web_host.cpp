@@ -21,9 +21,23 @@
 #include "platform/render.h"
 #include "platform/text_screen.h"
 
-// The page's functions. Those that sleep hand the browser its turn: Asyncify
-// unwinds the program's stack and rewinds it when the page calls back.
+// The page's functions. Those that sleep hand the browser its turn until the
+// page calls back.
 // clang-format off
+#ifdef VISTREL_WEB_STACK_SWITCHING
+// They return a promise, and the browser suspends the program's stack until
+// it settles (stack_switching.js makes them suspending imports).
+EM_JS(void, pageYield, (), {
+    return new Promise(function(wakeUp) { Module.page.yieldThen(wakeUp); });
+});
+EM_JS(void, pageSleep, (double ms), {
+    return new Promise(function(wakeUp) { Module.page.sleepThen(ms, wakeUp); });
+});
+EM_JS(void, pageStayStopped, (), {
+    return new Promise(function(wakeUp) {});
+});
+#else
+// Asyncify unwinds the program's stack and rewinds it on the call back.
 EM_JS(void, pageYield, (), {
     Asyncify.handleSleep(function(wakeUp) { Module.page.yieldThen(wakeUp); });
 });
@@ -33,6 +47,7 @@ EM_JS(void, pageSleep, (double ms), {
 EM_JS(void, pageStayStopped, (), {
     Asyncify.handleSleep(function(wakeUp) {});
 });
+#endif
 EM_JS(void, pageShow, (const uint8_t* rgba, int width, int height), {
     Module.page.show(HEAPU8, rgba, width, height);
 });

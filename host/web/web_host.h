@@ -2,7 +2,8 @@
 // page's clock, the page's key events become keys and shift flags, the screen
 // is drawn into the page's canvas, and the program's polls hand the browser
 // its turn, so the one thread of the page drives the program and the page
-// alike (the program is built with Asyncify, which lets it sleep in a poll).
+// alike (the browser suspends the program's stack while it sleeps in a poll,
+// or, where a browser cannot, Asyncify unwinds and rewinds it).
 #pragma once
 
 // Fills hostHooks, starts the clock and the frames. The page's part
