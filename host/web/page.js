@@ -30,8 +30,10 @@
     notice: '',
     // screenshots saved
     screenshots: 0,
-    // the longest time the program ran without handing the browser its turn (ms)
+    // the longest time the program ran without handing the browser its turn,
+    // and the time of all the browser's turns it waited for (ms)
     longestRunMs: 0,
+    turnsMs: 0,
     // the last problem with files, as the page said it
     problem: '',
     // the program's build this page loaded (see programFile)
@@ -135,13 +137,16 @@
     const current = () => own === generation;
     // how long the program ran without handing the browser its turn
     let resumedAt = performance.now();
+    let pausedAt = resumedAt;
     const paused = () => {
-      const ran = performance.now() - resumedAt;
+      pausedAt = performance.now();
+      const ran = pausedAt - resumedAt;
       if (ran > page.longestRunMs) page.longestRunMs = ran;
     };
     const resume = (wakeUp) => () => {
       if (!current()) return;
       resumedAt = performance.now();
+      page.turnsMs += resumedAt - pausedAt;
       wakeUp();
     };
     return {
@@ -542,13 +547,28 @@
 
   // ---- The benchmark's own timing of decodePicture ---------------------------
 
-  // Each file decoded `repeats` times in an instance of its own that runs no
-  // program: microseconds per decode, -1 for a file that does not decode.
-  window.vistrelBenchmark = async (files, repeats, hostPolls = true) => {
+  // The files decoded in one instance that runs no program, each as the
+  // native benchmark does: decoded twice first (the instance's memory and
+  // code warmed, the faster time judging how many decodes make a sample of
+  // sampleMs), then the sample. For each file the microseconds per decode
+  // (-1 when it does not decode) and how many of them were the browser's
+  // turns, which the decode's polls wait for as they do in the program.
+  window.vistrelBenchmark = async (files, sampleMs = 50, hostPolls = true) => {
     const module = await newInstance(files, false, () => {});
     if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
     const times = {};
-    for (const file of files) times[file.path] = await benchDecode(module, '/drop/' + file.path, repeats);
+    for (const file of files) {
+      const path = '/drop/' + file.path;
+      const once = Math.min(await benchDecode(module, path, 1), await benchDecode(module, path, 1));
+      if (once < 0) {
+        times[file.path] = { us: -1, turnsUs: 0 };
+        continue;
+      }
+      const repeats = Math.max(1, Math.ceil(sampleMs * 1000 / Math.max(once, 1)));
+      const turnsBefore = page.turnsMs;
+      const us = await benchDecode(module, path, repeats);
+      times[file.path] = { us, turnsUs: (page.turnsMs - turnsBefore) * 1000 / repeats };
+    }
     return times;
   };
 

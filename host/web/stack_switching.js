@@ -3,18 +3,30 @@
 // browser suspends the WebAssembly's stack until it settles; main and the
 // benchmark's decode, which may sleep, are exports that return a promise.
 // Nothing in the program is instrumented for it, so its code runs as built.
-// Emscripten 3.1.6 knows no such build, so the instance is made here, from
-// the WebAssembly inside this file (wasmBinaryFile, getBinary, abort and
-// ExitStatus are the glue's own, in whose scope this part runs).
+// Emscripten 3.1.6 knows no such build, so the instance is made here, in the
+// scope of the glue around it: the WebAssembly inside this file
+// (wasmBinaryFile, getBinary), the imports as the glue's functions, the
+// exports as the glue's wrappers name them (the names are shortened in an
+// optimised build), abort and ExitStatus.
 Module['stackSwitching'] = true;
 Module['instantiateWasm'] = function (imports, receiveInstance) {
-  for (var name of ['pageYield', 'pageSleep', 'pageStayStopped']) {
-    imports['env'][name] = new WebAssembly.Suspending(imports['env'][name]);
+  var sleeps = [pageYield, pageSleep, pageStayStopped];
+  for (var space of Object.values(imports)) {
+    for (var name of Object.keys(space)) {
+      if (sleeps.indexOf(space[name]) >= 0) space[name] = new WebAssembly.Suspending(space[name]);
+    }
   }
+  // the export a wrapper of the glue calls: Module["asm"]["name"]
+  var exported = function (wrapper) {
+    var found = /Module\["asm"\]\["([^"]+)"\]/.exec(String(wrapper));
+    if (!found) throw new Error('no export behind ' + wrapper);
+    return found[1];
+  };
   WebAssembly.instantiate(getBinary(wasmBinaryFile), imports).then(function (result) {
     var exports = Object.assign({}, result.instance.exports);
-    var main = WebAssembly.promising(exports['main']);
-    exports['main'] = function (argc, argv) {
+    var mainName = exported(Module['_main']);
+    var main = WebAssembly.promising(exports[mainName]);
+    exports[mainName] = function (argc, argv) {
       var running = main(argc, argv);
       // A fault after the first sleep rejects this promise instead of
       // throwing to the caller: it is said as any other fault is.
@@ -28,9 +40,10 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
       });
       return running;
     };
-    exports['vistrelBenchDecode'] = WebAssembly.promising(exports['vistrelBenchDecode']);
+    var decodeName = exported(Module['_vistrelBenchDecode']);
+    exports[decodeName] = WebAssembly.promising(exports[decodeName]);
     receiveInstance({ exports: exports }, result.module);
-  }, function (error) {
+  }).catch(function (error) {
     readyPromiseReject(error);
   });
   return {};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,10 +110,41 @@ struct WebHost {
     bool quiet = false;
     // the page's title as last given
     std::string title;
+    // the canvas shows `shown`; false when it must be drawn whatever it holds
+    bool canvasCurrent = false;
 };
 WebHost web;
 
+// The screen as last rendered, and as the canvas shows it.
 DisplayFrame frame;
+DisplayFrame shown;
+
+// What a text screen's picture is made of: its cells through the font (which
+// never changes), the palette, and the cursor where it is drawn. The same
+// again renders the same picture, so a list left as it was is not rendered
+// again while a decode goes on behind it.
+struct TextLook {
+    bool valid = false;
+    std::array<uint8_t, sizeof(TextScreen::cells)> cells = {};
+    std::array<uint8_t, sizeof(VgaAttribute::palette)> palette = {};
+    int cursorRow = -1;
+    int cursorColumn = -1;
+
+    // The look of the emulated text screen with its cursor drawn or not.
+    bool isNow(bool cursor) const {
+        return valid && cursorRow == (cursor ? emulatedPc.text.cursorRow : -1) &&
+               cursorColumn == (cursor ? emulatedPc.text.cursorColumn : -1) &&
+               cells == emulatedPc.text.cells && palette == emulatedPc.attribute.palette;
+    }
+    void take(bool cursor) {
+        valid = true;
+        cells = emulatedPc.text.cells;
+        palette = emulatedPc.attribute.palette;
+        cursorRow = cursor ? emulatedPc.text.cursorRow : -1;
+        cursorColumn = cursor ? emulatedPc.text.cursorColumn : -1;
+    }
+};
+TextLook shownText;
 std::array<uint32_t, 640 * 480> rgba;
 std::array<uint32_t, 64> colours;
 std::vector<uint8_t> lastPng;
@@ -171,14 +203,35 @@ void updateTitle() {
     pageTitle(title.c_str());
 }
 
-void present(double nowMs) {
-    updateTitle();
-    const bool cursor = cursorPhaseOn(nowMs);
+// The screen rendered, and shown when it differs from what the canvas shows.
+void draw(bool cursor) {
     renderDisplay(frame, cursor);
     const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    // A file read counts as work as a screen write does, so a decode ahead
+    // behind the list would redraw the same list every frame: the canvas,
+    // and the browser's painting of it, are left alone when nothing differs.
+    if (web.canvasCurrent && frame.width == shown.width && frame.height == shown.height &&
+        std::memcmp(frame.pixels.data(), shown.pixels.data(), count) == 0)
+        return;
     for (size_t i = 0; i < count; ++i)
         rgba[i] = colours[frame.pixels[i] & 0x3F];
     pageShow(reinterpret_cast<const uint8_t*>(rgba.data()), frame.width, frame.height);
+    shown.width = frame.width;
+    shown.height = frame.height;
+    std::memcpy(shown.pixels.data(), frame.pixels.data(), count);
+    web.canvasCurrent = true;
+}
+
+void present(double nowMs) {
+    updateTitle();
+    const bool cursor = cursorPhaseOn(nowMs);
+    const bool text = !emulatedPc.display.graphics;
+    if (!(web.canvasCurrent && text && shownText.isNow(cursor)))
+        draw(cursor);
+    if (text)
+        shownText.take(cursor);
+    else
+        shownText.valid = false;
     web.presentedWork = emulatedPc.activity.work;
     web.presentedCursor = cursor;
     web.presentedCursorColumn = emulatedPc.text.cursorColumn;
@@ -334,6 +387,7 @@ EMSCRIPTEN_KEEPALIVE void vistrelFocusLost() {
 // The canvas must be drawn again whatever changed (a restored tab).
 EMSCRIPTEN_KEEPALIVE void vistrelRedraw() {
     web.presentedWork = ~uint64_t{0};
+    web.canvasCurrent = false;
     web.nextDueMs = 0;
 }
 
@@ -362,6 +416,7 @@ void startWebHost() {
         colours[ega] = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFF000000U;
     }
     web = WebHost{};
+    shownText = TextLook{};
     web.startMs = emscripten_get_now();
     emulatedPc.clock.ticks = 0;
     emulatedPc.clock.subTicks = 0;

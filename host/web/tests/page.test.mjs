@@ -32,8 +32,8 @@ describe('the page', { skip: why ?? false }, () => {
 
   // Opens the page (with an address query), drops the folder's files on it
   // and waits for the first screen.
-  async function pageOn(folder, query = '', viewport) {
-    const opened = await openPage(browser, server.base, query, viewport);
+  async function pageOn(folder, query = '', viewport, options) {
+    const opened = await openPage(browser, server.base, query, viewport, options);
     await dropFolderFiles(opened.page, folder);
     await settled(opened.page);
     return opened;
@@ -290,82 +290,112 @@ describe('the page', { skip: why ?? false }, () => {
     await context.close();
   });
 
-  test('a long decode shows the picture in its passes and never holds the page up', async () => {
-    // A large interlaced picture, and the processor slowed down twentyfold, so
-    // that the decode lasts a second or two.
-    const made = path.join(scratchFolder('made'), 'BIGLACE.GIF');
-    execFileSync('convert', ['-seed', '1', '-size', '1920x1080', 'plasma:fractal', '-colors', '16',
-      '-interlace', 'GIF', made]);
-    const folder = makeFolder('interlaced', { 'BIGLACE.GIF': made });
-    const expected = headlessCaptures(folder, 'key ENTER\nidle\ncapture shown.png\n');
-    const opened = await openPage(browser, server.base);
-    const { page, context } = opened;
-    // every frame drawn, as a signature of each line, and the longest time
-    // between two of the browser's own frames
-    await page.evaluate(() => {
-      window.frameLines = [];
-      const draw = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-        const lines = [];
-        for (let y = 0; y < image.height; ++y) {
-          let sum = 0;
-          for (let i = y * image.width * 4; i < (y + 1) * image.width * 4; i += 4) {
-            sum = (sum * 31 + image.data[i] * 7 + image.data[i + 1] * 3 + image.data[i + 2]) >>> 0;
-          }
-          lines.push(sum);
-        }
-        window.frameLines.push(lines);
-        return draw.call(this, image, ...rest);
-      };
-      window.longestGap = 0;
-      let last = performance.now();
-      const paint = (now) => {
-        window.longestGap = Math.max(window.longestGap, now - last);
-        last = now;
-        requestAnimationFrame(paint);
-      };
-      requestAnimationFrame(paint);
-    });
-    await dropFolderFiles(page, folder);
-    await settled(page);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
-    const before = await page.evaluate(() => {
-      window.vistrelPage.longestRunMs = 0;
-      window.longestGap = 0;
-      return window.frameLines.length;
-    });
-    const started = Date.now();
-    await page.keyboard.press('Enter');
-    await settled(page, 1000, 60000);
-    const took = Date.now() - started;
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-    await expectScreen(page, expected['shown.png'], 'interlaced-big');
-    const frames = await page.evaluate((from) => window.frameLines.slice(from), before);
-    const final = frames[frames.length - 1];
-    // a frame in which the first pass's lines (every eighth) are all there
-    // and most of the others still are not
-    const inPasses = frames.slice(0, -1).some((lines) => {
-      let first = 0;
-      let odd = 0;
-      for (let y = 0; y < lines.length; ++y) {
-        if (y % 8 === 0 && lines[y] === final[y]) first += 1;
-        if (y % 2 === 1 && lines[y] === final[y]) odd += 1;
-      }
-      return first === Math.ceil(final.length / 8) && odd < final.length / 4;
-    });
-    assert.ok(frames.length >= 3, `${frames.length} frames in a decode of ${took} ms`);
-    assert.ok(inPasses, 'no frame showed the picture between its passes');
-    // Frames drawn between the passes already show that the page yields
-    // while it decodes. How long its longest stretches are is a speed, which
-    // moves with the machine's load (clean CI runs at twentyfold slowing saw
-    // 347 ms of program and 450 ms without a frame, others far less): it is
-    // printed for the record, not judged here.
-    const { gap, ran } = await page.evaluate(() => ({ gap: window.longestGap,
-      ran: window.vistrelPage.longestRunMs }));
-    console.log(`long decode of ${took} ms: longest run ${ran} ms, longest frame gap ${gap} ms`);
-    await context.close();
+  // Both builds of the program: the one this browser loads, which sleeps on
+  // a suspended stack, and the Asyncify build that a browser without stack
+  // switching loads.
+  const builds = [['vistrel.js', true], ['vistrel-asyncify.js', false]];
+
+  test('each build shows the list and a picture as the headless host does, the Asyncify one where the browser cannot switch stacks', async () => {
+    const folder = makeFolder('asyncify', { 'LOGO.GIF': gif('LOGO.GIF'), 'ROSE.GIF': gif('ROSE.GIF') });
+    const expected = headlessCaptures(folder, 'idle\ncapture list.png\nkey ENTER\nidle\ncapture logo.png\n');
+    for (const [build, stackSwitching] of builds) {
+      const { page, context, problems } = await pageOn(folder, '', undefined, { stackSwitching });
+      assert.equal((await settled(page)).program, build);
+      await expectScreen(page, expected['list.png'], 'build-list-' + build);
+      await page.keyboard.press('Enter');
+      await settled(page);
+      await expectScreen(page, expected['logo.png'], 'build-logo-' + build);
+      assert.deepEqual(problems, []);
+      await context.close();
+    }
   });
+
+  // A large interlaced picture, and the processor slowed down twentyfold, so
+  // that the decode lasts a second or two.
+  let bigInterlaced = null;
+  function bigInterlacedFolder() {
+    if (bigInterlaced === null) {
+      const made = path.join(scratchFolder('made'), 'BIGLACE.GIF');
+      execFileSync('convert', ['-seed', '1', '-size', '1920x1080', 'plasma:fractal', '-colors', '16',
+        '-interlace', 'GIF', made]);
+      const folder = makeFolder('interlaced', { 'BIGLACE.GIF': made });
+      bigInterlaced = { folder, expected: headlessCaptures(folder, 'key ENTER\nidle\ncapture shown.png\n') };
+    }
+    return bigInterlaced;
+  }
+
+  for (const [build, stackSwitching] of builds) {
+    test(`a long decode (${build}) shows the picture in its passes and never holds the page up`, async () => {
+      const { folder, expected } = bigInterlacedFolder();
+      const opened = await openPage(browser, server.base, '', undefined, { stackSwitching });
+      const { page, context } = opened;
+      // every frame drawn, as a signature of each line, and the longest time
+      // between two of the browser's own frames
+      await page.evaluate(() => {
+        window.frameLines = [];
+        const draw = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+          const lines = [];
+          for (let y = 0; y < image.height; ++y) {
+            let sum = 0;
+            for (let i = y * image.width * 4; i < (y + 1) * image.width * 4; i += 4) {
+              sum = (sum * 31 + image.data[i] * 7 + image.data[i + 1] * 3 + image.data[i + 2]) >>> 0;
+            }
+            lines.push(sum);
+          }
+          window.frameLines.push(lines);
+          return draw.call(this, image, ...rest);
+        };
+        window.longestGap = 0;
+        let last = performance.now();
+        const paint = (now) => {
+          window.longestGap = Math.max(window.longestGap, now - last);
+          last = now;
+          requestAnimationFrame(paint);
+        };
+        requestAnimationFrame(paint);
+      });
+      await dropFolderFiles(page, folder);
+      assert.equal((await settled(page)).program, build);
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+      const before = await page.evaluate(() => {
+        window.vistrelPage.longestRunMs = 0;
+        window.longestGap = 0;
+        return window.frameLines.length;
+      });
+      const started = Date.now();
+      await page.keyboard.press('Enter');
+      await settled(page, 1000, 60000);
+      const took = Date.now() - started;
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      await expectScreen(page, expected['shown.png'], 'interlaced-big-' + build);
+      const frames = await page.evaluate((from) => window.frameLines.slice(from), before);
+      const final = frames[frames.length - 1];
+      // a frame in which the first pass's lines (every eighth) are all there
+      // and most of the others still are not
+      const inPasses = frames.slice(0, -1).some((lines) => {
+        let first = 0;
+        let odd = 0;
+        for (let y = 0; y < lines.length; ++y) {
+          if (y % 8 === 0 && lines[y] === final[y]) first += 1;
+          if (y % 2 === 1 && lines[y] === final[y]) odd += 1;
+        }
+        return first === Math.ceil(final.length / 8) && odd < final.length / 4;
+      });
+      assert.ok(frames.length >= 3, `${frames.length} frames in a decode of ${took} ms`);
+      assert.ok(inPasses, 'no frame showed the picture between its passes');
+      // Frames drawn between the passes already show that the page yields
+      // while it decodes. How long its longest stretches are is a speed, which
+      // moves with the machine's load (clean CI runs at twentyfold slowing saw
+      // 347 ms of program and 450 ms without a frame, others far less): it is
+      // printed for the record, not judged here.
+      const { gap, ran } = await page.evaluate(() => ({ gap: window.longestGap,
+        ran: window.vistrelPage.longestRunMs }));
+      console.log(`long decode (${build}) of ${took} ms: longest run ${ran} ms, longest frame gap ${gap} ms`);
+      await context.close();
+    });
+  }
 
   test('a click gives the screen the keyboard, and Alt+Enter goes full screen', async () => {
     const folder = makeFolder('focus', { 'ROSE.GIF': gif('ROSE.GIF'), 'LOGO.GIF': gif('LOGO.GIF') });

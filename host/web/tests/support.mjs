@@ -74,11 +74,21 @@ export async function launchBrowser() {
   });
 }
 
+// An init script for a page as a browser without stack switching for
+// WebAssembly sees it: the page then loads the program's Asyncify build.
+export function withoutStackSwitching() {
+  delete WebAssembly.Suspending;
+  delete WebAssembly.promising;
+}
+
 // A page at scale 1 on the UTC clock (the native runs use TZ=UTC too: the
 // list shows the files' dates and times).
-export async function openPage(browser, base, query = '', viewport = { width: 800, height: 600 }) {
+// stackSwitching false: as a browser without it sees the page.
+export async function openPage(browser, base, query = '', viewport = { width: 800, height: 600 },
+  { stackSwitching = true } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: 1, timezoneId: 'UTC',
     acceptDownloads: true });
+  if (!stackSwitching) await context.addInitScript(withoutStackSwitching);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
