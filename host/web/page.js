@@ -150,6 +150,10 @@
       wakeUp();
     };
     return {
+      // the program's first instruction is near (the instance is made)
+      starting() {
+        resumedAt = performance.now();
+      },
       yieldThen(wakeUp) {
         if (!current()) return;
         paused();
@@ -204,6 +208,7 @@
         // the program's first frames and keys come before the promise resolves
         if (own === generation) instance = module;
         writeDrive(module, files);
+        module.page.starting();
       }],
       print: () => {},
       printErr: (line) => console.warn(line),

@@ -222,7 +222,8 @@ void draw(bool cursor) {
     web.canvasCurrent = true;
 }
 
-void present(double nowMs) {
+// Returns the page time after the frame.
+double present(double nowMs) {
     updateTitle();
     const bool cursor = cursorPhaseOn(nowMs);
     const bool text = !emulatedPc.display.graphics;
@@ -236,9 +237,10 @@ void present(double nowMs) {
     web.presentedCursor = cursor;
     web.presentedCursorColumn = emulatedPc.text.cursorColumn;
     web.presentedCursorRow = emulatedPc.text.cursorRow;
-    const double cost = emscripten_get_now() - nowMs;
-    web.nextFrameMs =
-        nowMs + std::clamp(FrameBudgetShare * cost, MinFrameIntervalMs, LongestFrameIntervalMs);
+    const double afterMs = emscripten_get_now();
+    web.nextFrameMs = nowMs + std::clamp(FrameBudgetShare * (afterMs - nowMs), MinFrameIntervalMs,
+                                         LongestFrameIntervalMs);
+    return afterMs;
 }
 
 // The clock, a frame when the screen changed and the frame budget allows,
@@ -246,8 +248,10 @@ void present(double nowMs) {
 void answerPage(double nowMs) {
     updateClock(nowMs);
     const bool changed = screenChanged(nowMs);
+    // A frame takes a millisecond or more: the browser's turn that falls due
+    // meanwhile is given at once, not at the next poll that reads the clock.
     if (changed && nowMs >= web.nextFrameMs)
-        present(nowMs);
+        nowMs = present(nowMs);
     if (nowMs >= web.nextYieldMs) {
         pageYield();
         nowMs = emscripten_get_now();
