@@ -310,6 +310,31 @@ describe('the page', { skip: why ?? false }, () => {
     }
   });
 
+  test('a fault in the program after it first slept is said, not left as a page that stopped', async () => {
+    const folder = makeFolder('fault', { 'ROSE.GIF': gif('ROSE.GIF') });
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 }, timezoneId: 'UTC' });
+    // The host's sleeps as the program meets them, made to fail on demand: the
+    // failure comes out of a suspended stack, where no caller of the program
+    // would see it.
+    await context.addInitScript(() => {
+      const Suspending = WebAssembly.Suspending;
+      WebAssembly.Suspending = function (sleep) {
+        return new Suspending(function (...args) {
+          if (window.failNextSleep) throw new Error('a sleep that failed');
+          return sleep.apply(this, args);
+        });
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(server.base + 'index.html');
+    await dropFolderFiles(page, folder);
+    assert.equal((await settled(page)).program, 'vistrel.js');
+    await page.evaluate(() => { window.failNextSleep = true; });
+    await page.waitForFunction(() => window.vistrelPage.state === 'ended', null, { timeout: 10000 });
+    assert.match(await page.locator('#notice').textContent(), /^The program stopped: .*a sleep that failed/);
+    await context.close();
+  });
+
   // A large interlaced picture, and the processor slowed down twentyfold, so
   // that the decode lasts a second or two.
   let bigInterlaced = null;
