@@ -56,8 +56,8 @@ try {
       starts.push([state.firstFrameMs, state.lastFrameMs]);
       await context.close();
     }
-    console.log('# from the page\'s start to the selection screen (ms) with ' + program + ': first frame,',
-      'list complete');
+    console.log('# from the page\'s start to the selection screen (ms) with ' + program + ':',
+      'first frame, list complete');
     console.log('median', median(starts.map((s) => s[0])).toFixed(1), median(starts.map((s) => s[1])).toFixed(1),
       '(limit 300); rounds', JSON.stringify(starts.map((s) => s.map((ms) => Math.round(ms)))));
   }

@@ -295,7 +295,8 @@ describe('the page', { skip: why ?? false }, () => {
   // switching loads.
   const builds = [['vistrel.js', true], ['vistrel-asyncify.js', false]];
 
-  test('each build shows the list and a picture as the headless host does, the Asyncify one where the browser cannot switch stacks', async () => {
+  test('each build shows the list and a picture as the headless host does, the Asyncify one ' +
+    'where the browser cannot switch stacks', async () => {
     const folder = makeFolder('asyncify', { 'LOGO.GIF': gif('LOGO.GIF'), 'ROSE.GIF': gif('ROSE.GIF') });
     const expected = headlessCaptures(folder, 'idle\ncapture list.png\nkey ENTER\nidle\ncapture logo.png\n');
     for (const [build, stackSwitching] of builds) {
