@@ -2,6 +2,7 @@
 // it runs on a machine without: the writers call in only after asking.
 #include "raster/gather_avx512.h"
 
+#include <array>
 #include <cstdint>
 
 #include "raster/image_output.h"
@@ -52,23 +53,18 @@ inline __m512i transposeBits(__m512i words) {
     return _mm512_gf2p8affine_epi64_epi8(pickBit, words, 0);
 }
 
-// Eight bytes of halves (left, right, left, ...) to the eight rows' bytes,
-// word k row k's eight bytes.
-inline __m512i transposeHalves(__m512i halves) {
-    return _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether), transposeBits(halves));
-}
-
-// The rows of 32 pixel positions' blocks; positions outside placed give
-// none. The tables are read where they are used, as memory operands of the
-// permutes, not held in registers across the calls (which only spilled them).
-inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
+// The bit transpose of 32 pixel positions' blocks' halves (left, right,
+// left, ...: byte 8j + k row k's byte j); positions outside placed give none. The tables are read
+// where they are used, as memory operands of the permutes, not held in registers across the calls
+// (which only spilled them).
+inline __m512i transposedBlocksOf(__m256i pixels, __mmask32 placed) {
     if (_mm256_test_epi8_mask(pixels, _mm256_set1_epi8(static_cast<char>(0xC0))) == 0) {
         // Values below 64 (every picture of up to 64 colours): each
         // pixel's two halves in one word, looked up in one permute.
         const auto* words = reinterpret_cast<const __m512i*>(blockPatternWords);
-        return transposeHalves(_mm512_maskz_permutex2var_epi16(placed, _mm512_load_si512(words),
-                                                               _mm512_cvtepu8_epi16(pixels),
-                                                               _mm512_load_si512(words + 1)));
+        return transposeBits(_mm512_maskz_permutex2var_epi16(placed, _mm512_load_si512(words),
+                                                             _mm512_cvtepu8_epi16(pixels),
+                                                             _mm512_load_si512(words + 1)));
     }
     const auto* left = reinterpret_cast<const __m512i*>(blockPatternHalves.left);
     const auto* right = reinterpret_cast<const __m512i*>(blockPatternHalves.right);
@@ -89,11 +85,28 @@ inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
                                    _mm512_permutex2var_epi8(_mm512_load_si512(right + 2), index,
                                                             _mm512_load_si512(right + 3)));
     }
-    const __m512i halves = _mm512_permutex2var_epi8(_mm512_maskz_mov_epi8(placed, lefts),
-                                                    _mm512_load_si512(Interleave),
-                                                    _mm512_maskz_mov_epi8(placed, rights));
-    return transposeHalves(halves);
+    return transposeBits(_mm512_permutex2var_epi8(_mm512_maskz_mov_epi8(placed, lefts),
+                                                  _mm512_load_si512(Interleave),
+                                                  _mm512_maskz_mov_epi8(placed, rights)));
 }
+
+// The rows of 32 pixel positions' blocks, word k row k's eight bytes.
+inline __m512i rowsOf(__m256i pixels, __mmask32 placed) {
+    return _mm512_permutexvar_epi8(_mm512_load_si512(RowsTogether),
+                                   transposedBlocksOf(pixels, placed));
+}
+
+// Two transposed groups of 32 positions side by side: lane r of the result
+// row First + r's sixteen bytes, the first group's eight, then the second's.
+template <uint32_t FirstRow> constexpr std::array<uint8_t, 64> rowsOfTwoGroups() {
+    std::array<uint8_t, 64> index{};
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t j = 0; j < 16; ++j)
+            index[16 * r + j] = static_cast<uint8_t>((j < 8 ? 0 : 64) + 8 * (j % 8) + FirstRow + r);
+    return index;
+}
+alignas(64) constexpr std::array<uint8_t, 64> UpperRowsOfTwo = rowsOfTwoGroups<0>();
+alignas(64) constexpr std::array<uint8_t, 64> LowerRowsOfTwo = rowsOfTwoGroups<4>();
 
 // Rows row and row + 1, the low and high halves of two.
 inline void storeRowPair(uint8_t* at, uint32_t row, __m128i two) {
@@ -171,18 +184,6 @@ void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     }
 }
 
-namespace {
-
-// The eight bytes of each row that 32 pixel positions' blocks make, whole.
-inline void storeBlockGroup(uint8_t* at, const __m512i rows) {
-    storeRowPair(at, 0, _mm512_extracti32x4_epi32(rows, 0));
-    storeRowPair(at, 2, _mm512_extracti32x4_epi32(rows, 1));
-    storeRowPair(at, 4, _mm512_extracti32x4_epi32(rows, 2));
-    storeRowPair(at, 6, _mm512_extracti32x4_epi32(rows, 3));
-}
-
-} // namespace
-
 void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     // Byte 2p and 2p + 1 pixel p: thirty-two pixels twice over.
     alignas(64) static constexpr uint8_t Twice[64] = {
@@ -208,33 +209,70 @@ void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t c
     }
 }
 
+namespace {
+
+// Sixty-four pixel positions' blocks from the two groups' transposes: in each
+// of the eight rows sixteen bytes, one store a row (not two of eight, which
+// left the stores the bound of a small picture's lines). Only the bytes in
+// bytes are written when it is given.
+inline void storeTwoGroups(uint8_t* at, __m512i first, __m512i second,
+                           __mmask16 bytes = static_cast<__mmask16>(0xFFFF)) {
+    const __m512i rows[2] = {
+        _mm512_permutex2var_epi8(first, _mm512_load_si512(UpperRowsOfTwo.data()), second),
+        _mm512_permutex2var_epi8(first, _mm512_load_si512(LowerRowsOfTwo.data()), second)};
+    for (uint32_t half = 0; half < 2; ++half) {
+        const __m128i lanes[4] = {
+            _mm512_castsi512_si128(rows[half]), _mm512_extracti32x4_epi32(rows[half], 1),
+            _mm512_extracti32x4_epi32(rows[half], 2), _mm512_extracti32x4_epi32(rows[half], 3)};
+        for (uint32_t r = 0; r < 4; ++r)
+            _mm_mask_storeu_epi8(at + PlaneRowBytes * (4 * half + r), bytes, lanes[r]);
+    }
+}
+
+inline __m256i loadGroup(const uint8_t* pixels) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+}
+
+constexpr auto AllPlaced = static_cast<__mmask32>(~0u);
+
+} // namespace
+
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     const uint32_t total = count;
-    for (; count >= 32; count -= 32, pixels += 32, at += 8)
-        storeBlockGroup(at, rowsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
-                                   static_cast<__mmask32>(~0u)));
-    if (count != 0 && total > 32) {
-        // The last group ends with the run's last byte and starts inside
-        // bytes already stored, which it stores again as they were (from
-        // the same pixels): whole stores, not masked ones. Positions beyond
-        // the run, at most three, give no bits and are not read.
+    for (; count >= 64; count -= 64, pixels += 64, at += 16)
+        storeTwoGroups(at, transposedBlocksOf(loadGroup(pixels), AllPlaced),
+                       transposedBlocksOf(loadGroup(pixels + 32), AllPlaced));
+    if (count == 0)
+        return;
+    if (total > 64) {
+        // The last 64 positions end with the run's last byte and start
+        // inside bytes already stored, which they store again as they were
+        // (from the same pixels). Positions beyond the run, at most three,
+        // give no bits and are not read.
         const uint32_t end = (count + 3) / 4 * 4;
         const auto placed = static_cast<__mmask32>(~0u >> (end - count));
-        storeBlockGroup(at + end / 4 - 8,
-                        rowsOf(_mm256_maskz_loadu_epi8(placed, pixels + end - 32), placed));
+        storeTwoGroups(
+            at + end / 4 - 16, transposedBlocksOf(loadGroup(pixels + end - 64), AllPlaced),
+            transposedBlocksOf(_mm256_maskz_loadu_epi8(placed, pixels + end - 32), placed));
         return;
     }
-    if (count != 0) {
-        // No pixel beyond the run is read (masked loads touch only the
-        // bytes they keep) and no byte beyond its last written.
-        const auto placed = static_cast<__mmask32>((1u << count) - 1);
-        const __m512i rows = rowsOf(_mm256_maskz_loadu_epi8(placed, pixels), placed);
+    if (count > 32) {
+        // No pixel beyond the run is read and no byte beyond its last written.
+        const auto placed = static_cast<__mmask32>(~0u >> (64 - count));
         const auto bytes = static_cast<__mmask16>((1u << ((count + 3) / 4)) - 1);
-        storeRowPairPart(at, 0, _mm512_extracti32x4_epi32(rows, 0), bytes);
-        storeRowPairPart(at, 2, _mm512_extracti32x4_epi32(rows, 1), bytes);
-        storeRowPairPart(at, 4, _mm512_extracti32x4_epi32(rows, 2), bytes);
-        storeRowPairPart(at, 6, _mm512_extracti32x4_epi32(rows, 3), bytes);
+        storeTwoGroups(at, transposedBlocksOf(loadGroup(pixels), AllPlaced),
+                       transposedBlocksOf(_mm256_maskz_loadu_epi8(placed, pixels + 32), placed),
+                       bytes);
+        return;
     }
+    // The same for a run of one group.
+    const auto placed = static_cast<__mmask32>(~0u >> (32 - count));
+    const __m512i rows = rowsOf(_mm256_maskz_loadu_epi8(placed, pixels), placed);
+    const auto bytes = static_cast<__mmask16>((1u << ((count + 3) / 4)) - 1);
+    storeRowPairPart(at, 0, _mm512_extracti32x4_epi32(rows, 0), bytes);
+    storeRowPairPart(at, 2, _mm512_extracti32x4_epi32(rows, 1), bytes);
+    storeRowPairPart(at, 4, _mm512_extracti32x4_epi32(rows, 2), bytes);
+    storeRowPairPart(at, 6, _mm512_extracti32x4_epi32(rows, 3), bytes);
 }
 
 #else
