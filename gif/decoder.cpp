@@ -125,6 +125,8 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags, DecodePoll poll) {
             expansion.handOnBeforePoll = (d.decodeFlags & ToBuffer) == 0;
             expansion.loop = fastestCodeLoop();
             bool expanded = expandImageData(expansion);
+            // The buffer's clear ends with the image's data, however they ended.
+            finishImageOutput();
             d.pictureStarted = true;
             if (!expanded) {
                 return failWith(ErrorExpandingData);

@@ -191,10 +191,14 @@ template <typename Layout> inline typename Layout::Bits gatherByte(const uint8_t
 }
 
 // Stores count pixels of one line, all inside the logical width, the first
-// at slot (0 = leftmost) of the byte at address.
+// at slot (0 = leftmost) of the byte at address; lineStart when they are the
+// first of their line. A first image stores every byte whole the first time
+// it reaches it, the bits beyond its pixels 0 (merged only into a byte that
+// an earlier run of the line began), so that the clear before it can leave
+// the bytes its lines store to them (see clearBeforeFirstImage).
 template <typename Layout, bool Replace, PixelGather Gather>
 [[gnu::always_inline]] inline void storeSpan(const uint8_t* pixels, uint32_t count, uint32_t slot,
-                                             uint32_t address) {
+                                             uint32_t address, bool lineStart) {
     using Bits = typename Layout::Bits;
     constexpr uint32_t slots = Layout::Slots;
     constexpr uint32_t slotBits = Layout::SlotBits;
@@ -214,7 +218,10 @@ template <typename Layout, bool Replace, PixelGather Gather>
         }
         for (; i < count && slot < slots; ++i, ++slot)
             bits |= Layout::bitsOf(pixels[i]) >> (slotBits * slot);
-        storeByte<Layout, Replace>(at, bits, coveredSlots(first, slot - 1, slotBits));
+        if (!Replace && lineStart)
+            storeWholeByte<Layout>(at, bits);
+        else
+            storeByte<Layout, Replace>(at, bits, coveredSlots(first, slot - 1, slotBits));
         if (slot < slots)
             return;
         ++at;
@@ -260,7 +267,10 @@ template <typename Layout, bool Replace, PixelGather Gather>
         }
         for (slot = 0; i < count; ++i, ++slot)
             bits |= Layout::bitsOf(pixels[i]) >> (slotBits * slot);
-        storeByte<Layout, Replace>(at, bits, coveredSlots(0, left - 1, slotBits));
+        if (Replace)
+            storeByte<Layout, Replace>(at, bits, coveredSlots(0, left - 1, slotBits));
+        else
+            storeWholeByte<Layout>(at, bits);
     }
 }
 
@@ -281,7 +291,7 @@ template <typename Layout, bool Replace, PixelGather Gather>
         const uint32_t take = std::min<uint32_t>(count, pixelsLeft);
         if (column < width)
             storeSpan<Layout, Replace, Gather>(pixels, std::min(take, width - column), slot,
-                                               address);
+                                               address, column == s.lineStartColumn);
         const uint32_t end = slot + take;
         address += end / slots;
         slot = end % slots;
@@ -316,7 +326,7 @@ void bufferWriter(const uint8_t* pixels, uint16_t count) {
     }
     const uint32_t address = s.bufferAddress;
     const uint32_t slot = slotOfMask<Layout>(s.pixelMask);
-    storeSpan<Layout, Replace, Gather>(pixels, count, slot, address);
+    storeSpan<Layout, Replace, Gather>(pixels, count, slot, address, column == s.lineStartColumn);
     const uint32_t end = slot + count;
     s.bufferAddress = address + end / slots;
     s.pixelMask = maskOfSlot<Layout>(end % slots);

@@ -5,6 +5,7 @@
 
 #include "platform/display_adapter.h"
 #include "platform/system_services.h"
+#include "raster/buffer_clear.h"
 #include "raster/buffer_writers.h"
 #include "raster/line_stepping.h"
 #include "raster/presentation.h"
@@ -69,52 +70,6 @@ void chooseGeometry(uint16_t width, uint16_t height) {
     }
 }
 
-// Plane rows are cleared in whole 16-byte pieces (five to a row), each one
-// fixed-size store: a narrow picture's rows then cost a store apiece, where
-// a memset call a row would cost more than the bytes.
-constexpr uint32_t ClearPieceBytes = 16;
-static_assert(PlaneRowBytes % ClearPieceBytes == 0);
-
-// Written out: a loop over the four planes was compiled as a loop.
-void clearPieceOfEachPlane(uint8_t* at) {
-    std::memset(at, 0, ClearPieceBytes);
-    std::memset(at + PlaneRowBytes, 0, ClearPieceBytes);
-    std::memset(at + 2 * PlaneRowBytes, 0, ClearPieceBytes);
-    std::memset(at + 3 * PlaneRowBytes, 0, ClearPieceBytes);
-}
-
-// Zeroes the box, rounded out to whole pieces; rows it spans whole are one
-// stretch of lines.
-void clearBox(const BufferBox& box) {
-    if (box.endLine <= box.firstLine || box.endByte <= box.firstByte)
-        return;
-    const uint32_t first = box.firstByte / ClearPieceBytes * ClearPieceBytes;
-    const uint32_t end = (box.endByte + ClearPieceBytes - 1) / ClearPieceBytes * ClearPieceBytes;
-    uint8_t* line = PlanarImageBuffer + box.firstLine * BufferLineBytes;
-    uint8_t* const linesEnd = PlanarImageBuffer + box.endLine * BufferLineBytes;
-    if (end - first == PlaneRowBytes) {
-        std::memset(line, 0, static_cast<size_t>(linesEnd - line));
-        return;
-    }
-    for (; line < linesEnd; line += BufferLineBytes)
-        for (uint32_t at = first; at < end; at += ClearPieceBytes)
-            clearPieceOfEachPlane(line + at);
-}
-
-// Only the writers set buffer bits, and only inside the box that
-// markImageColumns and startLine widen over each image and line they set up,
-// so a clear of that box leaves the whole buffer zero. A small picture after a small one then
-// clears a few hundred bytes, not 150 KB nor even whole lines.
-void clearImageBuffer() {
-    RunWriterState& s = writerState;
-    if (PlanarImageBuffer == s.clearedBuffer)
-        clearBox(s.dirtyBox);
-    else
-        std::memset(PlanarImageBuffer, 0, PlanarImageBufferBytes);
-    s.clearedBuffer = PlanarImageBuffer;
-    s.dirtyBox = BufferBox{};
-}
-
 } // namespace
 
 bool doublesPixels(uint16_t screenWidth, uint16_t screenHeight) {
@@ -125,12 +80,15 @@ bool doublesPixels(uint16_t screenWidth, uint16_t screenHeight) {
 bool reserveImageBuffer() {
     PlanarImageBuffer = allocateParagraphs(ImageBufferParagraphs);
     writerState.clearedBuffer = nullptr;
+    writerState.pendingClear = BufferBox{};
     return PlanarImageBuffer != nullptr;
 }
 
 void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t imageLeft,
                         uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
                         bool interlaced, uint8_t flags) {
+    // What the image before left to clear is cleared in its own geometry.
+    finishImageOutput();
     OutputGeometry& g = outputGeometry;
     const bool toBuffer = (flags & ToBuffer) != 0;
     const bool laterImage = (flags & LaterImage) != 0;
@@ -161,7 +119,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
     } else {
         currentRunWriter = chooseBufferWriter(g.blockMode, laterImage);
         if (!laterImage)
-            clearImageBuffer();
+            clearBeforeFirstImage();
     }
     // An image of no columns has no pixel to store; its line count would
     // otherwise never run down.

@@ -52,6 +52,11 @@ bool reserveImageBuffer();
 void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t imageLeft,
                         uint16_t imageWidth, uint16_t imageTop, uint16_t imageHeight,
                         bool interlaced, uint8_t flags);
+// After an image's data, whether they ended well or not: the buffer's clear
+// before a first image is finished (see clearBeforeFirstImage). Nothing for
+// an image drawn on the screen. prepareImageOutput calls it first, for an
+// image whose end was not told.
+void finishImageOutput();
 // Before each image drawn on the screen: Set/Reset enabled for every plane,
 // every plane written.
 void enableSetReset();

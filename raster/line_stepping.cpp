@@ -17,12 +17,6 @@ constexpr uint16_t InterlacePasses = 4;
 constexpr uint8_t LeftPixel = 0x80;
 constexpr uint8_t LeftPixelPair = 0xC0;
 
-// The byte of a plane row that holds column x: four pixels a byte when
-// doubled, else eight.
-uint32_t rowByteOf(uint32_t x) {
-    return outputGeometry.doublePixels ? x / 4 : x / 8;
-}
-
 void dropLine() {
     RunWriterState& s = writerState;
     s.lineStartColumn = DroppedLineColumn;
@@ -31,6 +25,10 @@ void dropLine() {
 }
 
 } // namespace
+
+uint32_t rowByteOf(uint32_t x) {
+    return outputGeometry.doublePixels ? x / 4 : x / 8;
+}
 
 void advanceLine() {
     RunWriterState& s = writerState;

@@ -52,6 +52,10 @@ struct RunWriterState {
     BufferBox dirtyBox;
     // the buffer that clear was of; null before the first, so it clears in full
     uint8_t* clearedBuffer = nullptr;
+    // Bytes an earlier picture may have set that the clear before the image
+    // under way left to its lines, which store them whole: what of them its
+    // data did not reach finishImageOutput zeroes. Empty otherwise.
+    BufferBox pendingClear;
 };
 
 // Column given to a dropped line: beyond any logical width.
@@ -61,6 +65,9 @@ constexpr uint8_t NoSetResetColour = 0xFF;
 
 extern RunWriterState writerState;
 
+// The byte of a plane row that holds column x: four pixels a byte when
+// doubled, else eight.
+uint32_t rowByteOf(uint32_t x);
 // Sets up the address and mask of the line in writerState.currentLine, or
 // drops it; column and pixelsLeft start afresh.
 void startLine();

@@ -4,6 +4,8 @@
 // leftover bytes), with every way of gathering pixels.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/dither.h"
@@ -116,6 +118,80 @@ TEST_F(BufferWriters, MatchPixelByPixelPlacementOverRandomImagesAndRunSplits) {
                 << " is " << int{*differs.second} << ", expected " << int{*differs.first};
             ASSERT_TRUE(guardIntact()) << describe(p, pixelCount);
         }
+    }
+}
+
+// Files one after another on the same buffer, as a slide show decodes them:
+// the clear before each first image leaves the bytes its lines store whole to
+// them, so once the image's data end (whole, cut anywhere in a line, or run
+// on below it), the buffer must hold that file's pixels and nothing else.
+TEST_F(BufferWriters, LeaveOnlyTheFilesOwnPixelsAfterAnyFileBefore) {
+    const uint16_t screens[][2] = {{640, 480}, {640, 350}, {1024, 768}, {640, 200},
+                                   {320, 200}, {320, 240}, {160, 120}};
+    RandomImages images(20261222);
+    const std::vector<PixelGather> gathers = gathersHere();
+    writerState.clearedBuffer = nullptr;
+    std::string before = "nothing";
+    // First the edges the random files seldom reach, each file with the
+    // pixels it is given (0: whole, with the random excess): data cut in the
+    // last logical line after the same picture whole; a picture taller than
+    // the next one's logical lines, one byte into a 16-byte piece of its rows.
+    const std::pair<Placement, size_t> edges[] = {
+        {{320, 200, 0, 236, 100, 4, false, false}, 0},
+        {{320, 200, 0, 236, 100, 4, false, false}, 350},
+        {{640, 480, 0, 0, 129, 479, false, false}, 0},
+        {{640, 350, 0, 0, 8, 8, false, false}, 0},
+    };
+    Placement first{};
+    for (int file = 0; file < 600; ++file) {
+        const PixelGather gather = gathers[images.upTo(static_cast<uint32_t>(gathers.size() - 1))];
+        const bool edge = file < static_cast<int>(std::size(edges));
+        // Now and then the same picture again, as a bench decodes it.
+        if (edge)
+            first = edges[file].first;
+        else if (file == 0 || images.upTo(3) != 0)
+            first = images.placement(screens, 900, 60);
+        first.later = false;
+        for (auto& pattern : PixelPatternTable)
+            pattern = static_cast<uint16_t>(images.upTo(0xFFFF));
+        std::vector<uint8_t> expected(PlanarImageBufferBytes, 0);
+        std::string told;
+        const uint32_t laterImages = !edge && images.upTo(3) == 0 ? 1 + images.upTo(1) : 0;
+        for (uint32_t n = 0; n <= laterImages; ++n) {
+            Placement p = first;
+            if (n != 0) {
+                p = images.placement(screens, 900, 60);
+                p.screenWidth = first.screenWidth;
+                p.screenHeight = first.screenHeight;
+                p.later = true;
+            }
+            std::vector<uint8_t> pixels = images.pixels(p);
+            // Data cut anywhere, even inside a byte of a line.
+            if (edge && edges[file].second != 0)
+                pixels.resize(edges[file].second);
+            else if (!edge && images.upTo(2) == 0)
+                pixels.resize(images.upTo(static_cast<uint32_t>(pixels.size())));
+            prepareImageOutput(p.screenWidth, p.screenHeight, p.left, p.width, p.top, p.height,
+                               p.interlaced, p.later ? ToBuffer | LaterImage : ToBuffer);
+            currentRunWriter = chooseBufferWriter(outputGeometry.blockMode, p.later, gather);
+            expected = placeByPixel(p, pixels, expected);
+            size_t at = 0;
+            for (const size_t run : images.runs(pixels.size())) {
+                currentRunWriter(pixels.data() + at, static_cast<uint16_t>(run));
+                at += run;
+            }
+            finishImageOutput();
+            told += (n == 0 ? "" : ", then ") + describe(p, pixels.size());
+        }
+        const auto differs = std::mismatch(expected.begin(), expected.end(), testImageBuffer);
+        const auto i = static_cast<size_t>(differs.first - expected.begin());
+        ASSERT_EQ(i, PlanarImageBufferBytes)
+            << "file " << file << ": " << told << " " << GatherNames[static_cast<int>(gather)]
+            << " after " << before << ": buffer line " << i / 320 << " plane " << i % 320 / 80
+            << " byte " << i % 80 << " is " << int{*differs.second} << ", expected "
+            << int{*differs.first};
+        ASSERT_TRUE(guardIntact());
+        before = told;
     }
 }
 

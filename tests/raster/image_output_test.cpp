@@ -91,7 +91,10 @@ TEST_F(BufferClear, LeavesNothingOfTheFilesBefore) {
             prepare(image.placement);
             writeColour15(size_t{image.placement.width} * image.dataLines);
         }
+        // An image whose data end at once: its end zeroes what its lines
+        // would have stored whole.
         prepare(small);
+        finishImageOutput();
         EXPECT_EQ(firstSetByte(), "") << r.fault;
     }
 }
@@ -116,6 +119,7 @@ TEST_F(BufferClear, LeavesNothingOfRandomFilesBefore) {
         Placement first = images.placement(screens, 900, 60);
         first.later = false;
         prepare(first);
+        finishImageOutput();
         ASSERT_EQ(firstSetByte(), "") << "file " << file << " after " << before;
         before.clear();
         const uint32_t laterImages = images.upTo(3) == 0 ? 1 + images.upTo(1) : 0;
