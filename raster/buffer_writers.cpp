@@ -57,7 +57,26 @@ constexpr std::array<uint64_t, ColourValues> RowSpread = [] {
 // colour table has filled that table.
 std::array<uint64_t, ColourValues> BlockRows{};
 
+// The patterns the tables were last made from, and how: the images of a file
+// mostly share them (a dithered picture's come from its colour tables), so a
+// later image compares 512 bytes instead of spreading them again (about 2 %
+// of a three-frame 100 x 100 animation).
+struct SpreadTables {
+    std::array<uint16_t, ColourValues> patterns{};
+    bool made = false;
+    bool wide = false;
+};
+SpreadTables spreadTables;
+static_assert(sizeof spreadTables.patterns == sizeof PixelPatternTable);
+
 void spreadPatterns(bool wide) {
+    SpreadTables& last = spreadTables;
+    if (last.made && last.wide == wide &&
+        std::memcmp(last.patterns.data(), PixelPatternTable, sizeof last.patterns) == 0)
+        return;
+    std::memcpy(last.patterns.data(), PixelPatternTable, sizeof last.patterns);
+    last.made = true;
+    last.wide = wide;
     if (wide) {
         spreadPatternsAvx512(PixelPatternTable, BlockRows.data());
         return;
