@@ -223,6 +223,14 @@ template <typename Layout, bool Replace, PixelGather Gather>
     constexpr uint32_t slotBits = Layout::SlotBits;
     constexpr uint32_t bytesOfSixteen = 16 / slots;
     uint8_t* at = PlanarImageBuffer + address;
+    if constexpr (Gather == PixelGather::Avx512 && Replace && Layout::Slots == 4) {
+        // A later frame's line of up to sixty-four blocks, its partial bytes
+        // merged with the rest: one step, not a pixel at a time at each end.
+        if (slot + count <= 64) {
+            replaceBlockBytesAvx512(at, pixels, count, slot);
+            return;
+        }
+    }
     uint32_t i = 0;
     if (slot != 0) {
         const uint32_t first = slot;

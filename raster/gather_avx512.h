@@ -33,6 +33,13 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows);
 // called when gatherAvailable(PixelGather::Avx512).
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
 
+// Stores count pixels (pattern indexes) of one line as 2 x 2 blocks from
+// slot (0 = leftmost of four) of the byte at at on, as storeBlockBytesAvx512
+// does, but replacing only the bits of the blocks they cover in each row: a
+// later image over what the images before it left. slot + count is 1-64.
+// Only called when gatherAvailable(PixelGather::Avx512).
+void replaceBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count, uint32_t slot);
+
 // Stores count pixels (colour indexes, bits 0-3 to planes 0-3) of one line
 // from the leftmost pixel of the byte at at on, in each of the four plane
 // rows (PlaneRowBytes apart), pixel 0 in bit 7. Every byte is stored
