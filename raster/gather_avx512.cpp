@@ -198,13 +198,12 @@ void replaceBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count,
         _mm512_maskz_loadu_epi8(taken, pixels));
     const auto low = static_cast<__mmask32>(placed);
     const auto high = static_cast<__mmask32>(placed >> 32);
+    const __m512i first = transposedBlocksOf(_mm512_castsi512_si256(moved), low);
+    const __m512i second = high != 0 ? transposedBlocksOf(_mm512_extracti64x4_epi64(moved, 1), high)
+                                     : _mm512_setzero_si512();
     const __m512i rows[2] = {
-        _mm512_permutex2var_epi8(transposedBlocksOf(_mm512_castsi512_si256(moved), low),
-                                 _mm512_load_si512(UpperRowsOfTwo.data()),
-                                 transposedBlocksOf(_mm512_extracti64x4_epi64(moved, 1), high)),
-        _mm512_permutex2var_epi8(transposedBlocksOf(_mm512_castsi512_si256(moved), low),
-                                 _mm512_load_si512(LowerRowsOfTwo.data()),
-                                 transposedBlocksOf(_mm512_extracti64x4_epi64(moved, 1), high))};
+        _mm512_permutex2var_epi8(first, _mm512_load_si512(UpperRowsOfTwo.data()), second),
+        _mm512_permutex2var_epi8(first, _mm512_load_si512(LowerRowsOfTwo.data()), second)};
     // The bits each byte's covered positions hold, the same in every row: a
     // position's pair of bits where it is placed, the four of a byte added.
     const __m512i pairs =
