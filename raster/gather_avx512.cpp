@@ -152,9 +152,15 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(blockPatternHalves.right + v),
                            _mm512_extracti64x4_epi64(both, 1));
     }
-    for (uint32_t v = 0; v < 64; ++v)
-        blockPatternWords[v] =
-            static_cast<uint16_t>(blockPatternHalves.left[v] | blockPatternHalves.right[v] << 8);
+    // The first 64 values' halves side by side, 32 words a permute (a loop of
+    // 64 steps was the most of this function, which runs for every image).
+    const __m512i left = _mm512_load_si512(blockPatternHalves.left);
+    const __m512i right = _mm512_load_si512(blockPatternHalves.right);
+    const __m512i interleave = _mm512_load_si512(Interleave);
+    _mm512_store_si512(blockPatternWords, _mm512_permutex2var_epi8(left, interleave, right));
+    _mm512_store_si512(
+        blockPatternWords + 32,
+        _mm512_permutex2var_epi8(left, _mm512_add_epi8(interleave, _mm512_set1_epi8(32)), right));
 }
 
 void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
