@@ -333,7 +333,7 @@ template <typename Layout, bool Replace, PixelGather Gather>
             s.pixelsLeft = static_cast<uint16_t>(pixelsLeft);
             return;
         }
-        advanceLine();
+        advanceBufferLine();
         if (count == 0)
             return;
     }

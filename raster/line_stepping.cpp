@@ -19,6 +19,7 @@ constexpr uint8_t LeftPixelPair = 0xC0;
 
 void dropLine() {
     RunWriterState& s = writerState;
+    s.step.endLine = 0;
     s.lineStartColumn = DroppedLineColumn;
     s.column = DroppedLineColumn;
     s.pixelsLeft = s.imageWidth;
@@ -84,6 +85,16 @@ void startLine() {
         if (lineEnd > box.endLine)
             box.endLine = static_cast<uint16_t>(lineEnd);
         s.pixelMask = mask;
+        s.lineBufferAddress = s.bufferAddress;
+        s.lineScreenAddress = s.screenAddress;
+        LineStep& step = s.step;
+        step.endLine = s.interlaced ? 0 : g.logicalLines;
+        step.bufferLines = g.blockMode ? 2 : 1;
+        step.bufferBytes = step.bufferLines * BufferLineBytes;
+        step.screenBytes = static_cast<uint16_t>((g.doubleLines ? 2 : 1) * BytesPerScreenLine);
+        step.mask = mask;
+    } else {
+        s.step.endLine = 0;
     }
     // A line starting beyond the logical width stores nothing, so its address
     // is not needed (nor computed, so it cannot point outside the buffer).

@@ -19,6 +19,22 @@ struct BufferBox {
     uint16_t endByte = 0;
 };
 
+// How the next line of the image under way starts, from the line before it,
+// while a non-interlaced image's lines are stored: set by startLine for the
+// buffer writers' step (advanceBufferLine), which then need not go through
+// the geometry again at every line.
+struct LineStep {
+    // the step is taken to lines below this one (the logical lines); 0: never
+    uint32_t endLine = 0;
+    // buffer lines an image line takes, 1 or 2
+    uint32_t bufferLines = 1;
+    // bytes from a line's start to the next line's, in the buffer and on the screen
+    uint32_t bufferBytes = 0;
+    uint16_t screenBytes = 0;
+    // pixelMask at a line's start
+    uint8_t mask = 0x80;
+};
+
 struct RunWriterState {
     // copies of the image descriptor, 0-65535
     uint16_t imageLeft = 0;
@@ -52,6 +68,11 @@ struct RunWriterState {
     BufferBox dirtyBox;
     // the buffer that clear was of; null before the first, so it clears in full
     uint8_t* clearedBuffer = nullptr;
+    // where the line in currentLine starts, in the buffer and on the screen,
+    // when it is stored
+    uint32_t lineBufferAddress = 0;
+    uint16_t lineScreenAddress = 0;
+    LineStep step;
     // Bytes an earlier picture may have set that the clear before the image
     // under way left to its lines, which store them whole: what of them its
     // data did not reach finishImageOutput zeroes. Empty otherwise.
@@ -77,3 +98,29 @@ void startLine();
 void markImageColumns();
 // Moves to the next line of the image (interlaced or not) and sets it up.
 void advanceLine();
+
+// advanceLine for the buffer writers: the next line of a non-interlaced image
+// stepped from the line before (what startLine would make of it) while lines
+// are stored; any other through advanceLine. (A tenth of a small picture's
+// decode went to the line steps, most of it in looking at the geometry.)
+inline void advanceBufferLine() {
+    RunWriterState& s = writerState;
+    const LineStep& step = s.step;
+    if (s.currentLine + 1 >= step.endLine) {
+        advanceLine();
+        return;
+    }
+    ++s.currentLine;
+    s.lineStartColumn = s.imageLeft;
+    s.pixelsLeft = s.imageWidth;
+    s.lineBufferAddress += step.bufferBytes;
+    s.lineScreenAddress = static_cast<uint16_t>(s.lineScreenAddress + step.screenBytes);
+    s.bufferAddress = s.lineBufferAddress;
+    s.screenAddress = s.lineScreenAddress;
+    // Lines only go down here: the box's first line stays.
+    const uint32_t lineEnd = (s.currentLine + 1) * step.bufferLines;
+    if (lineEnd > s.dirtyBox.endLine)
+        s.dirtyBox.endLine = static_cast<uint16_t>(lineEnd);
+    s.pixelMask = step.mask;
+    s.column = s.lineStartColumn;
+}
