@@ -128,6 +128,7 @@ void prepareImageOutput(uint16_t screenWidth, uint16_t screenHeight, uint16_t im
 
     s.lineStartColumn = imageLeft;
     markImageColumns();
+    planLineSteps();
     startLine();
     s.setResetColour = NoSetResetColour;
 }

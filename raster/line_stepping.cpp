@@ -19,7 +19,6 @@ constexpr uint8_t LeftPixelPair = 0xC0;
 
 void dropLine() {
     RunWriterState& s = writerState;
-    s.step.endLine = 0;
     s.lineStartColumn = DroppedLineColumn;
     s.column = DroppedLineColumn;
     s.pixelsLeft = s.imageWidth;
@@ -87,14 +86,6 @@ void startLine() {
         s.pixelMask = mask;
         s.lineBufferAddress = s.bufferAddress;
         s.lineScreenAddress = s.screenAddress;
-        LineStep& step = s.step;
-        step.endLine = s.interlaced ? 0 : g.logicalLines;
-        step.bufferLines = g.blockMode ? 2 : 1;
-        step.bufferBytes = step.bufferLines * BufferLineBytes;
-        step.screenBytes = static_cast<uint16_t>((g.doubleLines ? 2 : 1) * BytesPerScreenLine);
-        step.mask = mask;
-    } else {
-        s.step.endLine = 0;
     }
     // A line starting beyond the logical width stores nothing, so its address
     // is not needed (nor computed, so it cannot point outside the buffer).
@@ -112,4 +103,21 @@ void markImageColumns() {
     box.firstByte =
         static_cast<uint16_t>(std::min(uint32_t{box.firstByte}, rowByteOf(s.imageLeft)));
     box.endByte = static_cast<uint16_t>(std::max(uint32_t{box.endByte}, rowByteOf(last) + 1));
+}
+
+void planLineSteps() {
+    RunWriterState& s = writerState;
+    const OutputGeometry& g = outputGeometry;
+    LineStep& step = s.step;
+    // Every line of a non-interlaced image starts in the same column: all
+    // stored or none.
+    step.endLine = !s.interlaced && s.imageLeft < g.logicalWidth ? g.logicalLines : 0;
+    step.bufferLines = g.blockMode ? 2 : 1;
+    step.bufferBytes = step.bufferLines * BufferLineBytes;
+    step.screenBytes = static_cast<uint16_t>((g.doubleLines ? 2 : 1) * BytesPerScreenLine);
+    const uint32_t x = s.imageLeft;
+    step.mask =
+        g.doublePixels
+            ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
+            : static_cast<uint8_t>(LeftPixel >> (x % 8));
 }

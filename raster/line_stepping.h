@@ -20,9 +20,9 @@ struct BufferBox {
 };
 
 // How the next line of the image under way starts, from the line before it,
-// while a non-interlaced image's lines are stored: set by startLine for the
-// buffer writers' step (advanceBufferLine), which then need not go through
-// the geometry again at every line.
+// while a non-interlaced image's lines are stored: planned once an image (the
+// line's start addresses kept by startLine) for the buffer writers' step (advanceBufferLine), which
+// then need not go through the geometry again at every line.
 struct LineStep {
     // the step is taken to lines below this one (the logical lines); 0: never
     uint32_t endLine = 0;
@@ -98,6 +98,8 @@ void startLine();
 void markImageColumns();
 // Moves to the next line of the image (interlaced or not) and sets it up.
 void advanceLine();
+// Sets writerState.step for the image just prepared.
+void planLineSteps();
 
 // advanceLine for the buffer writers: the next line of a non-interlaced image
 // stepped from the line before (what startLine would make of it) while lines
