@@ -65,22 +65,57 @@ uint32_t bufferLinesPerLine() {
 // The bytes that the lines of the image just prepared store whole, each the
 // first time the writers reach it (the bits of a byte beyond the image 0):
 // its columns inside the logical width, from its first line down to the last
-// logical line, as data beyond its height fill the lines below it. None for
-// an interlaced image, whose lines come in four passes.
+// logical line, as data beyond its height fill the lines below it; for an
+// interlaced image, whose data end with its fourth pass, its own lines.
 BufferBox bytesStoredWhole() {
     const RunWriterState& s = writerState;
     const OutputGeometry& g = outputGeometry;
     BufferBox box;
-    if (s.interlaced || s.imageWidth == 0 || s.imageLeft >= g.logicalWidth ||
-        s.imageTop >= g.logicalLines)
+    if (s.imageWidth == 0 || s.imageLeft >= g.logicalWidth || s.imageTop >= g.logicalLines ||
+        s.imageBottom < static_cast<int32_t>(s.imageTop))
         return box;
     const uint32_t lines = bufferLinesPerLine();
     const uint32_t last = std::min<uint32_t>(s.imageLeft + s.imageWidth, g.logicalWidth) - 1;
+    const uint32_t endLine =
+        s.interlaced ? std::min<uint32_t>(static_cast<uint32_t>(s.imageBottom) + 1, g.logicalLines)
+                     : g.logicalLines;
     box.firstLine = static_cast<uint16_t>(s.imageTop * lines);
-    box.endLine = static_cast<uint16_t>(g.logicalLines * lines);
+    box.endLine = static_cast<uint16_t>(endLine * lines);
     box.firstByte = static_cast<uint16_t>(rowByteOf(s.imageLeft));
     box.endByte = static_cast<uint16_t>(rowByteOf(last) + 1);
     return box;
+}
+
+// The first byte of the line under way that its pixels have not reached:
+// the bytes before it are stored whole, the byte of its last pixel with them.
+uint32_t firstByteNotStored(uint32_t firstByte) {
+    const RunWriterState& s = writerState;
+    if (s.column == s.lineStartColumn)
+        return firstByte;
+    const uint32_t stored =
+        rowByteOf(std::min<uint32_t>(s.column, outputGeometry.logicalWidth) - 1) + 1;
+    return std::max(stored, firstByte);
+}
+
+// finishImageOutput for an interlaced image: its rows come pass by pass, each
+// pass top to bottom, so a row is stored whole once its pass is over or the
+// pass has gone below it.
+void finishInterlaced(const BufferBox& left) {
+    const RunWriterState& s = writerState;
+    constexpr uint32_t Passes = 4;
+    if (s.interlacePass >= Passes)
+        return;
+    const uint32_t lines = bufferLinesPerLine();
+    for (uint32_t line = left.firstLine; line < left.endLine; ++line) {
+        const uint32_t row = line / lines;
+        const uint32_t r = row - s.imageTop;
+        const uint32_t pass = r % 8 == 0 ? 0 : r % 8 == 4 ? 1 : r % 4 == 2 ? 2 : 3;
+        if (pass < s.interlacePass || (pass == s.interlacePass && row < s.currentLine))
+            continue;
+        const bool current = pass == s.interlacePass && row == s.currentLine;
+        clearExactly(line, line + 1, current ? firstByteNotStored(left.firstByte) : left.firstByte,
+                     left.endByte);
+    }
 }
 
 } // namespace
@@ -128,6 +163,10 @@ void finishImageOutput() {
     s.pendingClear = BufferBox{};
     if (isEmpty(left))
         return;
+    if (s.interlaced) {
+        finishInterlaced(left);
+        return;
+    }
     const OutputGeometry& g = outputGeometry;
     // Held at the last logical line once the data have gone past it: then
     // every line has been stored whole.
@@ -137,12 +176,9 @@ void finishImageOutput() {
     // to its last pixel's byte (that byte whole), the lines below not at all.
     const uint32_t lines = bufferLinesPerLine();
     const uint32_t line = s.currentLine * lines;
-    const uint32_t stored = s.column == s.lineStartColumn
-                                ? left.firstByte
-                                : rowByteOf(std::min<uint32_t>(s.column, g.logicalWidth) - 1) + 1;
     clearExactly(std::max<uint32_t>(line, left.firstLine),
-                 std::min<uint32_t>(line + lines, left.endLine),
-                 std::max<uint32_t>(stored, left.firstByte), left.endByte);
+                 std::min<uint32_t>(line + lines, left.endLine), firstByteNotStored(left.firstByte),
+                 left.endByte);
     clearBox({static_cast<uint16_t>(std::max<uint32_t>(line + lines, left.firstLine)), left.endLine,
               left.firstByte, left.endByte});
 }
