@@ -143,8 +143,12 @@ TEST_F(BufferWriters, LeaveOnlyTheFilesOwnPixelsAfterAnyFileBefore) {
         {{640, 350, 0, 0, 8, 8, false, false}, 0},
     };
     Placement first{};
+    PixelGather gather = gathers.front();
     for (int file = 0; file < 600; ++file) {
-        const PixelGather gather = gathers[images.upTo(static_cast<uint32_t>(gathers.size() - 1))];
+        // One way for a stretch of files, so that each meets what the files
+        // before it left in the tables it keeps.
+        if (file % 8 == 0)
+            gather = gathers[images.upTo(static_cast<uint32_t>(gathers.size() - 1))];
         const bool edge = file < static_cast<int>(std::size(edges));
         // Now and then the same picture again, as a bench decodes it.
         if (edge)
@@ -152,8 +156,15 @@ TEST_F(BufferWriters, LeaveOnlyTheFilesOwnPixelsAfterAnyFileBefore) {
         else if (file == 0 || images.upTo(3) != 0)
             first = images.placement(screens, 900, 60);
         first.later = false;
-        for (auto& pattern : PixelPatternTable)
-            pattern = static_cast<uint16_t>(images.upTo(0xFFFF));
+        // New patterns, or a few changed, as a frame's small colour table
+        // changes them.
+        if (images.upTo(1) == 0)
+            for (auto& pattern : PixelPatternTable)
+                pattern = static_cast<uint16_t>(images.upTo(0xFFFF));
+        else
+            for (uint32_t n = images.upTo(3); n-- > 0;)
+                PixelPatternTable[images.upTo(images.upTo(1) == 0 ? 63 : 255)] =
+                    static_cast<uint16_t>(images.upTo(0xFFFF));
         std::vector<uint8_t> expected(PlanarImageBufferBytes, 0);
         std::string told;
         const uint32_t laterImages = !edge && images.upTo(3) == 0 ? 1 + images.upTo(1) : 0;
@@ -166,6 +177,11 @@ TEST_F(BufferWriters, LeaveOnlyTheFilesOwnPixelsAfterAnyFileBefore) {
                 p.later = true;
             }
             std::vector<uint8_t> pixels = images.pixels(p);
+            // Few colours now and then, which the wide gathers take their own way.
+            if (const uint32_t colours = std::array<uint32_t, 4>{256, 2, 64, 128}[images.upTo(3)];
+                colours != 256)
+                for (auto& v : pixels)
+                    v = static_cast<uint8_t>(v % colours);
             // Data cut anywhere, even inside a byte of a line.
             if (edge && edges[file].second != 0)
                 pixels.resize(edges[file].second);
