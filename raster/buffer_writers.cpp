@@ -301,6 +301,46 @@ template <typename Layout, bool Replace, PixelGather Gather>
     }
 }
 
+// After a line's last pixel: the whole lines of the run that follow it, while
+// they are stepped lines (see advanceBufferLine), stored with their state in
+// locals and left as the line by line way leaves it after the last of them
+// (its last pixel stored, the next line not yet set up). Gives the pixels
+// left of the run; pixels moves on past those stored.
+template <typename Layout, bool Replace, PixelGather Gather>
+inline uint16_t storeWholeLines(const uint8_t*& pixels, uint16_t count) {
+    RunWriterState& s = writerState;
+    const LineStep step = s.step;
+    const uint32_t imageWidth = s.imageWidth;
+    if (count < imageWidth || s.currentLine + 1 >= step.endLine)
+        return count;
+    constexpr uint32_t slots = Layout::Slots;
+    const uint32_t stored =
+        std::min<uint32_t>(imageWidth, outputGeometry.logicalWidth - s.imageLeft);
+    const uint32_t slot = slotOfMask<Layout>(step.mask);
+    uint32_t line = s.currentLine;
+    uint32_t address = s.lineBufferAddress;
+    uint32_t lines = 0;
+    do {
+        ++line;
+        address += step.bufferBytes;
+        storeSpan<Layout, Replace, Gather>(pixels, stored, slot, address, true);
+        pixels += imageWidth;
+        count = static_cast<uint16_t>(count - imageWidth);
+        ++lines;
+    } while (count >= imageWidth && line + 1 < step.endLine);
+    s.currentLine = line;
+    s.lineStartColumn = s.imageLeft;
+    s.lineBufferAddress = address;
+    s.lineScreenAddress = static_cast<uint16_t>(s.lineScreenAddress + lines * step.screenBytes);
+    s.screenAddress = s.lineScreenAddress;
+    s.bufferAddress = address + (slot + imageWidth) / slots;
+    s.pixelMask = maskOfSlot<Layout>((slot + imageWidth) % slots);
+    const uint32_t lineEnd = (line + 1) * step.bufferLines;
+    if (lineEnd > s.dirtyBox.endLine)
+        s.dirtyBox.endLine = static_cast<uint16_t>(lineEnd);
+    return count;
+}
+
 // Splits the run at line ends. The pixels of a line inside the logical width
 // are stored at once; those beyond it only move the column on. The mask and
 // address move as they would pixel by pixel. The state is held in locals
@@ -333,6 +373,7 @@ template <typename Layout, bool Replace, PixelGather Gather>
             s.pixelsLeft = static_cast<uint16_t>(pixelsLeft);
             return;
         }
+        count = storeWholeLines<Layout, Replace, Gather>(pixels, count);
         advanceBufferLine();
         if (count == 0)
             return;
