@@ -133,8 +133,8 @@ TEST_F(BufferWriters, LeaveOnlyTheFilesOwnPixelsAfterAnyFileBefore) {
     writerState.clearedBuffer = nullptr;
     std::string before = "nothing";
     // First the edges the random files seldom reach, each file with the
-    // pixels it is given (0: whole, with the random excess): data cut in the
-    // last logical line after the same picture whole; a picture taller than
+    // pixels it is given (0: whole, with the random excess): the last logical
+    // line the only whole line of a run, then data cut in it; a picture taller than
     // the next one's logical lines, one byte into a 16-byte piece of its rows.
     const std::pair<Placement, size_t> edges[] = {
         {{320, 200, 0, 236, 100, 4, false, false}, 0},
@@ -192,7 +192,15 @@ TEST_F(BufferWriters, LeaveOnlyTheFilesOwnPixelsAfterAnyFileBefore) {
             currentRunWriter = chooseBufferWriter(outputGeometry.blockMode, p.later, gather);
             expected = placeByPixel(p, pixels, expected);
             size_t at = 0;
-            for (const size_t run : images.runs(pixels.size())) {
+            // The edges in runs of two and a half lines of the first, so
+            // that a run's last whole line can be the last logical line.
+            std::vector<size_t> runs = images.runs(pixels.size());
+            if (edge) {
+                runs.clear();
+                for (size_t at = 0; at < pixels.size(); at += 250)
+                    runs.push_back(std::min<size_t>(250, pixels.size() - at));
+            }
+            for (const size_t run : runs) {
                 currentRunWriter(pixels.data() + at, static_cast<uint16_t>(run));
                 at += run;
             }
