@@ -311,7 +311,7 @@ inline uint16_t storeWholeLines(const uint8_t*& pixels, uint16_t count) {
     RunWriterState& s = writerState;
     const LineStep step = s.step;
     const uint32_t imageWidth = s.imageWidth;
-    if (count < imageWidth || s.currentLine + 1 >= step.endLine)
+    if (count < imageWidth || s.currentLine + step.lines >= step.endLine)
         return count;
     constexpr uint32_t slots = Layout::Slots;
     const uint32_t stored =
@@ -321,13 +321,13 @@ inline uint16_t storeWholeLines(const uint8_t*& pixels, uint16_t count) {
     uint32_t address = s.lineBufferAddress;
     uint32_t lines = 0;
     do {
-        ++line;
+        line += step.lines;
         address += step.bufferBytes;
         storeSpan<Layout, Replace, Gather>(pixels, stored, slot, address, true);
         pixels += imageWidth;
         count = static_cast<uint16_t>(count - imageWidth);
         ++lines;
-    } while (count >= imageWidth && line + 1 < step.endLine);
+    } while (count >= imageWidth && line + step.lines < step.endLine);
     s.currentLine = line;
     s.lineStartColumn = s.imageLeft;
     s.lineBufferAddress = address;

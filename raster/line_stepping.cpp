@@ -17,6 +17,15 @@ constexpr uint16_t InterlacePasses = 4;
 constexpr uint8_t LeftPixel = 0x80;
 constexpr uint8_t LeftPixelPair = 0xC0;
 
+// The pixel mask of column x in its byte: a bit, or a pair for doubled
+// pixels on the screen.
+uint8_t maskOfColumn(uint32_t x) {
+    const OutputGeometry& g = outputGeometry;
+    return g.doublePixels
+               ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
+               : static_cast<uint8_t>(LeftPixel >> (x % 8));
+}
+
 void dropLine() {
     RunWriterState& s = writerState;
     s.lineStartColumn = DroppedLineColumn;
@@ -40,7 +49,9 @@ void advanceLine() {
         }
         int32_t next = static_cast<int32_t>(s.currentLine) + InterlaceSteps[s.interlacePass];
         while (next > s.imageBottom) {
-            if (++s.interlacePass >= InterlacePasses) {
+            ++s.interlacePass;
+            planLineSteps();
+            if (s.interlacePass >= InterlacePasses) {
                 // More data than the four passes hold: the rest is dropped.
                 dropLine();
                 return;
@@ -68,10 +79,7 @@ void startLine() {
     const uint32_t y = s.currentLine;
     if (x < g.logicalWidth) {
         const uint32_t byteInRow = rowByteOf(x);
-        const uint8_t mask =
-            g.doublePixels
-                ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
-                : static_cast<uint8_t>(LeftPixel >> (x % 8));
+        const uint8_t mask = maskOfColumn(x);
         const uint32_t screenLine = g.doubleLines ? 2 * y : y;
         const uint32_t bufferLine = g.blockMode ? 2 * y : y;
         s.screenAddress = static_cast<uint16_t>(screenLine * BytesPerScreenLine + byteInRow);
@@ -109,15 +117,22 @@ void planLineSteps() {
     RunWriterState& s = writerState;
     const OutputGeometry& g = outputGeometry;
     LineStep& step = s.step;
-    // Every line of a non-interlaced image starts in the same column: all
-    // stored or none.
-    step.endLine = !s.interlaced && s.imageLeft < g.logicalWidth ? g.logicalLines : 0;
+    // Every line of the image starts in the same column: all stored or none.
+    const bool stored = s.imageLeft < g.logicalWidth;
+    if (!s.interlaced) {
+        step.lines = 1;
+        step.endLine = stored ? g.logicalLines : 0;
+    } else if (s.interlacePass < InterlacePasses) {
+        step.lines = InterlaceSteps[s.interlacePass];
+        step.endLine =
+            stored ? std::min<uint32_t>(static_cast<uint32_t>(s.imageBottom + 1), g.logicalLines)
+                   : 0;
+    } else {
+        step.endLine = 0;
+    }
     step.bufferLines = g.blockMode ? 2 : 1;
-    step.bufferBytes = step.bufferLines * BufferLineBytes;
-    step.screenBytes = static_cast<uint16_t>((g.doubleLines ? 2 : 1) * BytesPerScreenLine);
-    const uint32_t x = s.imageLeft;
-    step.mask =
-        g.doublePixels
-            ? static_cast<uint8_t>((g.blockMode ? LeftPixel : LeftPixelPair) >> (2 * (x % 4)))
-            : static_cast<uint8_t>(LeftPixel >> (x % 8));
+    step.bufferBytes = step.lines * step.bufferLines * BufferLineBytes;
+    step.screenBytes =
+        static_cast<uint16_t>(step.lines * (g.doubleLines ? 2 : 1) * BytesPerScreenLine);
+    step.mask = maskOfColumn(s.imageLeft);
 }

@@ -20,12 +20,15 @@ struct BufferBox {
 };
 
 // How the next line of the image under way starts, from the line before it,
-// while a non-interlaced image's lines are stored: planned once an image (the
+// while its lines are stored (within an interlace pass): planned once an image (the
 // line's start addresses kept by startLine) for the buffer writers' step (advanceBufferLine), which
 // then need not go through the geometry again at every line.
 struct LineStep {
-    // the step is taken to lines below this one (the logical lines); 0: never
+    // the step is taken to lines above this one (the logical lines, or for an
+    // interlaced image the last of its own); 0: never
     uint32_t endLine = 0;
+    // image lines a step goes down: 1, or the interlace pass's step
+    uint32_t lines = 1;
     // buffer lines an image line takes, 1 or 2
     uint32_t bufferLines = 1;
     // bytes from a line's start to the next line's, in the buffer and on the screen
@@ -98,21 +101,22 @@ void startLine();
 void markImageColumns();
 // Moves to the next line of the image (interlaced or not) and sets it up.
 void advanceLine();
-// Sets writerState.step for the image just prepared.
+// Sets writerState.step for the image just prepared, or the interlace pass
+// just begun.
 void planLineSteps();
 
-// advanceLine for the buffer writers: the next line of a non-interlaced image
-// stepped from the line before (what startLine would make of it) while lines
-// are stored; any other through advanceLine. (A tenth of a small picture's
+// advanceLine for the buffer writers: the next line of the image (of the
+// same interlace pass) stepped from the line before (what startLine would
+// make of it) while lines are stored; any other through advanceLine. (A tenth of a small picture's
 // decode went to the line steps, most of it in looking at the geometry.)
 inline void advanceBufferLine() {
     RunWriterState& s = writerState;
     const LineStep& step = s.step;
-    if (s.currentLine + 1 >= step.endLine) {
+    if (s.currentLine + step.lines >= step.endLine) {
         advanceLine();
         return;
     }
-    ++s.currentLine;
+    s.currentLine += step.lines;
     s.lineStartColumn = s.imageLeft;
     s.pixelsLeft = s.imageWidth;
     s.lineBufferAddress += step.bufferBytes;
