@@ -19,10 +19,11 @@ struct BufferBox {
     uint16_t endByte = 0;
 };
 
-// How the next line of the image under way starts, from the line before it,
-// while its lines are stored (within an interlace pass): planned once an image (the
-// line's start addresses kept by startLine) for the buffer writers' step (advanceBufferLine), which
-// then need not go through the geometry again at every line.
+// How the next line of the image under way starts from the line before it,
+// while its lines are stored (within an interlace pass): planned once an
+// image and pass (the line's start addresses kept by startLine) for the
+// buffer writers' step (advanceBufferLine), which then need not go through
+// the geometry again at every line.
 struct LineStep {
     // the step is taken to lines above this one (the logical lines, or for an
     // interlaced image the last of its own); 0: never
@@ -107,8 +108,9 @@ void planLineSteps();
 
 // advanceLine for the buffer writers: the next line of the image (of the
 // same interlace pass) stepped from the line before (what startLine would
-// make of it) while lines are stored; any other through advanceLine. (A tenth of a small picture's
-// decode went to the line steps, most of it in looking at the geometry.)
+// make of it) while lines are stored; any other through advanceLine. (A
+// tenth of a small picture's decode went to the line steps, most of it in
+// looking at the geometry.)
 inline void advanceBufferLine() {
     RunWriterState& s = writerState;
     const LineStep& step = s.step;
