@@ -9,15 +9,20 @@ namespace {
 
 // A stop that only polls, with nothing to hand on (the image's pixels are
 // not handed on before every poll, and fewer than a stack wait), no refill
-// due and the data not ended, served without leaving the run: the same poll
-// and the same next stop as the expansion's service gives, at a fraction of
-// the cost of the run's end and new start. False for every other stop. In
-// this file, so that the compiler knows which registers it leaves alone.
+// due and the code inside the bytes held, served without leaving the run:
+// the same poll and the same next stop as the expansion's service gives, at
+// a fraction of the cost of the run's end and new start. False for every
+// other stop. Once the data have ended, the stop where a code could reach
+// past the bytes held is left to the expansion; the polls before it are
+// not (an image of under a buffer's data, the most of a small picture's,
+// had every poll served by leaving the run). In this file, so that the
+// compiler knows which registers it leaves alone.
 [[gnu::noinline, gnu::cold]] bool pollWithinRun(uint32_t bitPosition, uint32_t waiting,
                                                 uint32_t& stopBit) {
     LzwState& s = lzwState;
-    if (s.image.handOnBeforePoll || waiting >= PixelStackBytes || s.dataEnded ||
-        bitPosition < s.pollBit || bitPosition >= RefillBit) {
+    if (s.image.handOnBeforePoll || waiting >= PixelStackBytes || bitPosition < s.pollBit ||
+        bitPosition >= RefillBit ||
+        (s.dataEnded && bitPosition + WidestCodeBits >= s.bytesHeld * 8u)) {
         return false;
     }
     s.bitPosition = static_cast<uint16_t>(bitPosition);

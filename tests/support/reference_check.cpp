@@ -14,6 +14,9 @@ namespace {
 
 std::vector<uint8_t> pixelsWritten;
 std::vector<uint64_t> pixelsAtPolls;
+// where in the code buffer each poll came: in full stacks no pixels show
+// where a poll came, so these must be the same as handed on at polls
+std::vector<uint16_t> bitsAtPolls;
 
 void keepRun(const uint8_t* pixels, uint16_t count) {
     pixelsWritten.insert(pixelsWritten.end(), pixels, pixels + count);
@@ -21,6 +24,7 @@ void keepRun(const uint8_t* pixels, uint16_t count) {
 
 void notePoll() {
     pixelsAtPolls.push_back(pixelsWritten.size());
+    bitsAtPolls.push_back(lzwState.bitPosition);
 }
 
 } // namespace
@@ -36,6 +40,7 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
         if (!codeLoopAvailable(loop)) {
             continue;
         }
+        std::vector<uint16_t> bitsAtPollsHandingOn;
         for (bool handOn : {true, false}) {
             const std::string way = std::string(loop == CodeLoop::Bmi2 ? "BMI2" : "portable") +
                                     " loop, " +
@@ -49,6 +54,7 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
             expansion.loop = loop;
             pixelsWritten.clear();
             pixelsAtPolls.clear();
+            bitsAtPolls.clear();
             // The read-through's lengths are all written in the image before
             // they are read: whatever the table holds must not matter, so it
             // holds something else at every expansion.
@@ -88,6 +94,11 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
             }
             if (handOn && allStored && pixelsAtPolls != expected.pixelsAtPolls) {
                 return way + ": the polls come after other pixels than the reference's";
+            }
+            if (handOn) {
+                bitsAtPollsHandingOn = bitsAtPolls;
+            } else if (allStored && bitsAtPolls != bitsAtPollsHandingOn) {
+                return way + ": the polls come at other codes than handed on at polls";
             }
         }
     }
