@@ -80,7 +80,10 @@
 //   same (hippopotamus about 3 %), made in a loop the compiler vectorises
 //   (about 2 % of a small picture).
 // - A stop that only polls served inside the run (about 6 % on every picture
-//   decoded into the buffer).
+//   decoded into the buffer), also once the data have ended, short of the
+//   stop where a code could reach past them: an image of under a buffer's
+//   data left the run and started it again at every poll (0.2-0.6 % fewer
+//   instructions on pictures of a few thousand pixels).
 // - Short strings in x86-64 assembly with BMI2 (32 instructions a code
 //   against the compiler's 43), four codes a round from one fetch (3-6 % on
 //   short-string pictures), the next round's bytes fetched during the round
