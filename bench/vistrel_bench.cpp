@@ -299,7 +299,7 @@ double median(std::vector<double> values) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: vistrel-bench [--rounds N] [--profile "
+    std::fprintf(stderr, "usage: vistrel-bench [--rounds N] [--loop portable|fastest] [--profile "
                          "buffer|screen|giflib|lzw|through [--decodes N]] "
                          "FILE...\n");
     return 2;
@@ -350,6 +350,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--loop") == 0 && i + 1 < argc) {
+            const std::string loop = argv[++i];
+            if (loop != "portable" && loop != "fastest")
+                return usage();
+            holdToPortableLoop(loop == "portable");
         } else if (std::strcmp(argv[i], "--decodes") == 0 && i + 1 < argc) {
             decodes = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {

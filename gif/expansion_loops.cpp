@@ -3,6 +3,7 @@
 #include "gif/expansion_loops.h"
 
 #include "gif/code_stream.h"
+#include "gif/short_codes.h"
 #include "gif/short_codes_x86.h"
 
 namespace {
@@ -56,15 +57,22 @@ template <CodeLoop Loop>
         uint32_t code;
         uint32_t info;
         // After a long string the next code is fetched here as well: long
-        // strings come in stretches, and going into the assembly loop only
-        // to be handed the next one back costs more than it saves.
-        const bool inAssembly =
-            InAssembly && StringInfo::lengthOf(previousInfo) <= ShortStringPixels;
+        // strings come in stretches, and going into the short-string loop
+        // only to be handed the next one back costs more than it saves.
+        const bool inShortLoop = StringInfo::lengthOf(previousInfo) <= ShortStringPixels;
+        if (inShortLoop) {
+            ShortRunEnd shortEnd{};
+            if constexpr (InAssembly) {
 #if defined(__x86_64__)
-        if (inAssembly) {
-            const ShortRunEnd shortEnd =
-                runShortCodes(t, bitPosition, stopBit, codeSize, codeMask, nextCode, previousCode,
-                              previousInfo, previousBlock, out, code, info);
+                shortEnd =
+                    runShortCodes(t, bitPosition, stopBit, codeSize, codeMask, nextCode,
+                                  previousCode, previousInfo, previousBlock, out, code, info);
+#endif
+            } else {
+                shortEnd = runShortCodesPortable(bitPosition, stopBit, codeSize, codeMask, nextCode,
+                                                 previousCode, previousInfo, previousBlock, out,
+                                                 code, info);
+            }
             if (shortEnd == ShortRunEnd::AtStop) {
                 if (pollWithinRun(bitPosition, waitingAt(out), stopBit)) {
                     continue;
@@ -79,9 +87,7 @@ template <CodeLoop Loop>
                 }
                 continue;
             }
-        } else
-#endif
-        {
+        } else {
             code = codeAt(t, bitPosition, codeMask);
         }
         bitPosition += codeSize;
@@ -96,7 +102,7 @@ template <CodeLoop Loop>
         // takes the path for codes beyond the table instead. The clear code
         // still finds the entry written (see clearTable).
         const uint32_t made = StringInfo::longer(previousInfo, previousCode);
-        if (!inAssembly) {
+        if (!inShortLoop) {
             info = t.stringInfo[code];
         }
         t.stringInfo[nextCode] = made;

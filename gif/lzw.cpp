@@ -128,8 +128,17 @@ bool codeLoopAvailable(CodeLoop loop) {
     return loop == CodeLoop::Portable || (Bmi2LoopBuilt && machineHas(MachineFeature::Bmi2));
 }
 
+namespace {
+bool portableLoopHeld = false;
+} // namespace
+
+void holdToPortableLoop(bool hold) {
+    portableLoopHeld = hold;
+}
+
 CodeLoop fastestCodeLoop() {
-    return codeLoopAvailable(CodeLoop::Bmi2) ? CodeLoop::Bmi2 : CodeLoop::Portable;
+    return !portableLoopHeld && codeLoopAvailable(CodeLoop::Bmi2) ? CodeLoop::Bmi2
+                                                                  : CodeLoop::Portable;
 }
 
 void forgetEarlierImages() {

@@ -116,6 +116,11 @@ enum class CodeLoop : uint8_t { Portable, Bmi2 };
 // The fastest this machine and build have.
 CodeLoop fastestCodeLoop();
 bool codeLoopAvailable(CodeLoop loop);
+// For the benchmark (vistrel-bench --loop portable): the fastest loop is
+// the portable one even where the machine has BMI2, so that the loop every
+// other machine and the web build run can be measured here. Never set by
+// the program.
+void holdToPortableLoop(bool hold);
 
 // What one image's expansion is given: everything it needs beyond the input
 // reader (which stands at the image data), the ColourIndexMap and its own

@@ -6,13 +6,8 @@
 #include <cstdint>
 
 #include "gif/lzw.h"
+#include "gif/short_codes.h"
 #include "gif/string_info.h"
-
-// Where the assembly loop handed back: after a code, at the stop or where
-// the codes grow one bit wider; or before a code it leaves to the C++ loop
-// (a string longer than a block, a control code or one beyond the table),
-// which it has fetched and looked up, not taken.
-enum class ShortRunEnd : uint32_t { AtStop, Wider, OtherCode };
 
 #if defined(__x86_64__)
 constexpr bool Bmi2LoopBuilt = true;
