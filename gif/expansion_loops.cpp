@@ -1,5 +1,6 @@
-// The steady loop in C++, with the codes of short strings in the assembly
-// loop where the machine has BMI2 (see gif/expansion_loops.h).
+// The steady loop in C++, with the codes of short strings in a loop of
+// their own: the assembly loop where the machine has BMI2, the C++ one of
+// gif/short_codes.h everywhere else (see gif/expansion_loops.h).
 #include "gif/expansion_loops.h"
 
 #include "gif/code_stream.h"

@@ -14,6 +14,8 @@
 //   gif/code_stream.*      the code buffer, its refill, the polls and the
 //                          planned stop
 //   gif/expansion_loops.*  the steady loop (runCodes) and the string copy
+//   gif/short_codes.h      the same loop's short strings in C++, where the
+//                          assembly is not built or the machine lacks BMI2
 //   gif/short_codes_x86.h  the same loop's short strings in x86-64 assembly
 //   gif/read_through.*     the rest of the data once nothing more is stored
 //   gif/through_run.*      its steady loop, over a table of lengths alone

@@ -108,10 +108,11 @@ extern LzwTableMarks lzwTableMarks;
 void forgetEarlierImages();
 
 // How the steady loop runs the codes whose strings are short (the most of a
-// small or poorly compressed picture): in C++, or where the machine has BMI2
-// in x86-64 assembly, which spends about a third fewer instructions a code
-// than the compiler's loop. Every other code goes through the C++ loop either
-// way, and the pixels are the same; tests run each the machine has.
+// small or poorly compressed picture): in a C++ loop of their own, or where
+// the machine has BMI2 in x86-64 assembly (a whole decode of such a picture
+// about a tenth fewer instructions than with the C++ one). Every other code goes
+// through the general C++ loop either way, and the pixels are the same;
+// tests run each the machine has.
 enum class CodeLoop : uint8_t { Portable, Bmi2 };
 // The fastest this machine and build have.
 CodeLoop fastestCodeLoop();
