@@ -48,10 +48,10 @@ inline uint64_t codeWindowAt(uint32_t bitPosition) {
 runShortCodesPortable(uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize, uint32_t codeMask,
                       uint32_t& nextCode, uint32_t& previousCode, uint32_t& previousInfo,
                       uint64_t& previousBlock, uint8_t*& out, uint32_t& code, uint32_t& info) {
-    // The tables by their own name, not through a reference: the web build
-    // then has their address in every load's and store's offset, not in an
-    // add of its own (and a call, which the compiler there made of this
-    // loop until told to inline it).
+    // The tables by their own name, not through a reference: in the web
+    // build their address is then a constant joined to each field's offset,
+    // not one more value the loop keeps and adds (and the loop is no call,
+    // which the compiler there made of it until told to inline it).
     LzwTables& t = lzwTables;
     uint32_t bit = bitPosition;
     uint32_t next = nextCode;
