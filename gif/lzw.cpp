@@ -90,6 +90,17 @@
 //   against the compiler's 43), four codes a round from one fetch (3-6 % on
 //   short-string pictures), the next round's bytes fetched during the round
 //   (about 2 %).
+// - Where there is no assembly loop (no BMI2, another processor, the web
+//   build), the short strings in a C++ loop of their own
+//   (gif/short_codes.h) built as the assembly one: one test of the length
+//   takes the control codes, the codes beyond the table and the long strings
+//   together, four codes come from one eight-byte fetch and the next round's
+//   is fetched as a round starts. About 10 % fewer instructions on the
+//   bench's short-string pictures (4 % on a 4000 x 3000 photo, 3 % more on
+//   LOGO16's long strings); in the web page about a quarter faster over the
+//   same pictures (both builds side by side in one browser). Without the
+//   fetch ahead the page was about 3 % slower; the new entry's block made
+//   without a branch, about 5 %.
 // - Past the last storable line the codes are only followed for their widths
 //   and lengths (about half the instructions a code of a full expansion),
 //   and a clear code there zeroes no entry: a code past nextCode is taken as
