@@ -3,8 +3,8 @@
 // selected and Set/Reset enabled for no plane (how a writer storing one
 // plane's bytes programs the adapter), each enabled plane's byte takes the
 // CPU byte where the Bit Mask is set and keeps what the read just latched,
-// its own old value, elsewhere: one masked merge a plane row, a word of
-// eight bytes at a time, and for the four planes of one piece together.
+// its own old value, elsewhere: one masked merge a plane row, up to sixteen
+// bytes at a time, and for the four planes of one piece together.
 // Every other register state, and a run that wraps at the end of the
 // window, takes the accesses one at a time.
 #include "platform/video_runs.h"
@@ -24,6 +24,9 @@ constexpr uint64_t AccessesPerByte = 3;
 // Index and data for each Map Mask setting.
 constexpr uint64_t AccessesPerRegister = 2;
 constexpr size_t PlaneCount = 4;
+// Sixteen bytes as one value the compiler keeps in a vector register where
+// the machine has them, and as two words where it has none.
+using Bytes16 = uint8_t [[gnu::vector_size(16)]];
 
 void rewriteOneAtATime(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMasks,
                        uint16_t count) {
@@ -41,7 +44,7 @@ void writeOneAtATime(uint16_t offset, const uint8_t* bytes, uint16_t count) {
 }
 
 template <typename Word> Word load(const uint8_t* at) {
-    Word word = 0;
+    Word word{};
     std::memcpy(&word, at, sizeof word);
     return word;
 }
@@ -99,23 +102,30 @@ inline void mergeFourWords(uint8_t* __restrict p0, uint8_t* __restrict p1, uint8
     }
 }
 
+// A merge is the same done twice (the second sees the bytes it would make),
+// so a run's end is one whole word over bytes already merged, not a chain of
+// ever shorter words: a piece of a small picture is a few bytes, and its end
+// was most of its cost.
 [[gnu::noinline]] void mergeFourPlanes(uint8_t* __restrict p0, uint8_t* __restrict p1,
                                        uint8_t* __restrict p2, uint8_t* __restrict p3,
                                        const uint8_t* __restrict rows, uint32_t rowStride,
                                        const uint8_t* __restrict bitMasks, uint16_t count) {
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        mergeFourWords<uint64_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
-    if (count & 4U) {
-        mergeFourWords<uint32_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
-        i += 4;
+    if (count >= 16) {
+        for (size_t i = 0; i + 16 < count; i += 16)
+            mergeFourWords<Bytes16>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
+        mergeFourWords<Bytes16>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 16U);
+    } else if (count >= 8) {
+        mergeFourWords<uint64_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
+        mergeFourWords<uint64_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 8U);
+    } else if (count >= 4) {
+        mergeFourWords<uint32_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
+        mergeFourWords<uint32_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 4U);
+    } else if (count >= 2) {
+        mergeFourWords<uint16_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
+        mergeFourWords<uint16_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 2U);
+    } else if (count == 1) {
+        mergeFourWords<uint8_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
     }
-    if (count & 2U) {
-        mergeFourWords<uint16_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
-        i += 2;
-    }
-    if (count & 1U)
-        mergeFourWords<uint8_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
 }
 
 } // namespace
