@@ -26,7 +26,8 @@ constexpr uint64_t AccessesPerRegister = 2;
 constexpr size_t PlaneCount = 4;
 // Sixteen bytes as one value the compiler keeps in a vector register where
 // the machine has them, and as two words where it has none.
-using Bytes16 = uint8_t [[gnu::vector_size(16)]];
+using Bytes16 [[gnu::vector_size(16)]] = uint8_t;
+static_assert(sizeof(Bytes16) == 16);
 
 void rewriteOneAtATime(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMasks,
                        uint16_t count) {
