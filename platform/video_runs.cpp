@@ -60,31 +60,37 @@ void mergeWord(uint8_t* __restrict row, const uint8_t* __restrict bytes,
     std::memcpy(row + i, &merged, sizeof merged);
 }
 
-// Sixteen bytes at a time (two words the compiler may take as one), then
-// eight, four, two and one for the rest. The CPU bytes and masks are the
-// writer's own, never video memory: kept apart, so that the compiler
-// knows that wherever it is called.
+// A merge is the same done twice (the second sees the bytes it would make),
+// so a run is covered by whole words, its end one laid over bytes already
+// merged, not a chain of ever shorter words: a piece of a small picture is a
+// few bytes, and that chain was most of its cost. merge(word, i) merges the
+// bytes of a word of word's type at i.
+template <typename Merge>
+[[gnu::always_inline]] inline void mergeInWholeWords(uint16_t count, Merge merge) {
+    if (count >= 16) {
+        for (size_t i = 0; i + 16 < count; i += 16)
+            merge(Bytes16{}, i);
+        merge(Bytes16{}, count - 16U);
+    } else if (count >= 8) {
+        merge(uint64_t{}, 0);
+        merge(uint64_t{}, count - 8U);
+    } else if (count >= 4) {
+        merge(uint32_t{}, 0);
+        merge(uint32_t{}, count - 4U);
+    } else if (count >= 2) {
+        merge(uint16_t{}, 0);
+        merge(uint16_t{}, count - 2U);
+    } else if (count == 1) {
+        merge(uint8_t{}, 0);
+    }
+}
+
+// The CPU bytes and masks are the writer's own, never video memory: kept
+// apart, so that the compiler knows that wherever it is called.
 [[gnu::noinline]] void mergePlaneRow(uint8_t* __restrict row, const uint8_t* __restrict bytes,
                                      const uint8_t* __restrict bitMasks, uint16_t count) {
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        mergeWord<uint64_t>(row, bytes, bitMasks, i);
-        mergeWord<uint64_t>(row, bytes, bitMasks, i + 8);
-    }
-    if (count & 8U) {
-        mergeWord<uint64_t>(row, bytes, bitMasks, i);
-        i += 8;
-    }
-    if (count & 4U) {
-        mergeWord<uint32_t>(row, bytes, bitMasks, i);
-        i += 4;
-    }
-    if (count & 2U) {
-        mergeWord<uint16_t>(row, bytes, bitMasks, i);
-        i += 2;
-    }
-    if (count & 1U)
-        mergeWord<uint8_t>(row, bytes, bitMasks, i);
+    mergeInWholeWords(
+        count, [&](auto word, size_t i) { mergeWord<decltype(word)>(row, bytes, bitMasks, i); });
 }
 
 // The four planes' rows merged together, a word of masks for the four
@@ -103,30 +109,13 @@ inline void mergeFourWords(uint8_t* __restrict p0, uint8_t* __restrict p1, uint8
     }
 }
 
-// A merge is the same done twice (the second sees the bytes it would make),
-// so a run's end is one whole word over bytes already merged, not a chain of
-// ever shorter words: a piece of a small picture is a few bytes, and its end
-// was most of its cost.
 [[gnu::noinline]] void mergeFourPlanes(uint8_t* __restrict p0, uint8_t* __restrict p1,
                                        uint8_t* __restrict p2, uint8_t* __restrict p3,
                                        const uint8_t* __restrict rows, uint32_t rowStride,
                                        const uint8_t* __restrict bitMasks, uint16_t count) {
-    if (count >= 16) {
-        for (size_t i = 0; i + 16 < count; i += 16)
-            mergeFourWords<Bytes16>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
-        mergeFourWords<Bytes16>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 16U);
-    } else if (count >= 8) {
-        mergeFourWords<uint64_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
-        mergeFourWords<uint64_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 8U);
-    } else if (count >= 4) {
-        mergeFourWords<uint32_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
-        mergeFourWords<uint32_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 4U);
-    } else if (count >= 2) {
-        mergeFourWords<uint16_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
-        mergeFourWords<uint16_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, count - 2U);
-    } else if (count == 1) {
-        mergeFourWords<uint8_t>(p0, p1, p2, p3, rows, rowStride, bitMasks, 0);
-    }
+    mergeInWholeWords(count, [&](auto word, size_t i) {
+        mergeFourWords<decltype(word)>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
+    });
 }
 
 } // namespace
