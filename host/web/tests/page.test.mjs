@@ -336,8 +336,9 @@ describe('the page', { skip: why ?? false }, () => {
     await context.close();
   });
 
-  // A large interlaced picture, and the processor slowed down twentyfold, so
-  // that the decode lasts a second or two.
+  // A large interlaced picture, and the processor slowed down fortyfold, so
+  // that the decode lasts a few seconds (at twentyfold, once the decoder had
+  // got faster, a loaded run decoded it in about a second and drew two frames).
   let bigInterlaced = null;
   function bigInterlacedFolder() {
     if (bigInterlaced === null) {
@@ -384,7 +385,7 @@ describe('the page', { skip: why ?? false }, () => {
       await dropFolderFiles(page, folder);
       assert.equal((await settled(page)).program, build);
       const cdp = await context.newCDPSession(page);
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 40 });
       const before = await page.evaluate(() => {
         window.vistrelPage.longestRunMs = 0;
         window.longestGap = 0;
@@ -418,7 +419,8 @@ describe('the page', { skip: why ?? false }, () => {
       // printed for the record, not judged here.
       const { gap, ran } = await page.evaluate(() => ({ gap: window.longestGap,
         ran: window.vistrelPage.longestRunMs }));
-      console.log(`long decode (${build}) of ${took} ms: longest run ${ran} ms, longest frame gap ${gap} ms`);
+      console.log(`long decode (${build}) of ${took} ms, ${frames.length} frames: ` +
+        `longest run ${ran} ms, longest frame gap ${gap} ms`);
       await context.close();
     });
   }
