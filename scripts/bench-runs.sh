@@ -10,7 +10,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)" --target vistrel giflib-decode >/dev/null
+cmake --build --preset bench -j "${VISTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target vistrel giflib-decode >/dev/null
 rounds=${ROUNDS:-40}
 batch=${BATCH:-4}
 pictures=build-bench/pictures

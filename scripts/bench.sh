@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)" --target vistrel-bench >/dev/null
+cmake --build --preset bench -j "${VISTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target vistrel-bench >/dev/null
 pictures=build-bench/pictures
 corpus=${VISTREL_CORPUS:-../shared/corpus}
 scripts/make-bench-pictures.sh "$pictures"

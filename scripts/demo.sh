@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # without the tests, so that build/ stays as the developer left it.
 scripts/install-dependencies.sh demo
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DVISTREL_TESTS=OFF >/dev/null
-cmake --build build-demo -j "$(nproc 2>/dev/null || echo 2)" --target vistrel
+cmake --build build-demo -j "${VISTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target vistrel
 demo=build-demo/demo
 scripts/make-demo-pictures.sh "$demo"
 cd "$demo"

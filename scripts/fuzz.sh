@@ -15,7 +15,7 @@ targets="decode lean_decode path slide lzw"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+cmake --build "$build" -j "${VISTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}" \
     --target decode_fuzzer lean_decode_fuzzer path_fuzzer slide_fuzzer lzw_fuzzer fuzz_seeds
 
 rm -rf "$build/corpus" "$build/findings" "$build/seeds"

@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target vistrel
+cmake --build build -j "${VISTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target vistrel
 demo=$top/build/demo
 scripts/make-demo-pictures.sh "$demo"
 cd "$demo"

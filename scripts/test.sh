@@ -8,7 +8,7 @@
 # and runs the fuzzers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VISTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 scripts/install-dependencies.sh
 scripts/check-format.sh
