@@ -4,7 +4,8 @@
 // plane's bytes programs the adapter), each enabled plane's byte takes the
 // CPU byte where the Bit Mask is set and keeps what the read just latched,
 // its own old value, elsewhere: one masked merge a plane row, up to sixteen
-// bytes at a time, and for the four planes of one piece together.
+// bytes at a time, and for the four planes of one piece together, the
+// pieces of a batch in one call.
 // Every other register state, and a run that wraps at the end of the
 // window, takes the accesses one at a time.
 #include "platform/video_runs.h"
@@ -12,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/emulated_pc.h"
 #include "platform/vga_ports.h"
@@ -50,72 +52,131 @@ template <typename Word> Word load(const uint8_t* at) {
     return word;
 }
 
-// The merge of one word's bytes at i.
-template <typename Word>
-void mergeWord(uint8_t* __restrict row, const uint8_t* __restrict bytes,
-               const uint8_t* __restrict bitMasks, size_t i) {
-    const Word mask = load<Word>(bitMasks + i);
-    const auto merged =
-        static_cast<Word>((load<Word>(bytes + i) & mask) | (load<Word>(row + i) & ~mask));
-    std::memcpy(row + i, &merged, sizeof merged);
+template <typename Word> void store(uint8_t* at, const Word& word) {
+    std::memcpy(at, &word, sizeof word);
 }
 
-// A merge is the same done twice (the second sees the bytes it would make),
-// so a run is covered by whole words, its end one laid over bytes already
-// merged, not a chain of ever shorter words: a piece of a small picture is a
-// few bytes, and that chain was most of its cost. merge(word, i) merges the
-// bytes of a word of word's type at i.
+// One plane's row (and with TwoLines the row lineStride on, which it does
+// not overlap) merged under CPU bytes and masks, which are loaded once for
+// both lines: each byte takes the CPU byte where its mask is set and keeps
+// its own elsewhere. A merge is the same done twice (the second sees the
+// bytes it would make), so a run of count bytes (at least a word's) is
+// covered by whole words, its end one laid over bytes already merged, not a
+// chain of ever shorter words: a piece of a small picture is a few bytes,
+// and that chain was most of its cost. That end word is merged from the
+// bytes as they were before the run's stores, so that it comes out the same
+// and its load never waits for the store of a word it overlaps (a load that
+// takes part of an earlier store's bytes waits until that store has reached
+// the cache). The CPU bytes and masks are the writer's own, never video
+// memory: kept apart, so that the compiler knows that.
+template <typename Word, bool TwoLines>
+[[gnu::always_inline]] inline void
+mergeRowInWords(uint8_t* __restrict row, size_t lineStride, const uint8_t* __restrict bytes,
+                const uint8_t* __restrict bitMasks, size_t count) {
+    const size_t end = count - sizeof(Word);
+    const Word endMask = load<Word>(bitMasks + end);
+    const auto endCpu = static_cast<Word>(load<Word>(bytes + end) & endMask);
+    const auto endFirst = static_cast<Word>(endCpu | (load<Word>(row + end) & ~endMask));
+    Word endSecond{};
+    if constexpr (TwoLines)
+        endSecond = static_cast<Word>(endCpu | (load<Word>(row + lineStride + end) & ~endMask));
+    for (size_t i = 0; i < end; i += sizeof(Word)) {
+        const Word mask = load<Word>(bitMasks + i);
+        const auto cpu = static_cast<Word>(load<Word>(bytes + i) & mask);
+        store(row + i, static_cast<Word>(cpu | (load<Word>(row + i) & ~mask)));
+        if constexpr (TwoLines)
+            store(row + lineStride + i,
+                  static_cast<Word>(cpu | (load<Word>(row + lineStride + i) & ~mask)));
+    }
+    store(row + end, endFirst);
+    if constexpr (TwoLines)
+        store(row + lineStride + end, endSecond);
+}
+
+// merge(word) with a word of the widest type that count bytes hold whole.
 template <typename Merge>
-[[gnu::always_inline]] inline void mergeInWholeWords(uint16_t count, Merge merge) {
-    if (count >= 16) {
-        for (size_t i = 0; i + 16 < count; i += 16)
-            merge(Bytes16{}, i);
-        merge(Bytes16{}, count - 16U);
-    } else if (count >= 8) {
-        merge(uint64_t{}, 0);
-        merge(uint64_t{}, count - 8U);
-    } else if (count >= 4) {
-        merge(uint32_t{}, 0);
-        merge(uint32_t{}, count - 4U);
-    } else if (count >= 2) {
-        merge(uint16_t{}, 0);
-        merge(uint16_t{}, count - 2U);
-    } else if (count == 1) {
-        merge(uint8_t{}, 0);
-    }
+[[gnu::always_inline]] inline void inWidestWords(size_t count, Merge merge) {
+    if (count >= 16)
+        merge(Bytes16{});
+    else if (count >= 8)
+        merge(uint64_t{});
+    else if (count >= 4)
+        merge(uint32_t{});
+    else if (count >= 2)
+        merge(uint16_t{});
+    else if (count == 1)
+        merge(uint8_t{});
 }
 
-// The CPU bytes and masks are the writer's own, never video memory: kept
-// apart, so that the compiler knows that wherever it is called.
-[[gnu::noinline]] void mergePlaneRow(uint8_t* __restrict row, const uint8_t* __restrict bytes,
-                                     const uint8_t* __restrict bitMasks, uint16_t count) {
-    mergeInWholeWords(
-        count, [&](auto word, size_t i) { mergeWord<decltype(word)>(row, bytes, bitMasks, i); });
-}
-
-// The four planes' rows merged together, a word of masks for the four
-// planes' words at a time. The CPU rows and masks are the writer's own,
-// never video memory: kept apart, so that the compiler knows that.
-template <typename Word>
-inline void mergeFourWords(uint8_t* __restrict p0, uint8_t* __restrict p1, uint8_t* __restrict p2,
-                           uint8_t* __restrict p3, const uint8_t* __restrict rows,
-                           uint32_t rowStride, const uint8_t* __restrict bitMasks, size_t i) {
-    const Word mask = load<Word>(bitMasks + i);
-    uint8_t* const planes[PlaneCount] = {p0 + i, p1 + i, p2 + i, p3 + i};
-    for (size_t plane = 0; plane < PlaneCount; ++plane) {
-        const auto merged = static_cast<Word>((load<Word>(rows + plane * rowStride + i) & mask) |
-                                              (load<Word>(planes[plane]) & ~mask));
-        std::memcpy(planes[plane], &merged, sizeof merged);
-    }
-}
-
-[[gnu::noinline]] void mergeFourPlanes(uint8_t* __restrict p0, uint8_t* __restrict p1,
-                                       uint8_t* __restrict p2, uint8_t* __restrict p3,
-                                       const uint8_t* __restrict rows, uint32_t rowStride,
-                                       const uint8_t* __restrict bitMasks, uint16_t count) {
-    mergeInWholeWords(count, [&](auto word, size_t i) {
-        mergeFourWords<decltype(word)>(p0, p1, p2, p3, rows, rowStride, bitMasks, i);
+// One plane's row merged (rewriteVideoRun's).
+[[gnu::noinline]] void mergePlaneRow(uint8_t* row, const uint8_t* bytes, const uint8_t* bitMasks,
+                                     uint16_t count) {
+    inWidestWords(count, [&](auto word) {
+        mergeRowInWords<decltype(word), false>(row, 0, bytes, bitMasks, count);
     });
+}
+
+// The four planes' rows, each as mergeRowInWords merges it.
+template <typename Word, bool TwoLines>
+[[gnu::noinline]] void
+mergeFourRowsInWords(uint8_t* p0, uint8_t* p1, uint8_t* p2, uint8_t* p3, const uint8_t* rows,
+                     size_t rowStride, const uint8_t* bitMasks, size_t count, size_t lineStride) {
+    mergeRowInWords<Word, TwoLines>(p0, lineStride, rows, bitMasks, count);
+    mergeRowInWords<Word, TwoLines>(p1, lineStride, rows + rowStride, bitMasks, count);
+    mergeRowInWords<Word, TwoLines>(p2, lineStride, rows + 2 * rowStride, bitMasks, count);
+    mergeRowInWords<Word, TwoLines>(p3, lineStride, rows + 3 * rowStride, bitMasks, count);
+}
+
+// The four planes' rows merged on lines screen lines lineStride apart from
+// offset on, one line after another, two that do not overlap together, a
+// plane at a time (the planes hold nothing in common). Merging the two
+// lines in one pass and the four planes each in its own made the merge of
+// a doubled small picture twice as fast as a pass a line over four planes
+// a word at a time.
+void mergeLines(size_t offset, const uint8_t* rows, uint32_t rowStride, const uint8_t* bitMasks,
+                uint16_t count, uint32_t lines, uint32_t lineStride) {
+    VideoMemory& video = emulatedPc.video;
+    const auto merge = [&](size_t at, auto twoLines) {
+        inWidestWords(count, [&](auto word) {
+            mergeFourRowsInWords<decltype(word), decltype(twoLines)::value>(
+                video.planes[0].data() + at, video.planes[1].data() + at,
+                video.planes[2].data() + at, video.planes[3].data() + at, rows, rowStride, bitMasks,
+                count, lineStride);
+        });
+    };
+    if (count <= lineStride)
+        for (; lines >= 2; lines -= 2, offset += 2 * size_t{lineStride})
+            merge(offset, std::true_type{});
+    for (; lines != 0; --lines, offset += lineStride)
+        merge(offset, std::false_type{});
+}
+
+// The latches after the last plane's run of a plane-rows call at offset:
+// its last byte with planes 0-2 already written and plane 3 not. Those
+// three are merged here from the bytes before the run, not read back after
+// it: a read of a byte just stored waits for the store.
+void latchPlaneRowsEnd(size_t offset, const uint8_t* rows, uint32_t rowStride,
+                       const uint8_t* bitMasks, uint16_t count) {
+    const size_t last = offset + count - 1;
+    const VideoMemory& video = emulatedPc.video;
+    const uint8_t lastMask = bitMasks[count - 1];
+    for (size_t plane = 0; plane < 3; ++plane)
+        emulatedPc.graphics.latches[plane] =
+            static_cast<uint8_t>((rows[plane * rowStride + count - 1] & lastMask) |
+                                 (video.planes[plane][last] & ~lastMask));
+    emulatedPc.graphics.latches[3] = video.planes[3][last];
+}
+
+// The registers a plane-rows call of count bytes leaves, whatever its
+// offset: the Map Mask on plane 3, the Bit Mask at the last byte's.
+void leavePlaneRowsRegisters(const uint8_t* bitMasks, uint16_t count) {
+    emulatedPc.sequencer.index = MapMaskIndex;
+    emulatedPc.sequencer.mapMask = static_cast<uint8_t>(1U << 3);
+    emulatedPc.graphics.bitMask = bitMasks[count - 1];
+}
+
+constexpr uint64_t planeRowsWork(uint16_t count) {
+    return PlaneCount * (AccessesPerRegister + AccessesPerByte * uint64_t{count});
 }
 
 } // namespace
@@ -171,18 +232,67 @@ void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
         }
         return;
     }
-    // Each plane's run writes that plane alone; the last run's last read
-    // latches the last byte with planes 0-2 already written and plane 3 not.
-    const size_t last = size_t{offset} + count - 1;
-    graphics.latches[3] = emulatedPc.video.planes[3][last];
-    VideoMemory& video = emulatedPc.video;
-    mergeFourPlanes(video.planes[0].data() + offset, video.planes[1].data() + offset,
-                    video.planes[2].data() + offset, video.planes[3].data() + offset, rows,
-                    rowStride, bitMasks, count);
-    for (size_t plane = 0; plane < 3; ++plane)
-        graphics.latches[plane] = emulatedPc.video.planes[plane][last];
-    emulatedPc.sequencer.index = MapMaskIndex;
-    emulatedPc.sequencer.mapMask = static_cast<uint8_t>(1U << 3);
-    graphics.bitMask = bitMasks[count - 1];
-    emulatedPc.activity.work += PlaneCount * (AccessesPerRegister + AccessesPerByte * count);
+    // Each plane's run writes that plane alone.
+    latchPlaneRowsEnd(offset, rows, rowStride, bitMasks, count);
+    mergeLines(offset, rows, rowStride, bitMasks, count, 1, 0);
+    leavePlaneRowsRegisters(bitMasks, count);
+    emulatedPc.activity.work += planeRowsWork(count);
+}
+
+void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t lines,
+                          uint16_t lineStride, const uint8_t* areas, uint32_t areaStride,
+                          uint32_t rowStride, uint32_t maskOffset) {
+    const VgaGraphics& graphics = emulatedPc.graphics;
+    // No plane-rows call changes the Graphics Controller's index or Enable
+    // Set/Reset: what this state allows for the first allows for every one.
+    const bool merges = graphics.index == BitMaskIndex && graphics.enableSetReset == 0;
+    if (lines == 0)
+        return;
+    // The latches and the Bit Mask are left by the last run with any bytes;
+    // an empty run only sets the Map Mask.
+    uint32_t lastWithBytes = runCount;
+    for (uint32_t k = runCount; k-- != 0;)
+        if (runs[k].count != 0) {
+            lastWithBytes = k;
+            break;
+        }
+    uint64_t work = 0;
+    bool merged = false;
+    for (uint32_t k = 0; k < runCount; ++k) {
+        const PlaneRowRun run = runs[k];
+        const uint8_t* const rows = areas + size_t{k} * areaStride;
+        const uint8_t* const bitMasks = rows + maskOffset;
+        if (!merges || run.count == 0 ||
+            uint32_t{run.offset} + (lines - 1) * uint32_t{lineStride} + run.count >
+                VideoWindowBytes) {
+            for (uint32_t line = 0; line < lines; ++line)
+                rewritePlaneRows(static_cast<uint16_t>(run.offset + line * lineStride), rows,
+                                 rowStride, bitMasks, run.count);
+            continue;
+        }
+        if (k == lastWithBytes) {
+            // The last line's latches from the bytes as they stand before it,
+            // after the lines above it where its run reaches them.
+            const size_t lastLine = run.offset + size_t{lines - 1} * lineStride;
+            if (run.count <= lineStride) {
+                latchPlaneRowsEnd(lastLine, rows, rowStride, bitMasks, run.count);
+                mergeLines(run.offset, rows, rowStride, bitMasks, run.count, lines, lineStride);
+            } else {
+                mergeLines(run.offset, rows, rowStride, bitMasks, run.count, lines - 1, lineStride);
+                latchPlaneRowsEnd(lastLine, rows, rowStride, bitMasks, run.count);
+                mergeLines(lastLine, rows, rowStride, bitMasks, run.count, 1, 0);
+            }
+            emulatedPc.graphics.bitMask = bitMasks[run.count - 1];
+        } else {
+            mergeLines(run.offset, rows, rowStride, bitMasks, run.count, lines, lineStride);
+        }
+        work += lines * planeRowsWork(run.count);
+        merged = true;
+    }
+    if (merged) {
+        // Every plane-rows call leaves the Map Mask on plane 3.
+        emulatedPc.sequencer.index = MapMaskIndex;
+        emulatedPc.sequencer.mapMask = static_cast<uint8_t>(1U << 3);
+    }
+    emulatedPc.activity.work += work;
 }

@@ -20,3 +20,20 @@ void rewriteVideoRun(uint16_t offset, const uint8_t* bytes, const uint8_t* bitMa
 // after as those port writes and runs one after another.
 void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
                       const uint8_t* bitMasks, uint16_t count);
+
+// One run of a block of plane rows: where its first line starts in the
+// window, and its bytes.
+struct PlaneRowRun {
+    // 0-65535
+    uint16_t offset = 0;
+    uint16_t count = 0;
+};
+
+// For each run k in turn, and on each of lines screen lines l in turn:
+// rewritePlaneRows(runs[k].offset + l x lineStride, area, rowStride,
+// area + maskOffset, runs[k].count), area being areas + k x areaStride. The
+// same planes, latches, registers and activity after as those calls one
+// after another.
+void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t lines,
+                          uint16_t lineStride, const uint8_t* areas, uint32_t areaStride,
+                          uint32_t rowStride, uint32_t maskOffset);

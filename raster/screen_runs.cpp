@@ -46,18 +46,13 @@ constexpr uint32_t BatchPieces = 64;
 // sixteen, which the SSE2 gather stores.
 constexpr uint32_t StagedPixels = 640 + 32;
 
-struct Piece {
-    // offset in the video window of the piece's first byte, 0-38399
-    uint16_t address = 0;
-    // 1-80
-    uint16_t bytes = 0;
-};
-
 struct PlaneRunBatch {
     // each piece's area: its plane rows, then its Bit Masks (the pixels of
     // each byte that the piece stores)
     alignas(64) std::array<uint8_t, (BatchPieces + 1) * PieceArea> areas{};
-    std::array<Piece, BatchPieces + 1> pieces{};
+    // each piece's offset in the video window of its first byte (0-38399)
+    // and its bytes (1-80)
+    std::array<PlaneRowRun, BatchPieces + 1> pieces{};
     // 0-BatchPieces + 1
     uint32_t pieceCount = 0;
     // this run has turned Set/Reset off and selected the Bit Mask
@@ -191,7 +186,7 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
     }
     if (any == 0)
         return false;
-    b.pieces[b.pieceCount++] = Piece{address, static_cast<uint16_t>(bytes)};
+    b.pieces[b.pieceCount++] = PlaneRowRun{address, static_cast<uint16_t>(bytes)};
     return true;
 }
 
@@ -203,15 +198,8 @@ template <bool DoubleLines> void writePieces(uint32_t pieceCount) {
         outByte(GraphicsIndexPort, BitMaskIndex);
         b.bulkStarted = true;
     }
-    for (uint32_t k = 0; k < pieceCount; ++k) {
-        const Piece& piece = b.pieces[k];
-        const uint8_t* const area = areaOf(k);
-        const uint8_t* const masks = area + PlaneRowBytes * MaskRow;
-        rewritePlaneRows(piece.address, area, PlaneRowBytes, masks, piece.bytes);
-        if constexpr (DoubleLines)
-            rewritePlaneRows(static_cast<uint16_t>(piece.address + BytesPerScreenLine), area,
-                             PlaneRowBytes, masks, piece.bytes);
-    }
+    rewritePlaneRowBlock(b.pieces.data(), pieceCount, DoubleLines ? 2 : 1, BytesPerScreenLine,
+                         b.areas.data(), PieceArea, PlaneRowBytes, PlaneRowBytes * MaskRow);
 }
 
 // A later piece stores a pixel, so every piece before it goes out whole;
@@ -235,28 +223,28 @@ struct HeldPixel {
 // Takes the last stored pixel out of the batch's last piece.
 template <bool DoublePixels> HeldPixel holdBackLastPixel() {
     PlaneRunBatch& b = batch;
-    Piece& piece = b.pieces[b.pieceCount - 1];
+    PlaneRowRun& piece = b.pieces[b.pieceCount - 1];
     uint8_t* const area = areaOf(b.pieceCount - 1);
     uint8_t* const masks = area + PlaneRowBytes * MaskRow;
-    uint32_t j = piece.bytes - 1U;
+    uint32_t j = piece.count - 1U;
     while (masks[j] == 0)
         --j;
     const auto bit = static_cast<uint32_t>(std::countr_zero(masks[j]));
     HeldPixel held;
-    held.address = static_cast<uint16_t>(piece.address + j);
+    held.address = static_cast<uint16_t>(piece.offset + j);
     held.mask = static_cast<uint8_t>(DoublePixels ? 3U << (bit & ~1U) : 1U << bit);
     for (uint32_t p = 0; p < PlaneCount; ++p)
         if ((area[PlaneRowBytes * p + j] >> bit) & 1U)
             held.colour = static_cast<uint8_t>(held.colour | 1U << p);
     masks[j] = static_cast<uint8_t>(masks[j] & ~held.mask);
     // Bytes after it store nothing.
-    piece.bytes = static_cast<uint16_t>(j + 1);
+    piece.count = static_cast<uint16_t>(j + 1);
     return held;
 }
 
 bool storesAny(uint32_t piece) {
     const uint8_t* const masks = areaOf(piece) + PlaneRowBytes * MaskRow;
-    return std::any_of(masks, masks + batch.pieces[piece].bytes, [](uint8_t m) { return m != 0; });
+    return std::any_of(masks, masks + batch.pieces[piece].count, [](uint8_t m) { return m != 0; });
 }
 
 // As the pixel-at-a-time writer stores a pixel: Set/Reset loaded when the

@@ -1,11 +1,12 @@
 // The adapter's runs of accesses against the same accesses one at a time
-// (block moves, rewritten runs, plane rows):
+// (block moves, rewritten runs, plane rows, blocks of plane rows):
 // random register states (those the fast merge and copy take and every
 // other), offsets up to the end of the window and past it, random bytes,
 // masks and planes; the planes, latches, registers and activity count after
 // must be the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -152,6 +153,53 @@ TEST_F(VideoRuns, PlaneRowsMatchAMapMaskSettingAndARunAPlane) {
                     [&] { rewritePlaneRows(offset, rows.data(), stride, masks.data(), count); }),
             "")
             << "round " << round << " offset " << offset << " count " << count;
+    }
+}
+
+// A batch of pieces: runs on lines at a stride (doubled lines, and strides
+// shorter than a run so that its lines overlap), some empty, some reaching
+// the end of the window or past it, each with its own rows and masks.
+TEST_F(VideoRuns, PlaneRowBlockMatchesItsRunsAPlaneAndAByteAtATime) {
+    RandomState r;
+    for (int round = 0; round < 400; ++round) {
+        r.program();
+        const uint32_t runCount = r.upTo(6);
+        const uint32_t lines = r.upTo(3);
+        const auto lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(200));
+        std::vector<PlaneRowRun> runs(runCount);
+        uint32_t longest = 0;
+        for (auto& run : runs) {
+            run.offset = r.offset();
+            run.count =
+                static_cast<uint16_t>(r.upTo(3) == 0 ? 0 : r.upTo(r.upTo(3) == 0 ? 300 : 80));
+            longest = std::max<uint32_t>(longest, run.count);
+        }
+        const uint32_t rowStride = longest + r.upTo(20);
+        const uint32_t maskOffset = 4 * rowStride + r.upTo(8);
+        const uint32_t areaStride = maskOffset + longest + r.upTo(8);
+        const std::vector<uint8_t> areas = r.bytes(size_t{areaStride} * std::max(runCount, 1U));
+        auto oneByOne = [&] {
+            for (uint32_t k = 0; k < runCount; ++k) {
+                const uint8_t* const rows = areas.data() + size_t{k} * areaStride;
+                for (uint32_t line = 0; line < lines; ++line) {
+                    const auto offset = static_cast<uint16_t>(runs[k].offset + line * lineStride);
+                    for (uint32_t plane = 0; plane < 4; ++plane) {
+                        outByte(SequencerIndexPort, MapMaskIndex);
+                        outByte(SequencerDataPort, static_cast<uint8_t>(1U << plane));
+                        rewriteOneByOne(offset, rows + plane * rowStride, rows + maskOffset,
+                                        runs[k].count);
+                    }
+                }
+            }
+        };
+        ASSERT_EQ(compare(oneByOne,
+                          [&] {
+                              rewritePlaneRowBlock(runs.data(), runCount, lines, lineStride,
+                                                   areas.data(), areaStride, rowStride, maskOffset);
+                          }),
+                  "")
+            << "round " << round << " runs " << runCount << " lines " << lines << " stride "
+            << lineStride;
     }
 }
 
