@@ -245,13 +245,14 @@ void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t c
         storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
     }
     if (count != 0) {
-        // Nothing read beyond the run; the last byte's bits beyond it 0.
+        // Nothing read beyond the run; the bits beyond it 0. The group's
+        // words stored whole: a load of the rows just after masked stores to
+        // them would wait for the stores to reach the cache.
         const auto placed = static_cast<__mmask32>((1u << count) - 1);
         const __m512i thirtyTwo = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(placed, pixels));
         const __m256i rows = planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo));
-        const auto bytes = static_cast<__mmask16>((1u << ((count + 3) / 4)) - 1);
-        storeRowPairPart(at, 0, _mm256_castsi256_si128(rows), bytes);
-        storeRowPairPart(at, 2, _mm256_extracti32x4_epi32(rows, 1), bytes);
+        storeRowPair(at, 0, _mm256_castsi256_si128(rows));
+        storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
     }
 }
 

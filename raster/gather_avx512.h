@@ -49,5 +49,7 @@ void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
 
 // The same for count pixels each doubled across (two bits of a byte each,
 // four pixels a byte), as the screen shows a picture of at most 320 pixels
-// across. Only called when gatherAvailable(PixelGather::Avx512).
+// across, but each row in whole eight-byte words: the last word's bytes
+// beyond the run are stored 0, so the rows need room up to the next eight
+// bytes. Only called when gatherAvailable(PixelGather::Avx512).
 void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);

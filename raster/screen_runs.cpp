@@ -43,7 +43,8 @@ constexpr uint32_t PieceArea = (PlaneCount + 1) * PlaneRowBytes;
 // more, gathered before it is known whether a later pixel is stored.
 constexpr uint32_t BatchPieces = 64;
 // A line's screen pixels from slot 7 on, rounded up to whole groups of
-// sixteen, which the SSE2 gather stores.
+// sixteen, which the SSE2 gather stores (the AVX-512 one's groups of 64
+// stop at 640).
 constexpr uint32_t StagedPixels = 640 + 32;
 
 struct PlaneRunBatch {
@@ -88,7 +89,10 @@ inline void storeWord(uint8_t* at, uint64_t word) {
 template <PixelGather Gather>
 void gatherRows(uint8_t* area, const uint8_t* pixels, uint32_t count) {
     if constexpr (Gather == PixelGather::Avx512) {
-        storePlaneBytesAvx512(area, pixels, count);
+        // Whole groups of 64, whose words are stored whole (the staging has
+        // room for them, and the rows for their bytes): a shorter group's
+        // masked stores would hold up the loads of the rows that follow.
+        storePlaneBytesAvx512(area, pixels, (count + 63) / 64 * 64);
         return;
     }
     uint32_t i = 0;
