@@ -133,8 +133,9 @@ mergeFourRowsInWords(uint8_t* p0, uint8_t* p1, uint8_t* p2, uint8_t* p3, const u
 // lines in one pass and the four planes each in its own made the merge of
 // a doubled small picture twice as fast as a pass a line over four planes
 // a word at a time.
-void mergeLines(size_t offset, const uint8_t* rows, uint32_t rowStride, const uint8_t* bitMasks,
-                uint16_t count, uint32_t lines, uint32_t lineStride) {
+[[gnu::always_inline]] inline void mergeLines(size_t offset, const uint8_t* rows,
+                                              uint32_t rowStride, const uint8_t* bitMasks,
+                                              uint16_t count, uint32_t lines, uint32_t lineStride) {
     VideoMemory& video = emulatedPc.video;
     const auto merge = [&](size_t at, auto twoLines) {
         inWidestWords(count, [&](auto word) {

@@ -106,11 +106,12 @@ void advanceLine();
 // just begun.
 void planLineSteps();
 
-// advanceLine for the buffer writers: the next line of the image (of the
-// same interlace pass) stepped from the line before (what startLine would
-// make of it) while lines are stored; any other through advanceLine. (A
-// tenth of a small picture's decode went to the line steps, most of it in
-// looking at the geometry.)
+// advanceLine for the buffer writers and the screen's plane runs: the next
+// line of the image (of the same interlace pass) stepped from the line
+// before (what startLine would make of it, the screen address too) while
+// lines are stored; any other through advanceLine. (A tenth of a small
+// picture's decode went to the line steps, most of it in looking at the
+// geometry.)
 inline void advanceBufferLine() {
     RunWriterState& s = writerState;
     const LineStep& step = s.step;

@@ -322,7 +322,7 @@ void planeRunWriter(const uint8_t* pixels, uint16_t count) {
         pixels += take;
         left -= take;
         if (s.pixelsLeft == 0)
-            advanceLine();
+            advanceBufferLine();
     }
     if (b.pieceCount != 0)
         finishRun<DoubleLines, DoublePixels>();
