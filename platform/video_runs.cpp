@@ -80,13 +80,21 @@ mergeRowInWords(uint8_t* __restrict row, size_t lineStride, const uint8_t* __res
     Word endSecond{};
     if constexpr (TwoLines)
         endSecond = static_cast<Word>(endCpu | (load<Word>(row + lineStride + end) & ~endMask));
-    for (size_t i = 0; i < end; i += sizeof(Word)) {
+    const auto mergeAt = [&](size_t i) {
         const Word mask = load<Word>(bitMasks + i);
         const auto cpu = static_cast<Word>(load<Word>(bytes + i) & mask);
         store(row + i, static_cast<Word>(cpu | (load<Word>(row + i) & ~mask)));
         if constexpr (TwoLines)
             store(row + lineStride + i,
                   static_cast<Word>(cpu | (load<Word>(row + lineStride + i) & ~mask)));
+    };
+    if constexpr (sizeof(Word) < sizeof(Bytes16)) {
+        // Below sixteen bytes a word is only taken for runs shorter than two.
+        if (end != 0)
+            mergeAt(0);
+    } else {
+        for (size_t i = 0; i < end; i += sizeof(Word))
+            mergeAt(i);
     }
     store(row + end, endFirst);
     if constexpr (TwoLines)
