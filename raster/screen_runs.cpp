@@ -119,20 +119,51 @@ void gatherRows(uint8_t* area, const uint8_t* pixels, uint32_t count) {
     }
 }
 
-// Each pixel twice, as the screen shows a doubled one.
+// Each pixel twice, as the screen shows a doubled one. Groups of sixteen,
+// eight and four pixels, the last one laid over pixels already doubled
+// (which it doubles again the same), not a pixel at a time: a piece that
+// starts inside a byte is most often a short one.
 template <PixelGather Gather>
 void stageDoubled(uint8_t* to, const uint8_t* pixels, uint32_t count) {
-    uint32_t i = 0;
 #if defined(__SSE2__)
     if constexpr (Gather != PixelGather::Portable) {
-        for (; i + 16 <= count; i += 16) {
+        const auto sixteen = [to, pixels](uint32_t i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_unpacklo_epi8(v, v));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i + 16), _mm_unpackhi_epi8(v, v));
+        };
+        const auto eight = [to, pixels](uint32_t i) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_unpacklo_epi8(v, v));
+        };
+        const auto four = [to, pixels](uint32_t i) {
+            uint32_t word = 0;
+            std::memcpy(&word, pixels + i, sizeof word);
+            const __m128i v = _mm_cvtsi32_si128(static_cast<int>(word));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * i), _mm_unpacklo_epi8(v, v));
+        };
+        if (count >= 16) {
+            uint32_t i = 0;
+            for (; i + 16 <= count; i += 16)
+                sixteen(i);
+            if (i < count)
+                sixteen(count - 16);
+        } else if (count >= 8) {
+            eight(0);
+            eight(count - 8);
+        } else if (count >= 4) {
+            four(0);
+            four(count - 4);
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                to[2 * i] = pixels[i];
+                to[2 * i + 1] = pixels[i];
+            }
         }
+        return;
     }
 #endif
-    for (; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         to[2 * i] = pixels[i];
         to[2 * i + 1] = pixels[i];
     }
