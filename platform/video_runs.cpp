@@ -272,7 +272,7 @@ void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t l
         const uint8_t* const rows = areas + size_t{k} * areaStride;
         const uint8_t* const bitMasks = rows + maskOffset;
         if (!merges || run.count == 0 ||
-            uint32_t{run.offset} + (lines - 1) * uint32_t{lineStride} + run.count >
+            uint64_t{run.offset} + (lines - 1) * uint64_t{lineStride} + run.count >
                 VideoWindowBytes) {
             for (uint32_t line = 0; line < lines; ++line)
                 rewritePlaneRows(static_cast<uint16_t>(run.offset + line * lineStride), rows,
