@@ -230,19 +230,33 @@ void replaceBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count,
     }
 }
 
-void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count,
+                                  uint8_t* pixelMasks) {
     // Byte 2p and 2p + 1 pixel p: thirty-two pixels twice over.
     alignas(64) static constexpr uint8_t Twice[64] = {
         0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10,
         11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 18, 18, 19, 19, 20, 20, 21, 21,
         22, 22, 23, 23, 24, 24, 25, 25, 26, 26, 27, 27, 28, 28, 29, 29, 30, 30, 31, 31};
     const __m512i twice = _mm512_load_si512(Twice);
-    for (; count >= 32; count -= 32, pixels += 32, at += 8) {
+    // The rows of the group at at, and where asked the bits of its pixels
+    // that are not 0: any plane's bit.
+    const auto store = [&at, &pixelMasks](__m256i rows) {
+        const __m128i low = _mm256_castsi256_si128(rows);
+        const __m128i high = _mm256_extracti32x4_epi32(rows, 1);
+        storeRowPair(at, 0, low);
+        storeRowPair(at, 2, high);
+        if (pixelMasks != nullptr) {
+            const __m128i pairs = _mm_or_si128(low, high);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixelMasks),
+                             _mm_or_si128(pairs, _mm_unpackhi_epi64(pairs, pairs)));
+            pixelMasks += 8;
+        }
+        at += 8;
+    };
+    for (; count >= 32; count -= 32, pixels += 32) {
         const __m512i thirtyTwo =
             _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
-        const __m256i rows = planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo));
-        storeRowPair(at, 0, _mm256_castsi256_si128(rows));
-        storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
+        store(planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo)));
     }
     if (count != 0) {
         // Nothing read beyond the run; the bits beyond it 0. The group's
@@ -250,9 +264,7 @@ void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t c
         // them would wait for the stores to reach the cache.
         const auto placed = static_cast<__mmask32>((1u << count) - 1);
         const __m512i thirtyTwo = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(placed, pixels));
-        const __m256i rows = planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo));
-        storeRowPair(at, 0, _mm256_castsi256_si128(rows));
-        storeRowPair(at, 2, _mm256_extracti32x4_epi32(rows, 1));
+        store(planeRowsOf(_mm512_permutexvar_epi8(twice, thirtyTwo)));
     }
 }
 
@@ -336,6 +348,6 @@ void storeBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
 void replaceBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t, uint32_t) {}
 
-void storeDoubledPlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
+void storeDoubledPlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t, uint8_t*) {}
 
 #endif

@@ -51,5 +51,8 @@ void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
 // four pixels a byte), as the screen shows a picture of at most 320 pixels
 // across, but each row in whole eight-byte words: the last word's bytes
 // beyond the run are stored 0, so the rows need room up to the next eight
-// bytes. Only called when gatherAvailable(PixelGather::Avx512).
-void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
+// bytes. Unless pixelMasks is null, each byte's bits of the pixels whose
+// colour is not 0 go there too, in words as well. Only called when
+// gatherAvailable(PixelGather::Avx512).
+void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count,
+                                  uint8_t* pixelMasks);

@@ -179,12 +179,17 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
     const uint32_t end = first + (DoublePixels ? 2 * count : count);
     const uint32_t bytes = (end + BitsPerByte - 1) / BitsPerByte;
     uint8_t* const area = areaOf(b.pieceCount);
+    uint8_t* const masks = area + MaskRow * PlaneRowBytes;
+    // the masks hold each byte's pixels of a colour other than 0 already
+    bool colouredMasks = false;
     if (Gather == PixelGather::Avx512 && first == 0) {
         // Masked loads read nothing beyond the run: no staging needed.
-        if constexpr (DoublePixels)
-            storeDoubledPlaneBytesAvx512(area, pixels, count);
-        else
+        if constexpr (DoublePixels) {
+            storeDoubledPlaneBytesAvx512(area, pixels, count, SkipColourZero ? masks : nullptr);
+            colouredMasks = SkipColourZero;
+        } else {
             storePlaneBytesAvx512(area, pixels, count);
+        }
     } else {
         if constexpr (DoublePixels)
             stageDoubled<Gather>(staged.data() + first, pixels, count);
@@ -196,16 +201,16 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
     // Whole words, as the gathers store the rows and the adapter reads
     // rows and masks: a word loaded from smaller stores would wait for
     // them. Bytes beyond the piece's last are 0.
-    uint8_t* const masks = area + MaskRow * PlaneRowBytes;
     const uint32_t words = (bytes + 7) / 8;
     uint64_t any = 0;
     for (uint32_t w = 0; w < words; ++w) {
         uint64_t mask = ~uint64_t{0};
         if constexpr (SkipColourZero) {
             // A pixel of colour 0 has no plane bit set.
-            mask = loadWord(area + 8 * w) | loadWord(area + PlaneRowBytes + 8 * w) |
-                   loadWord(area + 2 * PlaneRowBytes + 8 * w) |
-                   loadWord(area + 3 * PlaneRowBytes + 8 * w);
+            mask = colouredMasks ? loadWord(masks + 8 * w)
+                                 : loadWord(area + 8 * w) | loadWord(area + PlaneRowBytes + 8 * w) |
+                                       loadWord(area + 2 * PlaneRowBytes + 8 * w) |
+                                       loadWord(area + 3 * PlaneRowBytes + 8 * w);
         }
         if (w == 0)
             mask &= ~uint64_t{0} << BitsPerByte | (WholeByte >> first);
