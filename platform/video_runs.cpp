@@ -127,8 +127,9 @@ template <typename Merge>
 // The four planes' rows, each as mergeRowInWords merges it.
 template <typename Word, bool TwoLines>
 [[gnu::noinline]] void
-mergeFourRowsInWords(uint8_t* p0, uint8_t* p1, uint8_t* p2, uint8_t* p3, const uint8_t* rows,
-                     size_t rowStride, const uint8_t* bitMasks, size_t count, size_t lineStride) {
+mergeFourRowsInWords(uint8_t* __restrict p0, uint8_t* __restrict p1, uint8_t* __restrict p2,
+                     uint8_t* __restrict p3, const uint8_t* __restrict rows, size_t rowStride,
+                     const uint8_t* __restrict bitMasks, size_t count, size_t lineStride) {
     mergeRowInWords<Word, TwoLines>(p0, lineStride, rows, bitMasks, count);
     mergeRowInWords<Word, TwoLines>(p1, lineStride, rows + rowStride, bitMasks, count);
     mergeRowInWords<Word, TwoLines>(p2, lineStride, rows + 2 * rowStride, bitMasks, count);
