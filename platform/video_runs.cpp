@@ -4,7 +4,7 @@
 // plane's bytes programs the adapter), each enabled plane's byte takes the
 // CPU byte where the Bit Mask is set and keeps what the read just latched,
 // its own old value, elsewhere: one masked merge a plane row, up to sixteen
-// bytes at a time, and for the four planes of one piece together, the
+// bytes at a time, the two lines of a doubled piece in one pass, and the
 // pieces of a batch in one call.
 // Every other register state, and a run that wraps at the end of the
 // window, takes the accesses one at a time.
