@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 
+#include "colour/dither_avx512.h"
 #include "colour/dither_table.h"
 #include "colour/palette_mapping.h"
+#include "processor/features.h"
 
 uint16_t PixelPatternTable[256] = {};
 
@@ -43,10 +45,34 @@ uint8_t ditherLevel(uint8_t value) {
     return levelOf(value);
 }
 
-void fillDitherPatterns(const uint8_t* table, uint16_t count) {
+bool patternFillAvailable(PatternFill fill) {
+    return fill == PatternFill::Portable ||
+           (patternFillAvx512Built() && machineHas(MachineFeature::Avx512));
+}
+
+PatternFill fastestPatternFill() {
+    static const PatternFill fastest =
+        patternFillAvailable(PatternFill::Avx512) ? PatternFill::Avx512 : PatternFill::Portable;
+    return fastest;
+}
+
+void fillDitherPatterns(const uint8_t* table, uint16_t count, PatternFill fill) {
     // The border byte and registersUsed stay as they are: the decoder owns them.
     for (size_t k = 0; k < RegisterCount; ++k)
         PaletteRegisters[k] = DitherPalette[k];
+    if (fill == PatternFill::Avx512 && patternFillAvailable(fill)) {
+        // The indexes sixteen colours a step, each where its pattern goes;
+        // then the patterns, one load each. One colour at a time the loop is
+        // bound by its seven loads (a 256-colour table was a tenth of a 32 x
+        // 32 thumbnail's decode). A gather of sixteen patterns a step took
+        // twice as long as these loads on the machine at hand, and so did
+        // this loop kept from being vectorised (the compiler's vector form
+        // puts the loads' results together eight a store).
+        fillPatternsAvx512(table, count);
+        for (uint16_t i = 0; i < count; ++i)
+            PixelPatternTable[i] = DitherTable[PixelPatternTable[i]];
+        return;
+    }
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* rgb = table + 3 * i;
         ColourIndexMap[i] = static_cast<uint8_t>(i);

@@ -1,5 +1,6 @@
 // What the processor running the program can do beyond the build's baseline:
-// the buffer writers and the decompressor choose their fastest code by it.
+// the pattern fill, the buffer writers and the decompressor choose their
+// fastest code by it.
 #pragma once
 
 #include <cstdint>

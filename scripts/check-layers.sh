@@ -3,8 +3,8 @@
 # The folders depend one way: each may include only the folders listed for it.
 # viewer/ holds what the entry shares with the screens below it (settings,
 # decode messages, typed file patterns), so it sits under selection and slides.
-# processor/ answers what the host processor can do, for the buffer writers and
-# the decompressor alike, so it sits under both.
+# processor/ answers what the host processor can do, for the pattern fill, the
+# buffer writers and the decompressor alike, so it sits under all three.
 # The program's folders reach platform/ through its two doors only,
 # system_services.h and display_adapter.h; the files behind them are the
 # emulated PC's own (and the hosts'). The web host (host/web) sees what the
@@ -20,7 +20,7 @@ allowed() {
     case $1 in
     processor) echo "" ;;
     platform) echo "" ;;
-    colour) echo "platform" ;;
+    colour) echo "processor platform" ;;
     raster) echo "processor platform colour" ;;
     gif) echo "processor platform colour raster" ;;
     viewer) echo "platform colour raster gif" ;;

@@ -1,11 +1,14 @@
 // The dither table against its rule, its published rows, and the pattern fill.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "colour/dither.h"
 #include "colour/dither_table.h"
@@ -137,6 +140,66 @@ TEST(DitherPatterns, FillSetsPaletteMapAndPatternsOfTheTableOnly) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ColourIndexMap[i], i);
     EXPECT_EQ(ColourIndexMap[3], 77);
+}
+
+std::vector<PatternFill> fillsHere() {
+    std::vector<PatternFill> fills;
+    for (const PatternFill fill : {PatternFill::Portable, PatternFill::Avx512})
+        if (patternFillAvailable(fill))
+            fills.push_back(fill);
+    return fills;
+}
+
+constexpr const char* FillNames[] = {"portable", "AVX-512"};
+
+// A colour table that ends where a page the process cannot read begins, so
+// that a fill reading one byte past the table's count colours crashes.
+struct TableAtPageEnd {
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    uint8_t* pages = static_cast<uint8_t*>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    TableAtPageEnd() { mprotect(pages + page, page, PROT_NONE); }
+    ~TableAtPageEnd() { munmap(pages, 2 * page); }
+    uint8_t* colours(uint16_t count) const { return pages + page - 3 * size_t{count}; }
+};
+
+TEST(DitherPatterns, EveryWayGivesEachColourItsPatternAndNothingBeyondTheCount) {
+    // Every channel value in every channel, with neighbours on either side
+    // of each level's edges, at every count (sixteen-colour steps and the
+    // colours left over after them).
+    std::array<uint8_t, 768> colours{};
+    for (size_t i = 0; i < 256; ++i) {
+        colours[3 * i] = static_cast<uint8_t>(i);
+        colours[3 * i + 1] = static_cast<uint8_t>(255 - i);
+        colours[3 * i + 2] = static_cast<uint8_t>(i * 97 + 19);
+    }
+    const TableAtPageEnd guarded;
+    for (const PatternFill fill : fillsHere()) {
+        for (uint16_t count = 1; count <= 256; ++count) {
+            uint8_t* const table = guarded.colours(count);
+            // A different window of the colours at each count.
+            for (size_t k = 0; k < 3u * count; ++k)
+                table[k] = colours[(k + 3u * count) % colours.size()];
+            for (auto& p : PixelPatternTable)
+                p = 0xBEEF;
+            std::memset(ColourIndexMap, 0xEE, sizeof ColourIndexMap);
+            fillDitherPatterns(table, count, fill);
+            for (size_t i = 0; i < 256; ++i) {
+                uint16_t expected = 0xBEEF;
+                if (i < count) {
+                    const uint8_t* rgb = table + 3 * i;
+                    expected = DitherTable[static_cast<size_t>((rgb[0] / 20) * 169 +
+                                                               (rgb[1] / 20) * 13 + rgb[2] / 20)];
+                }
+                ASSERT_EQ(hex(PixelPatternTable[i]), hex(expected))
+                    << FillNames[static_cast<int>(fill)] << " count " << count << " index " << i;
+                ASSERT_EQ(ColourIndexMap[i], i < count ? i : 0xEE)
+                    << FillNames[static_cast<int>(fill)] << " count " << count << " index " << i;
+            }
+            for (size_t k = 0; k < 16; ++k)
+                ASSERT_EQ(PaletteRegisters[k], DitherPalette[k]);
+        }
+    }
 }
 
 } // namespace
