@@ -62,7 +62,10 @@ size_t heapInUse() {
     return measuringHeap ? mallinfo2().uordblks : 0;
 }
 
-// One decode: how long it took, the heap it held at its peak, its result.
+// One decode: the heap it held at its peak, its result; or a sample of
+// decodes: the time a decode too. A road itself reads no clock: two clock
+// reads around every decode of a sample were about 1.5 % of a 32 x 32
+// thumbnail's decode, ours and giflib's alike, and no part of either.
 struct Run {
     double us = 0;
     size_t heapBytes = 0;
@@ -78,11 +81,9 @@ constexpr double SampleMicroseconds = 2000;
 Run decodeOurs(const std::vector<uint8_t>& bytes, uint8_t flags) {
     Run run;
     size_t heapBefore = heapInUse();
-    auto start = Clock::now();
     DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
     DecodeResult result = decodePicture(handle, flags, pollDuringDecode);
     closeFile(handle);
-    run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     run.heapBytes = heapInUse() - std::min(heapInUse(), heapBefore);
     run.failure = result;
     return run;
@@ -127,7 +128,6 @@ template <typename Expand> bool forEachImage(const std::vector<uint8_t>& bytes, 
 
 Run expandStoring(const std::vector<uint8_t>& bytes, uint32_t storablePixels) {
     Run run;
-    auto start = Clock::now();
     const bool ok = forEachImage(bytes, [storablePixels](uint32_t imagePixels) {
         ImageExpansion expansion;
         expansion.writer = discardRun;
@@ -137,7 +137,6 @@ Run expandStoring(const std::vector<uint8_t>& bytes, uint32_t storablePixels) {
         expansion.loop = fastestCodeLoop();
         return expandImageData(expansion);
     });
-    run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     run.failure = ok ? nullptr : "expansion failed";
     return run;
 }
@@ -239,7 +238,6 @@ uint64_t followWidths(const std::vector<uint8_t>& data) {
 Run decodeGiflib(const std::vector<uint8_t>& bytes) {
     Run run;
     size_t heapBefore = heapInUse();
-    auto start = Clock::now();
     MemoryInput input{&bytes, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&input, readInput, &error);
@@ -256,21 +254,27 @@ Run decodeGiflib(const std::vector<uint8_t>& bytes) {
         }
         DGifCloseFile(gif, &error);
     }
-    run.us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     return run;
 }
 
 using Decode = Run (*)(const std::vector<uint8_t>&);
+
+// The time of one decode alone, in microseconds.
+double timedOnce(Decode road, const std::vector<uint8_t>& bytes) {
+    const auto start = Clock::now();
+    road(bytes);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
 
 // How many decodes a sample of this file needs to last SampleMicroseconds,
 // judged from one timed decode of the slowest road.
 int repeatsFor(const std::vector<uint8_t>& bytes, const std::vector<Decode>& roads) {
     double slowestUs = 0;
     for (Decode road : roads)
-        slowestUs = std::max(slowestUs, road(bytes).us);
+        slowestUs = std::max(slowestUs, timedOnce(road, bytes));
     double fastestUs = slowestUs;
     for (Decode road : roads)
-        fastestUs = std::min(fastestUs, road(bytes).us);
+        fastestUs = std::min(fastestUs, timedOnce(road, bytes));
     if (fastestUs <= 0)
         return 1000;
     return std::max(1, static_cast<int>(std::ceil(SampleMicroseconds / fastestUs)));
