@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 
-#include "colour/dither_avx512.h"
 #include "colour/dither_table.h"
+#include "colour/dither_vector.h"
 #include "colour/palette_mapping.h"
 #include "processor/features.h"
 
@@ -46,13 +46,18 @@ uint8_t ditherLevel(uint8_t value) {
 }
 
 bool patternFillAvailable(PatternFill fill) {
-    return fill == PatternFill::Portable ||
-           (patternFillAvx512Built() && machineHas(MachineFeature::Avx512));
+    switch (fill) {
+    case PatternFill::Portable:
+        return true;
+    case PatternFill::Avx2:
+        return patternFillAvx2Built() && machineHas(MachineFeature::Avx2);
+    }
+    return false;
 }
 
 PatternFill fastestPatternFill() {
     static const PatternFill fastest =
-        patternFillAvailable(PatternFill::Avx512) ? PatternFill::Avx512 : PatternFill::Portable;
+        patternFillAvailable(PatternFill::Avx2) ? PatternFill::Avx2 : PatternFill::Portable;
     return fastest;
 }
 
@@ -60,20 +65,21 @@ void fillDitherPatterns(const uint8_t* table, uint16_t count, PatternFill fill) 
     // The border byte and registersUsed stay as they are: the decoder owns them.
     for (size_t k = 0; k < RegisterCount; ++k)
         PaletteRegisters[k] = DitherPalette[k];
-    if (fill == PatternFill::Avx512 && patternFillAvailable(fill)) {
-        // The indexes sixteen colours a step, each where its pattern goes;
-        // then the patterns, one load each. One colour at a time the loop is
-        // bound by its seven loads (a 256-colour table was a tenth of a 32 x
-        // 32 thumbnail's decode). A gather of sixteen patterns a step took
-        // twice as long as these loads on the machine at hand, and so did
-        // this loop kept from being vectorised (the compiler's vector form
-        // puts the loads' results together eight a store).
-        fillPatternsAvx512(table, count);
-        for (uint16_t i = 0; i < count; ++i)
-            PixelPatternTable[i] = DitherTable[PixelPatternTable[i]];
-        return;
-    }
-    for (uint16_t i = 0; i < count; ++i) {
+    // The colours whose PixelPatternTable entries hold their DitherTable
+    // indexes, not yet their patterns (and whose map entries are made).
+    uint16_t indexed = 0;
+    if (fill == PatternFill::Avx2 && patternFillAvailable(fill))
+        indexed = indexPatternsAvx2(table, count);
+    // The indexes eight colours a step, then the patterns one load each.
+    // One colour at a time the loop is bound by its seven loads (a
+    // 256-colour table was a tenth of a 32 x 32 thumbnail's decode). On the
+    // machine at hand an AVX-512 way, sixteen colours a step, was no faster;
+    // a gather of the patterns took twice as long as these loads, and so
+    // did this loop kept from being vectorised (the compiler's vector form
+    // puts the loads' results together eight a store).
+    for (uint16_t i = 0; i < indexed; ++i)
+        PixelPatternTable[i] = DitherTable[PixelPatternTable[i]];
+    for (uint16_t i = indexed; i < count; ++i) {
         const uint8_t* rgb = table + 3 * i;
         ColourIndexMap[i] = static_cast<uint8_t>(i);
         const size_t index = Shares.red[rgb[0]] + Shares.green[rgb[1]] + Shares.blue[rgb[2]];

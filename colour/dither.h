@@ -8,9 +8,10 @@
 extern uint16_t PixelPatternTable[256];
 
 // How a colour table's patterns are looked up: one colour at a time, or
-// sixteen a step with AVX-512 where the machine has it. The patterns are the
-// same either way; the tests run each the machine has.
-enum class PatternFill : uint8_t { Portable, Avx512 };
+// their table indexes eight colours a step with AVX2 where the machine has
+// it. The patterns are the same either way; the tests run each the machine
+// has.
+enum class PatternFill : uint8_t { Portable, Avx2 };
 bool patternFillAvailable(PatternFill fill);
 // The fastest way this machine has, asked once.
 PatternFill fastestPatternFill();

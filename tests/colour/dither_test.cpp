@@ -144,13 +144,13 @@ TEST(DitherPatterns, FillSetsPaletteMapAndPatternsOfTheTableOnly) {
 
 std::vector<PatternFill> fillsHere() {
     std::vector<PatternFill> fills;
-    for (const PatternFill fill : {PatternFill::Portable, PatternFill::Avx512})
+    for (const PatternFill fill : {PatternFill::Portable, PatternFill::Avx2})
         if (patternFillAvailable(fill))
             fills.push_back(fill);
     return fills;
 }
 
-constexpr const char* FillNames[] = {"portable", "AVX-512"};
+constexpr const char* FillNames[] = {"portable", "AVX2"};
 
 // A colour table that ends where a page the process cannot read begins, so
 // that a fill reading one byte past the table's count colours crashes.
