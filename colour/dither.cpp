@@ -49,8 +49,10 @@ bool patternFillAvailable(PatternFill fill) {
     switch (fill) {
     case PatternFill::Portable:
         return true;
-    case PatternFill::Avx2:
-        return patternFillAvx2Built() && machineHas(MachineFeature::Avx2);
+    case PatternFill::Avx2: {
+        static const bool available = patternFillAvx2Built() && machineHas(MachineFeature::Avx2);
+        return available;
+    }
     }
     return false;
 }
@@ -68,7 +70,8 @@ void fillDitherPatterns(const uint8_t* table, uint16_t count, PatternFill fill) 
     // The colours whose PixelPatternTable entries hold their DitherTable
     // indexes, not yet their patterns (and whose map entries are made).
     uint16_t indexed = 0;
-    if (fill == PatternFill::Avx2 && patternFillAvailable(fill))
+    // (A table of under 11 colours holds no eight-colour step's 32 bytes.)
+    if (fill == PatternFill::Avx2 && count >= 11 && patternFillAvailable(fill))
         indexed = indexPatternsAvx2(table, count);
     // The indexes eight colours a step, then the patterns one load each.
     // One colour at a time the loop is bound by its seven loads (a
