@@ -39,6 +39,15 @@ constexpr ChannelShares Shares = [] {
 }();
 static_assert(Shares.red[255] + Shares.green[254] + Shares.blue[7] ==
               ditherIndex(levelOf(255), levelOf(254), levelOf(7)));
+// The patterns and map entries of colours first to count - 1.
+inline void fillOneAtATime(const uint8_t* table, uint16_t first, uint16_t count) {
+    for (uint16_t i = first; i < count; ++i) {
+        const uint8_t* rgb = table + 3 * i;
+        ColourIndexMap[i] = static_cast<uint8_t>(i);
+        const size_t index = Shares.red[rgb[0]] + Shares.green[rgb[1]] + Shares.blue[rgb[2]];
+        PixelPatternTable[i] = DitherTable[index];
+    }
+}
 } // namespace
 
 uint8_t ditherLevel(uint8_t value) {
@@ -67,27 +76,23 @@ void fillDitherPatterns(const uint8_t* table, uint16_t count, PatternFill fill) 
     // The border byte and registersUsed stay as they are: the decoder owns them.
     for (size_t k = 0; k < RegisterCount; ++k)
         PaletteRegisters[k] = DitherPalette[k];
-    // The colours whose PixelPatternTable entries hold their DitherTable
-    // indexes, not yet their patterns (and whose map entries are made).
-    uint16_t indexed = 0;
     // (A table of under 11 colours holds no eight-colour step's 32 bytes.)
-    if (fill == PatternFill::Avx2 && count >= 11 && patternFillAvailable(fill))
-        indexed = indexPatternsAvx2(table, count);
-    // The indexes eight colours a step, then the patterns one load each.
-    // One colour at a time the loop is bound by its seven loads (a
-    // 256-colour table was a tenth of a 32 x 32 thumbnail's decode). On the
-    // machine at hand an AVX-512 way, sixteen colours a step, was no faster;
-    // a gather of the patterns took twice as long as these loads, and so
-    // did this loop kept from being vectorised (the compiler's vector form
-    // puts the loads' results together eight a store).
-    for (uint16_t i = 0; i < indexed; ++i)
-        PixelPatternTable[i] = DitherTable[PixelPatternTable[i]];
-    for (uint16_t i = indexed; i < count; ++i) {
-        const uint8_t* rgb = table + 3 * i;
-        ColourIndexMap[i] = static_cast<uint8_t>(i);
-        const size_t index = Shares.red[rgb[0]] + Shares.green[rgb[1]] + Shares.blue[rgb[2]];
-        PixelPatternTable[i] = DitherTable[index];
+    if (fill == PatternFill::Avx2 && count >= 11 && patternFillAvailable(fill)) {
+        // The indexes eight colours a step, then the patterns one load each.
+        // One colour at a time the loop is bound by its seven loads (a
+        // 256-colour table was a tenth of a 32 x 32 thumbnail's decode). On
+        // the machine at hand an AVX-512 way, sixteen colours a step, was no
+        // faster; a gather of the patterns took twice as long as these
+        // loads, and so did this loop kept from being vectorised (the
+        // compiler's vector form puts the loads' results together eight a
+        // store).
+        const uint16_t indexed = indexPatternsAvx2(table, count);
+        for (uint16_t i = 0; i < indexed; ++i)
+            PixelPatternTable[i] = DitherTable[PixelPatternTable[i]];
+        fillOneAtATime(table, indexed, count);
+        return;
     }
+    fillOneAtATime(table, 0, count);
 }
 
 void initPatternTable() {
