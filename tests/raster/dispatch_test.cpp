@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "colour/dither.h"
 #include "processor/features.h"
 #include "raster/buffer_writers.h"
 #include "raster/screen_runs.h"
@@ -22,6 +23,8 @@ TEST(Dispatch, ABaselineProcessorTakesTheBaselinePaths) {
     EXPECT_FALSE(gatherAvailable(PixelGather::Avx512));
     EXPECT_EQ(fastestGather(), PixelGather::Sse2);
     EXPECT_EQ(screenGather, PixelGather::Sse2);
+    EXPECT_FALSE(patternFillAvailable(PatternFill::Avx2));
+    EXPECT_EQ(fastestPatternFill(), PatternFill::Portable);
 }
 
 } // namespace
