@@ -2,6 +2,7 @@
 // assembly with BMI2.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,6 +72,49 @@ constexpr bool Bmi2LoopBuilt = false;
     "jbe " wider "f\n\t"                                           \
     "movl $4096, %k[next]\n\t"                                     \
     "jmp " check "b\n\t"
+
+// One code of a whole round of the loop below: a round of four codes that
+// neither reaches the stop nor makes the entry past the widest code, so that
+// it needs no test of either. The steps of LZW_SHORT_CODE, less those tests
+// and the counts they keep: the code taken by one bzhi (the mask is the width
+// as low bits), the round's next entries and pixel stack places reached as
+// displacements j from next and out (which move on once a round), and the
+// length test on the word itself: length - 1 (in length, 0-7 for a string
+// taken) is the word less one length, shifted, and a length of 0 wraps past
+// 7. out then moves on by length - 1 a code, and by 4 at the round's end.
+// shift is the window's step to the next code (none after the fourth).
+#define LZW_ROUND_CODE(j, shift, previousInfo, previousCode, info, code, other, full, store) \
+    "bzhiq %q[size], %q[window], %q[" code "]\n\t"                                           \
+    shift                                                                                    \
+    "movl %c[infos](%[t],%q[" code "],4), %k[" info "]\n\t"                                  \
+    "leal -0x100000(%q[" info "]), %k[length]\n\t"                                           \
+    "cmpl $0x7FFFFF, %k[length]\n\t"                                                         \
+    "ja " other "f\n\t"                                                                      \
+    "shrl $20, %k[length]\n\t"                                                               \
+    "leal 0x100000(%q[" previousInfo "]), %k[end]\n\t"                                       \
+    "shrl $17, %k[" previousInfo "]\n\t"                                                     \
+    "andl $0x38, %k[" previousInfo "]\n\t"                                                   \
+    "jz " full "f\n\t"                                                                       \
+    "movl %k[end], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"                                   \
+    "movzbl %b[" info "], %k[" previousCode "]\n\t"                                          \
+    "shlxq %q[" previousInfo "], %q[" previousCode "], %q[" previousCode "]\n\t"             \
+    "orq %[previousBlock], %q[" previousCode "]\n\t"                                         \
+    store ":\n\t"                                                                            \
+    "movq %q[" previousCode "], %c[blocks]+8*" j "(%[t],%q[next],8)\n\t"                     \
+    "movq %c[blocks](%[t],%q[" code "],8), %[previousBlock]\n\t"                             \
+    "movq %[previousBlock], " j "(%[out])\n\t"                                               \
+    "addq %q[length], %[out]\n\t"
+
+// The full previous block of LZW_ROUND_CODE, out of the loop.
+#define LZW_ROUND_CODE_FULL(j, previousCode, info, full, store) \
+    full ":\n\t"                                                \
+    "andl $0xFFF000FF, %k[end]\n\t"                             \
+    "shll $8, %k[" previousCode "]\n\t"                         \
+    "orl %k[" previousCode "], %k[end]\n\t"                     \
+    "movl %k[end], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"      \
+    "movzbl %b[" info "], %k[" previousCode "]\n\t"             \
+    "jmp " store "b\n\t"
+
 // clang-format on
 
 // Codes while their strings are 1-8 pixels long, with the C++ loop's every
@@ -84,6 +128,14 @@ constexpr bool Bmi2LoopBuilt = false;
 // copied from one to the other. BMI2's shifts leave the count in any
 // register, which keeps every value in one.
 //
+// Two loops of such rounds. While a whole round ends before roundsEnd, the
+// nearer of the stop and the end of the code that makes the widest code's
+// entry, its four codes can reach neither, so the first loop tests the
+// round once instead of each code twice (21-22 instructions a code against
+// 28-29). The rounds from the last such on, and every round of a full
+// table, go through the second loop, which tests each code for the stop and
+// for the widest entry.
+//
 // The operands: every register operand used as a 64-bit index (%q) is either
 // written by a 32-bit instruction inside the loop before that use (which
 // clears its upper half) or, for next, given as a 64-bit value zero-extended
@@ -96,13 +148,18 @@ constexpr bool Bmi2LoopBuilt = false;
 //   again, only with bit below stopBit, and stopBit is at most RefillBit
 //   (8,168, byte 1,021). The round's own load is at byte bit / 8 <= 1,020, its
 //   last byte 1,027; the next round's load is four codes on, at most
-//   (8,167 + 4 x 12) / 8 = 1,026, its last byte 1,033. The buffer has 1,024
-//   bytes and 16 beyond: 1,040.
-// - Table loads: infos[code] and blocks[code] with code masked by mask, at
-//   most 4,095; both tables have 4,097 entries.
+//   (8,167 + 4 x 12) / 8 = 1,026, its last byte 1,033 (in the first loop,
+//   where the next round starts before roundsEnd, at most 1,020). The buffer
+//   has 1,024 bytes and 16 beyond: 1,040.
+// - Table loads: infos[code] and blocks[code] with code masked by mask (or
+//   cut to size bits by bzhi, the same), at most 4,095; both tables have
+//   4,097 entries.
 // - Table stores: infos[next] and blocks[next] with next at most 4,096 (next
 //   passing mask goes to label past, which holds it at 4,096 or leaves for
-//   the wider codes), the spare entry at the end of each table.
+//   the wider codes), the spare entry at the end of each table. In the first
+//   loop next + 3, its round's last entry, is below mask: the round ends
+//   before the code that makes the entry mask, roundsEnd bits from the start
+//   at nextCode, mask + 1 - nextCode codes on.
 // - Pixel stack stores, eight bytes at out. Every code taken here is a
 //   string of 1-8 pixels, out moving on by its length. The C++ loop hands a
 //   run to the writer at every stop where PixelStackBytes or more wait (the
@@ -111,16 +168,20 @@ constexpr bool Bmi2LoopBuilt = false;
 //   to the next stop come at most MostCodesBetweenStops codes of at most 8
 //   pixels, so the last store ends below pixelStack + PixelStackBytes +
 //   PixelStackSlack + 8, the stack's size.
-inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit,
-                                 uint32_t codeSize, uint32_t codeMask, uint32_t& nextCode,
-                                 uint32_t& previousCode, uint32_t& previousInfo,
-                                 uint64_t& previousBlock, uint8_t*& out, uint32_t& code,
-                                 uint32_t& info) {
+[[gnu::always_inline]] inline ShortRunEnd
+runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize,
+              uint32_t codeMask, uint32_t& nextCode, uint32_t& previousCode, uint32_t& previousInfo,
+              uint64_t& previousBlock, uint8_t*& out, uint32_t& code, uint32_t& info) {
     static_assert(StringInfo::LengthShift == 20 && StringInfo::BlockFillShift == 17 &&
                       StringInfo::BlockFillBits == 0x38 && StringInfo::PrefixShift == 8 &&
                       StringInfo::WithoutPrefix == 0xFFF000FF && ShortStringPixels == 8 &&
-                      LzwTableEntries == 4096,
+                      StringInfo::OneLonger == 0x100000 && LzwTableEntries == 4096,
                   "the assembly below is written for this layout of the info word and table");
+    // The first loop's end: the stop, or the end of the code that makes
+    // the widest code's entry (with the table full, where nextCode is past
+    // the mask, no round is whole).
+    const uint32_t entriesBeforeWider = codeMask >= nextCode ? codeMask + 1 - nextCode : 0;
+    const uint32_t roundsEnd = std::min(stopBit, bitPosition + entriesBeforeWider * codeSize);
     // a scratch register until the loop ends, then the ShortRunEnd
     uint32_t end;
     uint32_t length;
@@ -139,6 +200,54 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
         "movl %k[bit], %k[end]\n\t"
         "andl $7, %k[end]\n\t"
         "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[window]\n\t"
+        "leal (%q[bit],%q[size],4), %k[end]\n\t"
+        "cmpl %[roundsEnd], %k[end]\n\t"
+        "jae 10f\n\t"
+        // the first loop: whole rounds, end holding the next round's first bit
+        "50:\n\t"
+        "movl %k[end], %k[length]\n\t"
+        "shrl $3, %k[length]\n\t"
+        "andl $7, %k[end]\n\t"
+        "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[ahead]\n\t"
+        LZW_ROUND_CODE("0", "shrxq %q[size], %q[window], %q[window]\n\t",
+                       "previousInfo", "previousCode", "info", "code", "91", "51", "55")
+        LZW_ROUND_CODE("1", "shrxq %q[size], %q[window], %q[window]\n\t",
+                       "info", "code", "previousInfo", "previousCode", "62", "52", "56")
+        LZW_ROUND_CODE("2", "shrxq %q[size], %q[window], %q[window]\n\t",
+                       "previousInfo", "previousCode", "info", "code", "63", "53", "57")
+        LZW_ROUND_CODE("3", "",
+                       "info", "code", "previousInfo", "previousCode", "64", "54", "58")
+        "leal (%q[bit],%q[size],4), %k[bit]\n\t"
+        "addl $4, %k[next]\n\t"
+        "addq $4, %[out]\n\t"
+        "movq %q[ahead], %q[window]\n\t"
+        "leal (%q[bit],%q[size],4), %k[end]\n\t"
+        "cmpl %[roundsEnd], %k[end]\n\t"
+        "jb 50b\n\t"
+        "jmp 10f\n\t"
+        LZW_ROUND_CODE_FULL("0", "previousCode", "info", "51", "55")
+        LZW_ROUND_CODE_FULL("1", "code", "previousInfo", "52", "56")
+        LZW_ROUND_CODE_FULL("2", "previousCode", "info", "53", "57")
+        LZW_ROUND_CODE_FULL("3", "code", "previousInfo", "54", "58")
+        // a code not taken in the first loop: what the codes before it in
+        // its round moved on, then as in the second loop
+        "62:\n\t"
+        "addl %k[size], %k[bit]\n\t"
+        "incl %k[next]\n\t"
+        "incq %[out]\n\t"
+        "jmp 92f\n\t"
+        "63:\n\t"
+        "leal (%q[bit],%q[size],2), %k[bit]\n\t"
+        "addl $2, %k[next]\n\t"
+        "addq $2, %[out]\n\t"
+        "jmp 91f\n\t"
+        "64:\n\t"
+        "leal (%q[bit],%q[size],2), %k[bit]\n\t"
+        "addl %k[size], %k[bit]\n\t"
+        "addl $3, %k[next]\n\t"
+        "addq $3, %[out]\n\t"
+        "jmp 92f\n\t"
+        // the second loop: rounds whose every code is tested
         "10:\n\t"
         // the next round's eight bytes, fetched while this round runs
         "leal (%q[bit],%q[size],4), %k[end]\n\t"
@@ -199,6 +308,7 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
           [window] "=&r"(window), [ahead] "=&r"(ahead)
         : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask), [stop] "rm"(stopBit),
+          [roundsEnd] "rm"(roundsEnd),
           [buffer] "i"(offsetof(LzwTables, codeBuffer)),
           [infos] "i"(offsetof(LzwTables, stringInfo)),
           [blocks] "i"(offsetof(LzwTables, stringBlocks))
@@ -210,4 +320,6 @@ inline ShortRunEnd runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t s
 
 #undef LZW_SHORT_CODE
 #undef LZW_SHORT_CODE_RARE
+#undef LZW_ROUND_CODE
+#undef LZW_ROUND_CODE_FULL
 #endif
