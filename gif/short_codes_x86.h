@@ -2,7 +2,6 @@
 // assembly with BMI2.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,33 +75,38 @@ constexpr bool Bmi2LoopBuilt = false;
 // One code of a whole round of the loop below: a round of four codes that
 // neither reaches the stop nor makes the entry past the widest code, so that
 // it needs no test of either. The steps of LZW_SHORT_CODE, less those tests
-// and the counts they keep: the code taken by one bzhi (the mask is the width
-// as low bits), the round's next entries and pixel stack places reached as
-// displacements j from next and out (which move on once a round), and the
-// length test on the word itself: length - 1 (in length, 0-7 for a string
-// taken) is the word less one length, shifted, and a length of 0 wraps past
-// 7. out then moves on by length - 1 a code, and by 4 at the round's end.
-// shift is the window's step to the next code (none after the fourth).
-#define LZW_ROUND_CODE(j, shift, previousInfo, previousCode, info, code, other, full, store) \
-    "bzhiq %q[size], %q[window], %q[" code "]\n\t"                                           \
-    shift                                                                                    \
-    "movl %c[infos](%[t],%q[" code "],4), %k[" info "]\n\t"                                  \
-    "leal -0x100000(%q[" info "]), %k[length]\n\t"                                           \
-    "cmpl $0x7FFFFF, %k[length]\n\t"                                                         \
-    "ja " other "f\n\t"                                                                      \
-    "shrl $20, %k[length]\n\t"                                                               \
-    "leal 0x100000(%q[" previousInfo "]), %k[end]\n\t"                                       \
-    "shrl $17, %k[" previousInfo "]\n\t"                                                     \
-    "andl $0x38, %k[" previousInfo "]\n\t"                                                   \
-    "jz " full "f\n\t"                                                                       \
-    "movl %k[end], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"                                   \
-    "movzbl %b[" info "], %k[" previousCode "]\n\t"                                          \
-    "shlxq %q[" previousInfo "], %q[" previousCode "], %q[" previousCode "]\n\t"             \
-    "orq %[previousBlock], %q[" previousCode "]\n\t"                                         \
-    store ":\n\t"                                                                            \
-    "movq %q[" previousCode "], %c[blocks]+8*" j "(%[t],%q[next],8)\n\t"                     \
-    "movq %c[blocks](%[t],%q[" code "],8), %[previousBlock]\n\t"                             \
-    "movq %[previousBlock], " j "(%[out])\n\t"                                               \
+// and the counts they keep, in two parts. LZW_ROUND_TAKE takes the code by
+// one bzhi (the mask is the width as low bits) and reads its entry; its
+// length test is on the word itself: length - 1 (in length, 0-7 for a string
+// taken) is the word less one length, and a length of 0 wraps past 7. (The
+// first code's take ends the round before, so that a code not taken there
+// leaves with nothing to undo.) LZW_ROUND_CODE is the rest, with the round's
+// next entries and pixel stack places reached as displacements j from next
+// and out, which move on once a round: out by length - 1 a code, and by 4 at
+// the round's end. shift is the window's step to the next code (none after
+// the fourth).
+#define LZW_ROUND_TAKE(info, code, other)                       \
+    "bzhiq %q[size], %q[window], %q[" code "]\n\t"              \
+    "movl %c[infos](%[t],%q[" code "],4), %k[" info "]\n\t"      \
+    "leal -0x100000(%q[" info "]), %k[length]\n\t"               \
+    "cmpl $0x7FFFFF, %k[length]\n\t"                             \
+    "ja " other "f\n\t"
+
+#define LZW_ROUND_CODE(j, shift, previousInfo, previousCode, info, code, full, store) \
+    shift                                                                             \
+    "shrl $20, %k[length]\n\t"                                                        \
+    "leal 0x100000(%q[" previousInfo "]), %k[end]\n\t"                                \
+    "shrl $17, %k[" previousInfo "]\n\t"                                              \
+    "andl $0x38, %k[" previousInfo "]\n\t"                                            \
+    "jz " full "f\n\t"                                                                \
+    "movl %k[end], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"                            \
+    "movzbl %b[" info "], %k[" previousCode "]\n\t"                                   \
+    "shlxq %q[" previousInfo "], %q[" previousCode "], %q[" previousCode "]\n\t"      \
+    "orq %[previousBlock], %q[" previousCode "]\n\t"                                  \
+    store ":\n\t"                                                                     \
+    "movq %q[" previousCode "], %c[blocks]+8*" j "(%[t],%q[next],8)\n\t"              \
+    "movq %c[blocks](%[t],%q[" code "],8), %[previousBlock]\n\t"                      \
+    "movq %[previousBlock], " j "(%[out])\n\t"                                        \
     "addq %q[length], %[out]\n\t"
 
 // The full previous block of LZW_ROUND_CODE, out of the loop.
@@ -177,11 +181,8 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
                       StringInfo::WithoutPrefix == 0xFFF000FF && ShortStringPixels == 8 &&
                       StringInfo::OneLonger == 0x100000 && LzwTableEntries == 4096,
                   "the assembly below is written for this layout of the info word and table");
-    // The first loop's end: the stop, or the end of the code that makes
-    // the widest code's entry (with the table full, where nextCode is past
-    // the mask, no round is whole).
-    const uint32_t entriesBeforeWider = codeMask >= nextCode ? codeMask + 1 - nextCode : 0;
-    const uint32_t roundsEnd = std::min(stopBit, bitPosition + entriesBeforeWider * codeSize);
+    // the first loop's end
+    uint32_t roundsEnd;
     // a scratch register until the loop ends, then the ShortRunEnd
     uint32_t end;
     uint32_t length;
@@ -200,27 +201,45 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         "movl %k[bit], %k[end]\n\t"
         "andl $7, %k[end]\n\t"
         "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[window]\n\t"
+        // the first code, which may leave at once (after a long string the
+        // next is often long too)
+        LZW_ROUND_TAKE("info", "code", "91")
+        // the first loop's end: the stop, or the end of the code that makes
+        // the widest code's entry, mask + 1 - next codes on (none with the
+        // table full, where next is mask + 1)
+        "movl %[mask], %k[ahead]\n\t"
+        "incl %k[ahead]\n\t"
+        "subl %k[next], %k[ahead]\n\t"
+        "imull %k[size], %k[ahead]\n\t"
+        "addl %k[bit], %k[ahead]\n\t"
+        "cmpl %[stop], %k[ahead]\n\t"
+        "cmoval %[stop], %k[ahead]\n\t"
+        "movl %k[ahead], %[roundsEnd]\n\t"
         "leal (%q[bit],%q[size],4), %k[end]\n\t"
-        "cmpl %[roundsEnd], %k[end]\n\t"
+        "cmpl %k[ahead], %k[end]\n\t"
         "jae 10f\n\t"
         // the first loop: whole rounds, end holding the next round's first bit
         "50:\n\t"
-        "movl %k[end], %k[length]\n\t"
-        "shrl $3, %k[length]\n\t"
+        "movl %k[end], %k[ahead]\n\t"
+        "shrl $3, %k[ahead]\n\t"
         "andl $7, %k[end]\n\t"
-        "shrxq %q[end], %c[buffer](%[t],%q[length]), %q[ahead]\n\t"
+        "shrxq %q[end], %c[buffer](%[t],%q[ahead]), %q[ahead]\n\t"
         LZW_ROUND_CODE("0", "shrxq %q[size], %q[window], %q[window]\n\t",
-                       "previousInfo", "previousCode", "info", "code", "91", "51", "55")
+                       "previousInfo", "previousCode", "info", "code", "51", "55")
+        LZW_ROUND_TAKE("previousInfo", "previousCode", "62")
         LZW_ROUND_CODE("1", "shrxq %q[size], %q[window], %q[window]\n\t",
-                       "info", "code", "previousInfo", "previousCode", "62", "52", "56")
+                       "info", "code", "previousInfo", "previousCode", "52", "56")
+        LZW_ROUND_TAKE("info", "code", "63")
         LZW_ROUND_CODE("2", "shrxq %q[size], %q[window], %q[window]\n\t",
-                       "previousInfo", "previousCode", "info", "code", "63", "53", "57")
+                       "previousInfo", "previousCode", "info", "code", "53", "57")
+        LZW_ROUND_TAKE("previousInfo", "previousCode", "64")
         LZW_ROUND_CODE("3", "",
-                       "info", "code", "previousInfo", "previousCode", "64", "54", "58")
+                       "info", "code", "previousInfo", "previousCode", "54", "58")
         "leal (%q[bit],%q[size],4), %k[bit]\n\t"
         "addl $4, %k[next]\n\t"
         "addq $4, %[out]\n\t"
         "movq %q[ahead], %q[window]\n\t"
+        LZW_ROUND_TAKE("info", "code", "91")
         "leal (%q[bit],%q[size],4), %k[end]\n\t"
         "cmpl %[roundsEnd], %k[end]\n\t"
         "jb 50b\n\t"
@@ -306,9 +325,8 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         : [bit] "+r"(bitPosition), [next] "+r"(next), [previousInfo] "+r"(previousInfo),
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
-          [window] "=&r"(window), [ahead] "=&r"(ahead)
+          [window] "=&r"(window), [ahead] "=&r"(ahead), [roundsEnd] "=m"(roundsEnd)
         : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask), [stop] "rm"(stopBit),
-          [roundsEnd] "rm"(roundsEnd),
           [buffer] "i"(offsetof(LzwTables, codeBuffer)),
           [infos] "i"(offsetof(LzwTables, stringInfo)),
           [blocks] "i"(offsetof(LzwTables, stringBlocks))
@@ -320,6 +338,7 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
 
 #undef LZW_SHORT_CODE
 #undef LZW_SHORT_CODE_RARE
+#undef LZW_ROUND_TAKE
 #undef LZW_ROUND_CODE
 #undef LZW_ROUND_CODE_FULL
 #endif
