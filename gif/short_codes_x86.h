@@ -78,13 +78,18 @@ constexpr bool Bmi2LoopBuilt = false;
 // and the counts they keep, in two parts. LZW_ROUND_TAKE takes the code by
 // one bzhi (the mask is the width as low bits) and reads its entry; its
 // length test is on the word itself: length - 1 (in length, 0-7 for a string
-// taken) is the word less one length, and a length of 0 wraps past 7. (The
-// first code's take ends the round before, so that a code not taken there
-// leaves with nothing to undo.) LZW_ROUND_CODE is the rest, with the round's
-// next entries and pixel stack places reached as displacements j from next
-// and out, which move on once a round: out by length - 1 a code, and by 4 at
-// the round's end. shift is the window's step to the next code (none after
-// the fourth).
+// taken) is the word less one length, and a length of 0 wraps past 7.
+// LZW_ROUND_CODE is the rest, with the round's new entries and pixel stack
+// places reached as displacements j, which move on once a round: from next
+// (the info words), from bit, which holds the address of the round's first
+// new block (the bit is kept in end), and from out, which moves on by
+// length - 1 a code and by 4 at the round's end. The new block is stored
+// as it is made: the previous string's block, then the new pixel over its
+// byte (length mod 8) (a store more, but three instructions fewer than
+// shifting the pixel in); its info word is made in the previous code's
+// register, free by then but for a full previous block, which the test
+// sends out of the loop first. shift is the window's step to the next code
+// (none after the fourth).
 #define LZW_ROUND_TAKE(info, code, other)                       \
     "bzhiq %q[size], %q[window], %q[" code "]\n\t"              \
     "movl %c[infos](%[t],%q[" code "],4), %k[" info "]\n\t"      \
@@ -95,28 +100,29 @@ constexpr bool Bmi2LoopBuilt = false;
 #define LZW_ROUND_CODE(j, shift, previousInfo, previousCode, info, code, full, store) \
     shift                                                                             \
     "shrl $20, %k[length]\n\t"                                                        \
-    "leal 0x100000(%q[" previousInfo "]), %k[end]\n\t"                                \
-    "shrl $17, %k[" previousInfo "]\n\t"                                              \
-    "andl $0x38, %k[" previousInfo "]\n\t"                                            \
+    "testl $0x700000, %k[" previousInfo "]\n\t"                                       \
     "jz " full "f\n\t"                                                                \
-    "movl %k[end], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"                            \
-    "movzbl %b[" info "], %k[" previousCode "]\n\t"                                   \
-    "shlxq %q[" previousInfo "], %q[" previousCode "], %q[" previousCode "]\n\t"      \
-    "orq %[previousBlock], %q[" previousCode "]\n\t"                                  \
+    "leal 0x100000(%q[" previousInfo "]), %k[" previousCode "]\n\t"                   \
+    "movl %k[" previousCode "], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"               \
+    "shrl $20, %k[" previousInfo "]\n\t"                                              \
+    "andl $7, %k[" previousInfo "]\n\t"                                               \
+    "movq %[previousBlock], 8*" j "(%q[bit])\n\t"                                      \
+    "movb %b[" info "], 8*" j "(%q[bit],%q[" previousInfo "])\n\t"                     \
     store ":\n\t"                                                                     \
-    "movq %q[" previousCode "], %c[blocks]+8*" j "(%[t],%q[next],8)\n\t"              \
     "movq %c[blocks](%[t],%q[" code "],8), %[previousBlock]\n\t"                      \
     "movq %[previousBlock], " j "(%[out])\n\t"                                        \
     "addq %q[length], %[out]\n\t"
 
 // The full previous block of LZW_ROUND_CODE, out of the loop.
-#define LZW_ROUND_CODE_FULL(j, previousCode, info, full, store) \
-    full ":\n\t"                                                \
-    "andl $0xFFF000FF, %k[end]\n\t"                             \
-    "shll $8, %k[" previousCode "]\n\t"                         \
-    "orl %k[" previousCode "], %k[end]\n\t"                     \
-    "movl %k[end], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"      \
-    "movzbl %b[" info "], %k[" previousCode "]\n\t"             \
+#define LZW_ROUND_CODE_FULL(j, previousInfo, previousCode, info, full, store) \
+    full ":\n\t"                                                              \
+    "addl $0x100000, %k[" previousInfo "]\n\t"                                \
+    "andl $0xFFF000FF, %k[" previousInfo "]\n\t"                              \
+    "shll $8, %k[" previousCode "]\n\t"                                       \
+    "orl %k[" previousCode "], %k[" previousInfo "]\n\t"                      \
+    "movl %k[" previousInfo "], %c[infos]+4*" j "(%[t],%q[next],4)\n\t"       \
+    "movzbl %b[" info "], %k[" previousCode "]\n\t"                           \
+    "movq %q[" previousCode "], 8*" j "(%q[bit])\n\t"                          \
     "jmp " store "b\n\t"
 
 // clang-format on
@@ -135,10 +141,12 @@ constexpr bool Bmi2LoopBuilt = false;
 // Two loops of such rounds. While a whole round ends before roundsEnd, the
 // nearer of the stop and the end of the code that makes the widest code's
 // entry, its four codes can reach neither, so the first loop tests the
-// round once instead of each code twice (21-22 instructions a code against
-// 28-29). The rounds from the last such on, and every round of a full
-// table, go through the second loop, which tests each code for the stop and
-// for the widest entry.
+// round once instead of each code twice (about 21 instructions a code
+// against 29, and fewer of them arithmetic). The rounds from the last such
+// on, and every round of a full table, go through the second loop, which
+// tests each code for the stop and for the widest entry. The first code is
+// taken before either, so that after a long string a long string leaves at
+// once.
 //
 // The operands: every register operand used as a 64-bit index (%q) is either
 // written by a 32-bit instruction inside the loop before that use (which
@@ -163,7 +171,9 @@ constexpr bool Bmi2LoopBuilt = false;
 //   the wider codes), the spare entry at the end of each table. In the first
 //   loop next + 3, its round's last entry, is below mask: the round ends
 //   before the code that makes the entry mask, roundsEnd bits from the start
-//   at nextCode, mask + 1 - nextCode codes on.
+//   at nextCode, mask + 1 - nextCode codes on. Its block stores are at the
+//   address of blocks[next] in bit plus 8 j, and its pixel stores a byte of
+//   those blocks, (length mod 8) bytes on.
 // - Pixel stack stores, eight bytes at out. Every code taken here is a
 //   string of 1-8 pixels, out moving on by its length. The C++ loop hands a
 //   run to the writer at every stop where PixelStackBytes or more wait (the
@@ -218,12 +228,23 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         "leal (%q[bit],%q[size],4), %k[end]\n\t"
         "cmpl %k[ahead], %k[end]\n\t"
         "jae 10f\n\t"
-        // the first loop: whole rounds, end holding the next round's first bit
+        // The first loop: whole rounds, end holding the next round's first
+        // bit, and bit the address of the round's first new block.
+        "movl %k[end], %k[ahead]\n\t"
+        "shrl $3, %k[ahead]\n\t"
+        "movl %k[end], %k[bit]\n\t"
+        "andl $7, %k[bit]\n\t"
+        "shrxq %q[bit], %c[buffer](%[t],%q[ahead]), %q[ahead]\n\t"
+        "leaq %c[blocks](%[t],%q[next],8), %q[bit]\n\t"
+        "jmp 59f\n\t"
         "50:\n\t"
         "movl %k[end], %k[ahead]\n\t"
         "shrl $3, %k[ahead]\n\t"
-        "andl $7, %k[end]\n\t"
-        "shrxq %q[end], %c[buffer](%[t],%q[ahead]), %q[ahead]\n\t"
+        "movl %k[end], %k[length]\n\t"
+        "andl $7, %k[length]\n\t"
+        "shrxq %q[length], %c[buffer](%[t],%q[ahead]), %q[ahead]\n\t"
+        LZW_ROUND_TAKE("info", "code", "61")
+        "59:\n\t"
         LZW_ROUND_CODE("0", "shrxq %q[size], %q[window], %q[window]\n\t",
                        "previousInfo", "previousCode", "info", "code", "51", "55")
         LZW_ROUND_TAKE("previousInfo", "previousCode", "62")
@@ -235,34 +256,47 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         LZW_ROUND_TAKE("previousInfo", "previousCode", "64")
         LZW_ROUND_CODE("3", "",
                        "info", "code", "previousInfo", "previousCode", "54", "58")
-        "leal (%q[bit],%q[size],4), %k[bit]\n\t"
         "addl $4, %k[next]\n\t"
         "addq $4, %[out]\n\t"
+        "addq $32, %q[bit]\n\t"
         "movq %q[ahead], %q[window]\n\t"
-        LZW_ROUND_TAKE("info", "code", "91")
-        "leal (%q[bit],%q[size],4), %k[end]\n\t"
+        "leal (%q[end],%q[size],4), %k[end]\n\t"
         "cmpl %[roundsEnd], %k[end]\n\t"
         "jb 50b\n\t"
+        // the next round is not whole: it goes through the second loop
+        "leal (,%q[size],4), %k[length]\n\t"
+        "movl %k[end], %k[bit]\n\t"
+        "subl %k[length], %k[bit]\n\t"
         "jmp 10f\n\t"
-        LZW_ROUND_CODE_FULL("0", "previousCode", "info", "51", "55")
-        LZW_ROUND_CODE_FULL("1", "code", "previousInfo", "52", "56")
-        LZW_ROUND_CODE_FULL("2", "previousCode", "info", "53", "57")
-        LZW_ROUND_CODE_FULL("3", "code", "previousInfo", "54", "58")
-        // a code not taken in the first loop: what the codes before it in
-        // its round moved on, then as in the second loop
+        LZW_ROUND_CODE_FULL("0", "previousInfo", "previousCode", "info", "51", "55")
+        LZW_ROUND_CODE_FULL("1", "info", "code", "previousInfo", "52", "56")
+        LZW_ROUND_CODE_FULL("2", "previousInfo", "previousCode", "info", "53", "57")
+        LZW_ROUND_CODE_FULL("3", "info", "code", "previousInfo", "54", "58")
+        // A code not taken in the first loop, at place j of its round: bit
+        // back to its first bit, (4 - j) codes before end; next and out on
+        // by the j codes taken before it; then as in the second loop.
+        "61:\n\t"
+        "leal (,%q[size],4), %k[length]\n\t"
+        "movl %k[end], %k[bit]\n\t"
+        "subl %k[length], %k[bit]\n\t"
+        "jmp 91f\n\t"
         "62:\n\t"
-        "addl %k[size], %k[bit]\n\t"
+        "imull $3, %k[size], %k[length]\n\t"
+        "movl %k[end], %k[bit]\n\t"
+        "subl %k[length], %k[bit]\n\t"
         "incl %k[next]\n\t"
         "incq %[out]\n\t"
         "jmp 92f\n\t"
         "63:\n\t"
-        "leal (%q[bit],%q[size],2), %k[bit]\n\t"
+        "leal (%q[size],%q[size]), %k[length]\n\t"
+        "movl %k[end], %k[bit]\n\t"
+        "subl %k[length], %k[bit]\n\t"
         "addl $2, %k[next]\n\t"
         "addq $2, %[out]\n\t"
         "jmp 91f\n\t"
         "64:\n\t"
-        "leal (%q[bit],%q[size],2), %k[bit]\n\t"
-        "addl %k[size], %k[bit]\n\t"
+        "movl %k[end], %k[bit]\n\t"
+        "subl %k[size], %k[bit]\n\t"
         "addl $3, %k[next]\n\t"
         "addq $3, %[out]\n\t"
         "jmp 92f\n\t"
