@@ -70,6 +70,9 @@ template <CodeLoop Loop>
                                   previousCode, previousInfo, previousBlock, out, code, info);
 #endif
             } else {
+                // (read only after a code handed back, which sets them)
+                code = 0;
+                info = 0;
                 shortEnd = runShortCodesPortable(bitPosition, stopBit, codeSize, codeMask, nextCode,
                                                  previousCode, previousInfo, previousBlock, out,
                                                  code, info);

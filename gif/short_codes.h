@@ -3,6 +3,7 @@
 // of the web build above all.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -60,51 +61,75 @@ runShortCodesPortable(uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize
     uint64_t lastBlock = previousBlock;
     uint8_t* at = out;
     uint64_t window = codeWindowAt(bit);
+    // After a long string the next is often long too: it leaves at once.
+    if (const uint32_t c = static_cast<uint32_t>(window) & codeMask, i = t.stringInfo[c];
+        i - StringInfo::OneLonger >= ShortStringPixels * StringInfo::OneLonger) {
+        code = c;
+        info = i;
+        return ShortRunEnd::OtherCode;
+    }
+    // Whole rounds, whose four codes end before both the stop and the code
+    // that makes the widest code's entry (mask + 1 - nextCode codes on; none
+    // with the table full), take no test of either, as the assembly's.
+    const uint32_t roundsEnd = std::min(stopBit, bit + (codeMask + 1 - next) * codeSize);
     ShortRunEnd end = ShortRunEnd::AtStop;
+    // One code: false, having handed it back, when it is not taken.
+    auto take = [&]() __attribute__((always_inline)) {
+        const uint32_t c = static_cast<uint32_t>(window) & codeMask;
+        const uint32_t i = t.stringInfo[c];
+        // length 1-8, and so no control code, no code beyond the table
+        if (i - StringInfo::OneLonger >= ShortStringPixels * StringInfo::OneLonger) [[unlikely]] {
+            code = c;
+            info = i;
+            end = ShortRunEnd::OtherCode;
+            return false;
+        }
+        const uint32_t shift = StringInfo::nextPixelShift(lastInfo);
+        uint32_t made = lastInfo + StringInfo::OneLonger;
+        uint64_t madeBlock = uint64_t{StringInfo::firstPixelOf(i)} << shift;
+        if (shift != 0) [[likely]] {
+            madeBlock |= lastBlock;
+        } else {
+            made = (made & StringInfo::WithoutPrefix) | lastCode << StringInfo::PrefixShift;
+        }
+        t.stringInfo[next] = made;
+        t.stringBlocks[next] = madeBlock;
+        lastBlock = t.stringBlocks[c];
+        storeBlock(at, lastBlock);
+        at += StringInfo::lengthOf(i);
+        bit += codeSize;
+        window >>= codeSize;
+        lastCode = c;
+        lastInfo = i;
+        ++next;
+        return true;
+    };
     for (;;) {
         const uint64_t ahead = codeWindowAt(bit + 4 * codeSize);
-        int k = 0;
-        for (; k < 4; ++k) {
-            const uint32_t c = static_cast<uint32_t>(window) & codeMask;
-            const uint32_t i = t.stringInfo[c];
-            // length 1-8, and so no control code, no code beyond the table
-            if (i - StringInfo::OneLonger >= ShortStringPixels * StringInfo::OneLonger)
-                [[unlikely]] {
-                code = c;
-                info = i;
-                end = ShortRunEnd::OtherCode;
+        if (bit + 4 * codeSize < roundsEnd) {
+            if (!take() || !take() || !take() || !take()) [[unlikely]] {
                 break;
             }
-            const uint32_t shift = StringInfo::nextPixelShift(lastInfo);
-            uint32_t made = lastInfo + StringInfo::OneLonger;
-            uint64_t madeBlock = uint64_t{StringInfo::firstPixelOf(i)} << shift;
-            if (shift != 0) [[likely]] {
-                madeBlock |= lastBlock;
-            } else {
-                made = (made & StringInfo::WithoutPrefix) | lastCode << StringInfo::PrefixShift;
-            }
-            t.stringInfo[next] = made;
-            t.stringBlocks[next] = madeBlock;
-            lastBlock = t.stringBlocks[c];
-            storeBlock(at, lastBlock);
-            at += StringInfo::lengthOf(i);
-            bit += codeSize;
-            window >>= codeSize;
-            lastCode = c;
-            lastInfo = i;
-            if (++next > codeMask) [[unlikely]] {
-                if (next <= LzwTableEntries) {
-                    end = ShortRunEnd::Wider;
+        } else {
+            int k = 0;
+            for (; k < 4; ++k) {
+                if (!take()) {
                     break;
                 }
-                next = LzwTableEntries;
+                if (next > codeMask) [[unlikely]] {
+                    if (next <= LzwTableEntries) {
+                        end = ShortRunEnd::Wider;
+                        break;
+                    }
+                    next = LzwTableEntries;
+                }
+                if (bit >= stopBit) [[unlikely]] {
+                    break;
+                }
             }
-            if (bit >= stopBit) [[unlikely]] {
+            if (k < 4) {
                 break;
             }
-        }
-        if (k < 4) {
-            break;
         }
         window = ahead;
     }
