@@ -68,6 +68,11 @@ struct LzwTables {
     // image data bytes with the sub-block size bytes removed; 16 bytes
     // beyond for the eight-byte loads ahead of the code being read
     uint8_t codeBuffer[CodeBufferBytes + 16];
+    // while the assembly short-string loop runs (gif/short_codes_x86.h),
+    // where its whole rounds end: a word reached from the tables' address,
+    // as the loop has no register left for it, nor for the address of one
+    // of its own on the stack
+    uint32_t wholeRoundsEnd;
 };
 
 extern LzwTables lzwTables;

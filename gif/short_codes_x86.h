@@ -138,15 +138,14 @@ constexpr bool Bmi2LoopBuilt = false;
 // copied from one to the other. BMI2's shifts leave the count in any
 // register, which keeps every value in one.
 //
-// Two loops of such rounds. While a whole round ends before stop, which is
-// lowered at the start to the end of the code that makes the widest code's
-// entry where that comes first, its four codes can reach neither, so the
-// first loop tests the round once instead of each code twice (about 21
-// instructions a code against 29, and fewer of them arithmetic). The rounds
-// from the last such on, and every round of a full table, go through the
-// second loop, which tests each code for the stop and for the widest entry.
-// The first code is taken before either, so that after a long string a long
-// string leaves at once.
+// Two loops of such rounds. While a whole round ends before the stop, and
+// before the end of the code that makes the widest code's entry, its four
+// codes can reach neither, so the first loop tests the round once instead of
+// each code twice (about 21 instructions a code against 29, and fewer of
+// them arithmetic). The rounds from the last such on, and every round of a
+// full table, go through the second loop, which tests each code for the stop
+// and for the widest entry. The first code is taken before either, so that
+// after a long string a long string leaves at once.
 //
 // The operands: every register operand used as a 64-bit index (%q) is either
 // written by a 32-bit instruction inside the loop before that use (which
@@ -161,7 +160,7 @@ constexpr bool Bmi2LoopBuilt = false;
 //   (8,168, byte 1,021). The round's own load is at byte bit / 8 <= 1,020, its
 //   last byte 1,027; the next round's load is four codes on, at most
 //   (8,167 + 4 x 12) / 8 = 1,026, its last byte 1,033 (in the first loop,
-//   where the next round starts before stop, at most 1,020). The buffer
+//   where the next round starts before the stop, at most 1,020). The buffer
 //   has 1,024 bytes and 16 beyond: 1,040.
 // - Table loads: infos[code] and blocks[code] with code masked by mask (or
 //   cut to size bits by bzhi, the same), at most 4,095; both tables have
@@ -170,9 +169,9 @@ constexpr bool Bmi2LoopBuilt = false;
 //   passing mask goes to label past, which holds it at 4,096 or leaves for
 //   the wider codes), the spare entry at the end of each table. In the first
 //   loop next + 3, its round's last entry, is below mask: the round ends
-//   before the lowered stop, at or before the end of the code that makes the
-//   entry mask, mask + 1 - nextCode codes on. Its block stores are at the
-//   address of blocks[next] in bit plus 8 j, and its pixel stores a byte of
+//   before the end of the code that makes the entry mask, mask + 1 -
+//   nextCode codes on. Its block stores are at the address of blocks[next]
+//   in bit plus 8 j, and its pixel stores a byte of
 //   those blocks, (length mod 8) bytes on.
 // - Pixel stack stores, eight bytes at out. Every code taken here is a
 //   string of 1-8 pixels, out moving on by its length. The C++ loop hands a
@@ -212,24 +211,23 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         // the first code, which may leave at once (after a long string the
         // next is often long too)
         LZW_ROUND_TAKE("info", "code", "91")
-        // Both loops' end from here on: the stop, or the end of the code that
-        // makes the widest code's entry, mask + 1 - next codes on, if that
-        // comes first (there the second loop leaves for the wider codes
-        // before it looks at the stop, as it would have at that code). With
-        // the table full, where next is mask + 1, the codes grow no wider,
-        // and no round is whole.
+        // The whole rounds' end: the stop, or the end of the code that makes
+        // the widest code's entry, mask + 1 - next codes on, if that comes
+        // first. With the table full, where next is mask + 1, the codes grow
+        // no wider, and no round is whole.
+        "movl %[stop], %k[end]\n\t"
         "movl %[mask], %k[ahead]\n\t"
         "incl %k[ahead]\n\t"
         "subl %k[next], %k[ahead]\n\t"
         "jz 10f\n\t"
         "imull %k[size], %k[ahead]\n\t"
         "addl %k[bit], %k[ahead]\n\t"
-        "cmpl %[stop], %k[ahead]\n\t"
-        "jae 49f\n\t"
-        "movl %k[ahead], %[stop]\n\t"
-        "49:\n\t"
-        "leal (%q[bit],%q[size],4), %k[end]\n\t"
-        "cmpl %[stop], %k[end]\n\t"
+        "cmpl %k[end], %k[ahead]\n\t"
+        "cmovbl %k[ahead], %k[end]\n\t"
+        "movl %k[end], %c[roundsEnd](%[t])\n\t"
+        "leal (%q[bit],%q[size],4), %k[ahead]\n\t"
+        "cmpl %k[end], %k[ahead]\n\t"
+        "movl %k[ahead], %k[end]\n\t"
         "jae 10f\n\t"
         // The first loop: whole rounds, end holding the next round's first
         // bit, and bit the address of the round's first new block.
@@ -264,7 +262,7 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         "addq $32, %q[bit]\n\t"
         "movq %q[ahead], %q[window]\n\t"
         "leal (%q[end],%q[size],4), %k[end]\n\t"
-        "cmpl %[stop], %k[end]\n\t"
+        "cmpl %c[roundsEnd](%[t]), %k[end]\n\t"
         "jb 50b\n\t"
         // the next round is not whole: it goes through the second loop
         "leal (,%q[size],4), %k[length]\n\t"
@@ -362,8 +360,9 @@ runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t co
         : [bit] "+r"(bitPosition), [next] "+r"(next), [previousInfo] "+r"(previousInfo),
           [previousCode] "+r"(previousCode), [previousBlock] "+r"(previousBlock), [out] "+r"(out),
           [end] "=&r"(end), [code] "=&r"(code), [info] "=&r"(info), [length] "=&r"(length),
-          [window] "=&r"(window), [ahead] "=&r"(ahead), [stop] "+rm"(stopBit)
-        : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask),
+          [window] "=&r"(window), [ahead] "=&r"(ahead)
+        : [t] "r"(&t), [size] "r"(codeSize), [mask] "rm"(codeMask), [stop] "rm"(stopBit),
+          [roundsEnd] "i"(offsetof(LzwTables, wholeRoundsEnd)),
           [buffer] "i"(offsetof(LzwTables, codeBuffer)),
           [infos] "i"(offsetof(LzwTables, stringInfo)),
           [blocks] "i"(offsetof(LzwTables, stringBlocks))
