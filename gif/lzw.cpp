@@ -89,7 +89,12 @@
 // - Short strings in x86-64 assembly with BMI2 (32 instructions a code
 //   against the compiler's 43), four codes a round from one fetch (3-6 % on
 //   short-string pictures), the next round's bytes fetched during the round
-//   (about 2 %).
+//   (about 2 %). While a round of four codes ends before both the stop and
+//   the code that makes the widest code's entry, it is tested once instead
+//   of each code twice, the code cut by bzhi, and the new block stored as
+//   the previous block with the new pixel's byte over it: about 21
+//   instructions a code against 29 (THUMB32 13 % fewer instructions a
+//   decode, photos 10-16 %, two-colour pictures 0.3-1 %).
 // - Where there is no assembly loop (no BMI2, another processor, the web
 //   build), the short strings in a C++ loop of their own
 //   (gif/short_codes.h) built as the assembly one: one test of the length
@@ -100,7 +105,9 @@
 //   LOGO16's long strings); in the web page about a quarter faster over the
 //   same pictures (both builds side by side in one browser). Without the
 //   fetch ahead the page was about 3 % slower; the new entry's block made
-//   without a branch, about 5 %.
+//   without a branch, about 5 %. Whole rounds tested once, as the
+//   assembly's: 2.5-4.6 % fewer instructions on photos natively, 1 % more
+//   on two-colour pictures.
 // - Past the last storable line the codes are only followed for their widths
 //   and lengths (about half the instructions a code of a full expansion),
 //   and a clear code there zeroes no entry: a code past nextCode is taken as

@@ -115,7 +115,7 @@ void forgetEarlierImages();
 // How the steady loop runs the codes whose strings are short (the most of a
 // small or poorly compressed picture): in a C++ loop of their own, or where
 // the machine has BMI2 in x86-64 assembly (a whole decode of such a picture
-// about a tenth fewer instructions than with the C++ one). Every other code goes
+// about a fifth fewer instructions than with the C++ one). Every other code goes
 // through the general C++ loop either way, and the pixels are the same;
 // tests run each the machine has.
 enum class CodeLoop : uint8_t { Portable, Bmi2 };
