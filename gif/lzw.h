@@ -69,9 +69,10 @@ struct LzwTables {
     // beyond for the eight-byte loads ahead of the code being read
     uint8_t codeBuffer[CodeBufferBytes + 16];
     // while the assembly short-string loop runs (gif/short_codes_x86.h),
-    // where its whole rounds end: a word reached from the tables' address,
-    // as the loop has no register left for it, nor for the address of one
-    // of its own on the stack
+    // the code buffer bit where its whole rounds end, at most its stop: a
+    // word reached from the tables' address, as the loop has no register
+    // left for it, nor for the address of one of its own on the stack; read
+    // only after the loop has set it
     uint32_t wholeRoundsEnd;
 };
 
