@@ -1,7 +1,7 @@
 // The nearest register of many colours: nearestRegister's sum of squared
 // channel errors, divided by eight, for all sixteen registers side by side
-// (one at a time, or eight at a time with SSE2), then the first register of
-// the least.
+// (one at a time, eight at a time with SSE2, or thirty-two colours a step
+// with AVX-512), then the first register of the least.
 #include "colour/nearest_registers.h"
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "colour/nearest_registers_avx512.h"
 #include "colour/palette_mapping.h"
+#include "processor/features.h"
 
 namespace {
 
@@ -27,17 +29,48 @@ constexpr int32_t levelOf(uint8_t colour, int primaryBit, int secondaryBit) {
 
 } // namespace
 
-bool distanceSearchBuilt(DistanceSearch search) {
+bool distanceSearchAvailable(DistanceSearch search) {
+    switch (search) {
+    case DistanceSearch::Portable:
+        return true;
+    case DistanceSearch::Sse2:
 #if defined(__SSE2__)
-    (void)search;
-    return true;
+        return true;
 #else
-    return search == DistanceSearch::Portable;
+        return false;
 #endif
+    case DistanceSearch::Avx512: {
+        static const bool available =
+            distanceSearchAvx512Built() && machineHas(MachineFeature::Avx512);
+        return available;
+    }
+    }
+    return false;
+}
+
+DistanceSearch fastestDistanceSearch() {
+    static const DistanceSearch fastest =
+        distanceSearchAvailable(DistanceSearch::Avx512) ? DistanceSearch::Avx512
+        : distanceSearchAvailable(DistanceSearch::Sse2) ? DistanceSearch::Sse2
+                                                        : DistanceSearch::Portable;
+    return fastest;
 }
 
 void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
                          DistanceSearch search) {
+    if (first >= count)
+        return;
+    if (search == DistanceSearch::Avx512 && distanceSearchAvailable(search)) {
+        // Each register's levels 0-3: its EGA colour's primary bit worth 2,
+        // the secondary 1.
+        uint8_t levels[RegisterCount];
+        for (size_t k = 0; k < RegisterCount; ++k)
+            levels[k] = static_cast<uint8_t>(levelOf(PaletteRegisters[k], 2, 5) / 85 |
+                                             levelOf(PaletteRegisters[k], 1, 4) / 85 << 2 |
+                                             levelOf(PaletteRegisters[k], 0, 3) / 85 << 4);
+        mapNearestRegistersAvx512(table, first, count, levels);
+        return;
+    }
     std::array<int32_t, RegisterCount> red{}, green{}, blue{};
     for (size_t k = 0; k < RegisterCount; ++k) {
         red[k] = levelOf(PaletteRegisters[k], 2, 5);
@@ -45,7 +78,7 @@ void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
         blue[k] = levelOf(PaletteRegisters[k], 0, 3);
     }
 #if defined(__SSE2__)
-    if (search == DistanceSearch::Sse2) {
+    if (search != DistanceSearch::Portable) {
         // Eight registers' levels a vector, as 16-bit lanes: the errors fit,
         // and pairs of their squares sum into 32-bit lanes (pmaddwd).
         alignas(16) std::array<std::array<int16_t, RegisterCount>, 3> lanes{};

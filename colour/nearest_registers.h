@@ -5,20 +5,18 @@
 #include <cstdint>
 
 // How the distances to the sixteen registers are worked out: one register
-// at a time, or eight at a time with SSE2 (every x86-64). Both give the
-// same registers; the tests run each this build has.
-enum class DistanceSearch : uint8_t { Portable, Sse2 };
+// at a time, eight registers at a time with SSE2 (every x86-64), or
+// thirty-two colours at a time against each register with AVX-512 where the
+// machine has it. Every way gives the same registers; the tests run each
+// the machine has.
+enum class DistanceSearch : uint8_t { Portable, Sse2, Avx512 };
 
-bool distanceSearchBuilt(DistanceSearch search);
+bool distanceSearchAvailable(DistanceSearch search);
+// The fastest way this machine has, asked once.
+DistanceSearch fastestDistanceSearch();
 
 // ColourIndexMap[i] = nearestRegister of entry i, for entries first to
 // count - 1 of the table (3 bytes an entry): the same register each way,
 // the first of equals.
 void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
-                         DistanceSearch search =
-#if defined(__SSE2__)
-                             DistanceSearch::Sse2
-#else
-                             DistanceSearch::Portable
-#endif
-);
+                         DistanceSearch search = fastestDistanceSearch());

@@ -33,8 +33,9 @@ TEST(NearestRegisters, MatchNearestRegisterForEveryEntry) {
         }
         const auto first = static_cast<uint16_t>(upTo(255));
         const auto count = static_cast<uint16_t>(first + upTo(256 - first));
-        for (const DistanceSearch search : {DistanceSearch::Portable, DistanceSearch::Sse2}) {
-            if (!distanceSearchBuilt(search))
+        for (const DistanceSearch search :
+             {DistanceSearch::Portable, DistanceSearch::Sse2, DistanceSearch::Avx512}) {
+            if (!distanceSearchAvailable(search))
                 continue;
             for (auto& m : ColourIndexMap)
                 m = 0xEE;
