@@ -40,7 +40,8 @@ void mapNearestRegistersAvx512(const uint8_t* table, uint16_t first, uint16_t co
     for (size_t k = 0; k < RegisterCount; ++k) {
         const int red = registerLevels[k] & 3, green = registerLevels[k] >> 2 & 3,
                   blue = registerLevels[k] >> 4 & 3;
-        base[k] = _mm512_set1_epi16(static_cast<int16_t>(85 * (red * red + green * green + blue * blue)));
+        base[k] =
+            _mm512_set1_epi16(static_cast<int16_t>(85 * (red * red + green * green + blue * blue)));
         // pmaddubsw: the colour's unsigned bytes by these signed ones, pairs summed.
         redGreenWeights[k] = _mm512_set1_epi16(static_cast<int16_t>(2 * red | 2 * green << 8));
         blueWeights[k] = _mm512_set1_epi16(static_cast<int16_t>(2 * blue));
@@ -69,12 +70,14 @@ void mapNearestRegistersAvx512(const uint8_t* table, uint16_t first, uint16_t co
         __m512i least = _mm512_set1_epi16(0x7FFF);
         __m512i nearest = _mm512_setzero_si512();
         for (size_t k = 0; k < RegisterCount; ++k) {
-            const __m512i twiceDot = _mm512_add_epi16(_mm512_maddubs_epi16(redGreen, redGreenWeights[k]),
-                                                      _mm512_maddubs_epi16(blue, blueWeights[k]));
+            const __m512i twiceDot =
+                _mm512_add_epi16(_mm512_maddubs_epi16(redGreen, redGreenWeights[k]),
+                                 _mm512_maddubs_epi16(blue, blueWeights[k]));
             const __m512i t = _mm512_sub_epi16(base[k], twiceDot);
             const __mmask32 nearer = _mm512_cmplt_epi16_mask(t, least);
             least = _mm512_min_epi16(least, t);
-            nearest = _mm512_mask_mov_epi16(nearest, nearer, _mm512_set1_epi16(static_cast<int16_t>(k)));
+            nearest =
+                _mm512_mask_mov_epi16(nearest, nearer, _mm512_set1_epi16(static_cast<int16_t>(k)));
         }
         _mm512_mask_cvtepi16_storeu_epi8(ColourIndexMap + i,
                                          static_cast<__mmask32>(lowBits(colours)), nearest);
