@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,11 +21,65 @@
 namespace {
 
 constexpr size_t RegisterCount = 16;
+constexpr uint8_t NoRegister = 0xFF;
+constexpr size_t EgaColourCount = 64;
 
 // A channel's level of an EGA colour from its primary and secondary bits,
 // as egaDistance weighs them.
 constexpr int32_t levelOf(uint8_t colour, int primaryBit, int secondaryBit) {
     return ((colour >> primaryBit) & 1 ? 170 : 0) + ((colour >> secondaryBit) & 1 ? 85 : 0);
+}
+
+// Each channel value's bits of nearestEgaColour (its nearest level, 1 the
+// secondary bit, 2 the primary, 3 both), a table a channel, so that a colour
+// is three loads and two ors.
+struct ChannelBits {
+    uint8_t red[256], green[256], blue[256];
+};
+constexpr ChannelBits NearestBits = [] {
+    ChannelBits bits{};
+    for (int v = 0; v < 256; ++v) {
+        const int level = (v + 42) / 85;
+        auto bitsOf = [level](int primary, int secondary) {
+            return static_cast<uint8_t>((level & 1 ? 1 << secondary : 0) |
+                                        (level & 2 ? 1 << primary : 0));
+        };
+        bits.red[v] = bitsOf(2, 5);
+        bits.green[v] = bitsOf(1, 4);
+        bits.blue[v] = bitsOf(0, 3);
+    }
+    return bits;
+}();
+
+// The registers' taking one entry at a time; how many entries it mapped.
+uint16_t takeRegisters(const uint8_t* table, uint16_t count) {
+    // The register holding each colour, as assignRegister's search finds it
+    // (the lowest holding it), kept as registers are taken. The count is
+    // kept in a local: the map's byte stores could alias the global, which
+    // would be reloaded every entry. (A register holding no EGA colour,
+    // above 63, is never found.)
+    uint8_t registerOf[EgaColourCount];
+    std::memset(registerOf, NoRegister, sizeof registerOf);
+    uint16_t used = registersUsed;
+    for (uint16_t k = used; k-- > 0;)
+        if (PaletteRegisters[k] < EgaColourCount)
+            registerOf[PaletteRegisters[k]] = static_cast<uint8_t>(k);
+    uint16_t i = 0;
+    for (; i < count && used < RegisterCount; ++i) {
+        const uint8_t* rgb = table + 3 * i;
+        const auto colour = static_cast<uint8_t>(
+            NearestBits.red[rgb[0]] | NearestBits.green[rgb[1]] | NearestBits.blue[rgb[2]]);
+        uint8_t held = registerOf[colour];
+        if (held == NoRegister) {
+            held = static_cast<uint8_t>(used);
+            registerOf[colour] = held;
+            PaletteRegisters[used] = colour;
+            ++used;
+        }
+        ColourIndexMap[i] = held;
+    }
+    registersUsed = used;
+    return i;
 }
 
 } // namespace
@@ -139,4 +194,12 @@ void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
             ++k;
         ColourIndexMap[i] = static_cast<uint8_t>(k);
     }
+}
+
+void mapOntoRegisters(const uint8_t* table, uint16_t count, DistanceSearch search) {
+    const uint16_t taken = search == DistanceSearch::Avx512 && distanceSearchAvailable(search)
+                               ? takeRegistersAvx512(table, count)
+                               : takeRegisters(table, count);
+    // Once every register is taken, the rest go to the nearest.
+    mapNearestRegisters(table, taken, count, search);
 }

@@ -1,5 +1,7 @@
-// A colour table's entries mapped onto the nearest of the sixteen palette
-// registers at once, the registers' channel levels worked out once a table.
+// A colour table's entries mapped onto the sixteen palette registers at
+// once: registers taken for the first sixteen EGA colours met, then the
+// nearest of them for the rest, the registers' channel levels worked out
+// once a table.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +22,11 @@ DistanceSearch fastestDistanceSearch();
 // the first of equals.
 void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
                          DistanceSearch search = fastestDistanceSearch());
+
+// The whole mapping of a table that is not dithered, as assignRegister entry
+// by entry while registersUsed is below 16 and nearestRegister after:
+// PaletteRegisters, registersUsed and ColourIndexMap entries 0 to count - 1.
+// The AVX-512 way takes registers 32 entries a step too; the others one at
+// a time.
+void mapOntoRegisters(const uint8_t* table, uint16_t count,
+                      DistanceSearch search = fastestDistanceSearch());

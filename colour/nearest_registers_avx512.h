@@ -16,3 +16,10 @@ bool distanceSearchAvx512Built();
 // distanceSearchAvailable(DistanceSearch::Avx512).
 void mapNearestRegistersAvx512(const uint8_t* table, uint16_t first, uint16_t count,
                                const uint8_t* registerLevels);
+
+// The registers' taking of mapOntoRegisters for the first entries of table
+// (count of them), 32 a step: until registersUsed reaches 16, each entry's
+// EGA colour gets the lowest register holding it or the next register.
+// Gives how many entries it mapped. Only called when
+// distanceSearchAvailable(DistanceSearch::Avx512).
+uint16_t takeRegistersAvx512(const uint8_t* table, uint16_t count);

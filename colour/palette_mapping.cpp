@@ -1,7 +1,6 @@
 // Maps a picture's colour tables onto the sixteen EGA palette registers.
 #include "colour/palette_mapping.h"
 
-#include <cstring>
 
 #include "colour/dither.h"
 #include "colour/nearest_registers.h"
@@ -86,60 +85,11 @@ uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue) {
     return best;
 }
 
-namespace {
-
-// Each channel value's bits of nearestEgaColour, a table a channel, so that
-// a colour is three loads and two ors.
-struct ChannelBits {
-    uint8_t red[256], green[256], blue[256];
-};
-constexpr ChannelBits NearestBits = [] {
-    ChannelBits bits{};
-    for (int v = 0; v < 256; ++v) {
-        const uint8_t level = nearestLevel(static_cast<uint8_t>(v));
-        bits.red[v] =
-            static_cast<uint8_t>((level & 1 ? SecondaryRed : 0) | (level & 2 ? PrimaryRed : 0));
-        bits.green[v] =
-            static_cast<uint8_t>((level & 1 ? SecondaryGreen : 0) | (level & 2 ? PrimaryGreen : 0));
-        bits.blue[v] =
-            static_cast<uint8_t>((level & 1 ? SecondaryBlue : 0) | (level & 2 ? PrimaryBlue : 0));
-    }
-    return bits;
-}();
-
-} // namespace
-
 void mapColourTable(const uint8_t* table, uint16_t count, bool dithered) {
     if (dithered) {
         fillDitherPatterns(table, count);
     } else {
-        // The register holding each colour, as assignRegister's search
-        // finds it (the lowest holding it), kept as registers are taken.
-        // The count is kept in a local: the map's byte stores could alias
-        // the global, which would be reloaded every entry.
-        constexpr uint8_t NoRegister = 0xFF;
-        uint8_t registerOf[256];
-        std::memset(registerOf, NoRegister, sizeof registerOf);
-        uint16_t used = registersUsed;
-        for (uint16_t k = used; k-- > 0;)
-            registerOf[PaletteRegisters[k]] = static_cast<uint8_t>(k);
-        uint16_t i = 0;
-        for (; i < count && used < RegisterCount; ++i) {
-            const uint8_t* rgb = table + 3 * i;
-            const auto colour = static_cast<uint8_t>(
-                NearestBits.red[rgb[0]] | NearestBits.green[rgb[1]] | NearestBits.blue[rgb[2]]);
-            uint8_t held = registerOf[colour];
-            if (held == NoRegister) {
-                held = static_cast<uint8_t>(used);
-                registerOf[colour] = held;
-                PaletteRegisters[used] = colour;
-                ++used;
-            }
-            ColourIndexMap[i] = held;
-        }
-        registersUsed = used;
-        // Once every register is taken, the rest go to the nearest.
-        mapNearestRegisters(table, i, count);
+        mapOntoRegisters(table, count);
     }
     // An index beyond the table names no colour of this picture; left alone,
     // its entry would show what an earlier picture mapped there. It shows as

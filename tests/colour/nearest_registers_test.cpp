@@ -4,7 +4,10 @@
 // values at the edges of the levels; and whole tables mapped as entry by
 // entry.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -65,8 +68,12 @@ TEST(NearestRegisters, TableMappingMatchesEntryByEntry) {
         uint8_t registers[17];
         for (auto& r : registers)
             r = static_cast<uint8_t>(upTo(upTo(1) == 0 ? 7 : 63));
-        // Few distinct colours now and then, so that the registers never fill.
-        const uint32_t spread = upTo(1) == 0 ? 255 : 60;
+        // Now and then a register holding no EGA colour, which no entry finds.
+        if (upTo(3) == 0)
+            registers[upTo(15)] = static_cast<uint8_t>(64 + upTo(191));
+        // Few distinct colours now and then, so that the registers never
+        // fill; or some colours rare, so that the sixteenth comes late.
+        const uint32_t spread = std::array{255u, 60u, 140u}[upTo(2)];
         const auto count = static_cast<uint16_t>(upTo(256));
         std::vector<uint8_t> table(3 * 256);
         for (auto& c : table)
@@ -82,18 +89,66 @@ TEST(NearestRegisters, TableMappingMatchesEntryByEntry) {
                 ColourIndexMap[i] = nearestRegister(rgb[0], rgb[1], rgb[2]);
         }
         const std::vector<uint8_t> expectedMap(ColourIndexMap, ColourIndexMap + count);
-        const std::vector<uint8_t> expectedRegisters(PaletteRegisters, PaletteRegisters + 16);
+        // All 17: a register above those taken, and the border, stay as they were.
+        const std::vector<uint8_t> expectedRegisters(PaletteRegisters, PaletteRegisters + 17);
         const uint16_t expectedUsed = registersUsed;
 
-        std::memcpy(PaletteRegisters, registers, sizeof registers);
-        registersUsed = taken;
-        mapColourTable(table.data(), count, false);
-        ASSERT_EQ(registersUsed, expectedUsed) << "round " << round;
-        ASSERT_EQ(std::vector<uint8_t>(PaletteRegisters, PaletteRegisters + 16), expectedRegisters)
-            << "round " << round;
-        ASSERT_EQ(std::vector<uint8_t>(ColourIndexMap, ColourIndexMap + count), expectedMap)
-            << "round " << round;
+        // Every way, and mapColourTable itself (the machine's fastest).
+        for (const int way : {0, 1, 2, 3}) {
+            const auto search = static_cast<DistanceSearch>(way < 3 ? way : 0);
+            if (!distanceSearchAvailable(search))
+                continue;
+            std::memcpy(PaletteRegisters, registers, sizeof registers);
+            registersUsed = taken;
+            for (auto& m : ColourIndexMap)
+                m = 0xEE;
+            if (way < 3)
+                mapOntoRegisters(table.data(), count, search);
+            else
+                mapColourTable(table.data(), count, false);
+            ASSERT_EQ(registersUsed, expectedUsed) << "round " << round << " way " << way;
+            ASSERT_EQ(std::vector<uint8_t>(PaletteRegisters, PaletteRegisters + 17),
+                      expectedRegisters)
+                << "round " << round << " way " << way;
+            ASSERT_EQ(std::vector<uint8_t>(ColourIndexMap, ColourIndexMap + count), expectedMap)
+                << "round " << round << " way " << way;
+            if (way < 3)
+                for (uint16_t i = count; i < 256; ++i)
+                    ASSERT_EQ(ColourIndexMap[i], 0xEE) << "round " << round << " entry " << i;
+        }
     }
+}
+
+// A table ending where readable memory ends (a local table read into the
+// end of its buffer): no way reads a byte past its last entry, for any
+// count of a step's remainder, taking registers or searching the nearest.
+TEST(NearestRegisters, ReadNothingPastTheTable) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* end = static_cast<uint8_t*>(pages) + page;
+    ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
+    for (const uint16_t count : {1, 2, 21, 22, 31, 32, 33, 43, 63, 64, 65, 255, 256}) {
+        uint8_t* table = end - 3 * count;
+        for (size_t b = 0; b < 3u * count; ++b)
+            table[b] = static_cast<uint8_t>(b * 37);
+        for (const DistanceSearch search :
+             {DistanceSearch::Portable, DistanceSearch::Sse2, DistanceSearch::Avx512}) {
+            if (!distanceSearchAvailable(search))
+                continue;
+            for (const uint16_t taken : {0, 16}) {
+                for (uint8_t k = 0; k < 16; ++k)
+                    PaletteRegisters[k] = static_cast<uint8_t>(k * 4);
+                registersUsed = taken;
+                mapOntoRegisters(table, count, search);
+                const uint8_t* last = table + 3 * (count - 1);
+                EXPECT_EQ(ColourIndexMap[count - 1], nearestRegister(last[0], last[1], last[2]))
+                    << "count " << count;
+            }
+        }
+    }
+    munmap(pages, 2 * page);
 }
 
 } // namespace
