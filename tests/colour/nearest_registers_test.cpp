@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -149,6 +150,15 @@ TEST(NearestRegisters, ReadNothingPastTheTable) {
         }
     }
     munmap(pages, 2 * page);
+}
+
+// On a processor without AVX-512 (scripts/test.sh's emulated baseline run)
+// the search falls to SSE2, so that the tests above really run it there.
+TEST(NearestRegisters, ABaselineProcessorSearchesWithSse2) {
+    if (std::getenv("VISTREL_BASELINE_PROCESSOR") == nullptr)
+        GTEST_SKIP() << "only on an emulated baseline processor (scripts/test.sh's qemu-user run)";
+    EXPECT_FALSE(distanceSearchAvailable(DistanceSearch::Avx512));
+    EXPECT_EQ(fastestDistanceSearch(), DistanceSearch::Sse2);
 }
 
 } // namespace
