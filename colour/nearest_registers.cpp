@@ -134,35 +134,37 @@ void mapNearestRegisters(const uint8_t* table, uint16_t first, uint16_t count,
     }
 #if defined(__SSE2__)
     if (search != DistanceSearch::Portable) {
-        // Eight registers' levels a vector, as 16-bit lanes: the errors fit,
-        // and pairs of their squares sum into 32-bit lanes (pmaddwd).
-        alignas(16) std::array<std::array<int16_t, RegisterCount>, 3> lanes{};
+        // Eight registers a vector, as 16-bit lanes, ranked by the term the
+        // AVX-512 way ranks them by: with a register's levels l (channel
+        // values 85 l), a colour x's squared error is the sum over channels
+        // of x^2 + 85 (85 l^2 - 2 l x), so the registers rank as their
+        // T = sum of 85 l^2 - 2 l x do (-4,590 to 2,295), and the division
+        // by eight ranks them the same, two sums differing by a multiple of
+        // 85. Three multiplications a half instead of the squares' sums.
+        alignas(16) std::array<std::array<int16_t, RegisterCount>, 4> lanes{};
         for (size_t k = 0; k < RegisterCount; ++k) {
-            lanes[0][k] = static_cast<int16_t>(red[k]);
-            lanes[1][k] = static_cast<int16_t>(green[k]);
-            lanes[2][k] = static_cast<int16_t>(blue[k]);
+            const int32_t r = red[k] / 85, g = green[k] / 85, b = blue[k] / 85;
+            lanes[0][k] = static_cast<int16_t>(85 * (r * r + g * g + b * b));
+            lanes[1][k] = static_cast<int16_t>(2 * r);
+            lanes[2][k] = static_cast<int16_t>(2 * g);
+            lanes[3][k] = static_cast<int16_t>(2 * b);
         }
-        __m128i levels[3][2];
-        for (size_t c = 0; c < 3; ++c)
+        __m128i terms[4][2];
+        for (size_t c = 0; c < 4; ++c)
             for (size_t half = 0; half < 2; ++half)
-                levels[c][half] =
+                terms[c][half] =
                     _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[c].data() + 8 * half));
-        const __m128i zero = _mm_setzero_si128();
         for (uint16_t i = first; i < count; ++i) {
             const uint8_t* rgb = table + 3 * i;
+            const __m128i r = _mm_set1_epi16(rgb[0]), g = _mm_set1_epi16(rgb[1]),
+                          b = _mm_set1_epi16(rgb[2]);
             __m128i distances[2];
             for (size_t half = 0; half < 2; ++half) {
-                const __m128i dr = _mm_sub_epi16(_mm_set1_epi16(rgb[0]), levels[0][half]);
-                const __m128i dg = _mm_sub_epi16(_mm_set1_epi16(rgb[1]), levels[1][half]);
-                const __m128i db = _mm_sub_epi16(_mm_set1_epi16(rgb[2]), levels[2][half]);
-                const __m128i low = _mm_add_epi32(
-                    _mm_madd_epi16(_mm_unpacklo_epi16(dr, dg), _mm_unpacklo_epi16(dr, dg)),
-                    _mm_madd_epi16(_mm_unpacklo_epi16(db, zero), _mm_unpacklo_epi16(db, zero)));
-                const __m128i high = _mm_add_epi32(
-                    _mm_madd_epi16(_mm_unpackhi_epi16(dr, dg), _mm_unpackhi_epi16(dr, dg)),
-                    _mm_madd_epi16(_mm_unpackhi_epi16(db, zero), _mm_unpackhi_epi16(db, zero)));
-                // Divided by eight they fit 16 bits again (at most 24,384).
-                distances[half] = _mm_packs_epi32(_mm_srli_epi32(low, 3), _mm_srli_epi32(high, 3));
+                const __m128i twiceDot =
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, terms[1][half]),
+                                                _mm_mullo_epi16(g, terms[2][half])),
+                                  _mm_mullo_epi16(b, terms[3][half]));
+                distances[half] = _mm_sub_epi16(terms[0][half], twiceDot);
             }
             __m128i least = _mm_min_epi16(distances[0], distances[1]);
             least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
