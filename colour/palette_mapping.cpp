@@ -1,7 +1,6 @@
 // Maps a picture's colour tables onto the sixteen EGA palette registers.
 #include "colour/palette_mapping.h"
 
-
 #include "colour/dither.h"
 #include "colour/nearest_registers.h"
 #include "platform/display_adapter.h"
