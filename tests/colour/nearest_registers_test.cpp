@@ -130,7 +130,8 @@ TEST(NearestRegisters, ReadNothingPastTheTable) {
     ASSERT_NE(pages, MAP_FAILED);
     auto* end = static_cast<uint8_t*>(pages) + page;
     ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
-    for (const uint16_t count : {1, 2, 21, 22, 31, 32, 33, 43, 63, 64, 65, 255, 256}) {
+    for (const int entries : {1, 2, 21, 22, 31, 32, 33, 43, 63, 64, 65, 255, 256}) {
+        const auto count = static_cast<uint16_t>(entries);
         uint8_t* table = end - 3 * count;
         for (size_t b = 0; b < 3u * count; ++b)
             table[b] = static_cast<uint8_t>(b * 37);
@@ -138,10 +139,10 @@ TEST(NearestRegisters, ReadNothingPastTheTable) {
              {DistanceSearch::Portable, DistanceSearch::Sse2, DistanceSearch::Avx512}) {
             if (!distanceSearchAvailable(search))
                 continue;
-            for (const uint16_t taken : {0, 16}) {
+            for (const int taken : {0, 16}) {
                 for (uint8_t k = 0; k < 16; ++k)
                     PaletteRegisters[k] = static_cast<uint8_t>(k * 4);
-                registersUsed = taken;
+                registersUsed = static_cast<uint16_t>(taken);
                 mapOntoRegisters(table, count, search);
                 const uint8_t* last = table + 3 * (count - 1);
                 EXPECT_EQ(ColourIndexMap[count - 1], nearestRegister(last[0], last[1], last[2]))
