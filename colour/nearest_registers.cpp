@@ -1,7 +1,9 @@
-// The nearest register of many colours: nearestRegister's sum of squared
-// channel errors, divided by eight, for all sixteen registers side by side
-// (one at a time, eight at a time with SSE2, or thirty-two colours a step
-// with AVX-512), then the first register of the least.
+// The nearest register of many colours: the first register of the least of
+// nearestRegister's sums of squared channel errors divided by eight, one
+// register at a time; or of a term that ranks the registers as those sums
+// do, eight registers at a time with SSE2 or thirty-two colours a step with
+// AVX-512. Before the search, the registers' taking for the first sixteen
+// EGA colours, one entry at a time or 32 a step with AVX-512.
 #include "colour/nearest_registers.h"
 
 #include <algorithm>
