@@ -30,6 +30,14 @@ describe('the page', { skip: why ?? false }, () => {
     removeScratch();
   });
 
+  // Both builds of the program: the one this browser loads, which sleeps on
+  // a suspended stack, and the Asyncify build that a browser without stack
+  // switching loads. The Asyncify build can
+  // sleep only inside the functions it was built to unwind: the tests of each
+  // kind of wait (keys, the decoder's polls, scrolling, slide shows, line
+  // input, the end) run on both.
+  const builds = [['vistrel.js', true], ['vistrel-asyncify.js', false]];
+
   // Opens the page (with an address query), drops the folder's files on it
   // and waits for the first screen.
   async function pageOn(folder, query = '', viewport, options) {
@@ -76,38 +84,49 @@ describe('the page', { skip: why ?? false }, () => {
     ['several images in one file', { 'ROSES.GIF': gif('ROSES.GIF') }, ['Enter'], 'key ENTER'],
   ];
   for (const [what, files, keys, script] of pictures) {
-    test(what, async () => {
+    test(what + ', in both builds', async () => {
       const folder = makeFolder(what.replace(/\W+/g, '-'), files);
       const expected = headlessCaptures(folder, script + '\nidle\ncapture shown.png\n');
-      const { page, context } = await pageOn(folder);
-      for (const key of keys) {
-        await page.keyboard.press(key);
-        await settled(page);
+      for (const [build, stackSwitching] of builds) {
+        const { page, context } = await pageOn(folder, '', undefined, { stackSwitching });
+        assert.equal((await settled(page)).program, build);
+        for (const key of keys) {
+          await page.keyboard.press(key);
+          await settled(page);
+        }
+        await expectScreen(page, expected['shown.png'], what.replace(/\W+/g, '-') + '-' + build);
+        assert.equal(await page.title(), 'Vistrel - ' + Object.keys(files)[0]);
+        await context.close();
       }
-      await expectScreen(page, expected['shown.png'], what.replace(/\W+/g, '-'));
-      assert.equal(await page.title(), 'Vistrel - ' + Object.keys(files)[0]);
-      await context.close();
     });
   }
 
-  test('a tall picture scrolls with a shift key held and back with the other', async () => {
-    const folder = makeFolder('tall', { 'TALL.GIF': gif('TALL.GIF') });
-    const expected = headlessCaptures(folder,
-      'key ENTER\nidle\ncapture top.png\nhold lshift 200\nidle\ncapture scrolled.png\n' +
-      'hold rshift 200\nidle\ncapture back.png\n');
-    assert.notEqual(differingPixels(readPng(expected['top.png']), readPng(expected['scrolled.png'])), 0);
-    const { page, context } = await pageOn(folder);
-    await page.keyboard.press('Enter');
-    await settled(page);
-    await expectScreen(page, expected['top.png'], 'tall-top');
-    for (const [shift, capture] of [['ShiftLeft', 'scrolled.png'], ['ShiftRight', 'back.png']]) {
-      await page.keyboard.down(shift);
-      await settled(page, 600);
-      await page.keyboard.up(shift);
-      await expectScreen(page, expected[capture], 'tall-' + shift);
-    }
-    await context.close();
-  });
+  let tall = null;
+  for (const [build, stackSwitching] of builds) {
+    test(`a tall picture scrolls with a shift key held and back with the other (${build})`, async () => {
+      if (tall === null) {
+        const folder = makeFolder('tall', { 'TALL.GIF': gif('TALL.GIF') });
+        const expected = headlessCaptures(folder,
+          'key ENTER\nidle\ncapture top.png\nhold lshift 200\nidle\ncapture scrolled.png\n' +
+          'hold rshift 200\nidle\ncapture back.png\n');
+        assert.notEqual(differingPixels(readPng(expected['top.png']), readPng(expected['scrolled.png'])), 0);
+        tall = { folder, expected };
+      }
+      const { folder, expected } = tall;
+      const { page, context } = await pageOn(folder, '', undefined, { stackSwitching });
+      assert.equal((await settled(page)).program, build);
+      await page.keyboard.press('Enter');
+      await settled(page);
+      await expectScreen(page, expected['top.png'], 'tall-top-' + build);
+      for (const [shift, capture] of [['ShiftLeft', 'scrolled.png'], ['ShiftRight', 'back.png']]) {
+        await page.keyboard.down(shift);
+        await settled(page, 600);
+        await page.keyboard.up(shift);
+        await expectScreen(page, expected[capture], 'tall-' + shift + '-' + build);
+      }
+      await context.close();
+    });
+  }
 
   test('a 480-line screen (address arguments /v LOGO) is the canvas exactly at scale 1', async () => {
     const folder = makeFolder('vga', { 'LOGO.GIF': gif('LOGO.GIF') });
@@ -121,25 +140,33 @@ describe('the page', { skip: why ?? false }, () => {
     await context.close();
   });
 
-  test('a slide file (address argument @SHOW) advances on keys', async () => {
-    const folder = makeFolder('slides', {
-      'ROSE.GIF': gif('ROSE.GIF'),
-      'WIZARD.GIF': gif('WIZARD.GIF'),
-      'SHOW.SLD': Buffer.from('-d-1\r\nWIZARD.GIF\r\nROSE.GIF\r\n'),
+  let slides = null;
+  for (const [build, stackSwitching] of builds) {
+    test(`a slide file (address argument @SHOW) advances on keys (${build})`, async () => {
+      if (slides === null) {
+        const folder = makeFolder('slides', {
+          'ROSE.GIF': gif('ROSE.GIF'),
+          'WIZARD.GIF': gif('WIZARD.GIF'),
+          'SHOW.SLD': Buffer.from('-d-1\r\nWIZARD.GIF\r\nROSE.GIF\r\n'),
+        });
+        const expected = headlessCaptures(folder,
+          'idle\ncapture first.png\nkey SPACE\nidle\ncapture second.png\nkey ESC\nidle\n' +
+          'capture end.json\n', ['@SHOW']);
+        slides = { folder, expected };
+      }
+      const { folder, expected } = slides;
+      const { page, context } = await pageOn(folder, '?args=@SHOW', undefined, { stackSwitching });
+      assert.equal((await settled(page)).program, build);
+      await expectScreen(page, expected['first.png'], 'slides-first-' + build);
+      await page.keyboard.press('Space');
+      await settled(page);
+      await expectScreen(page, expected['second.png'], 'slides-second-' + build);
+      await page.keyboard.press('Escape');
+      const state = await settled(page);
+      assert.equal(state.state, 'ended');
+      await context.close();
     });
-    const expected = headlessCaptures(folder,
-      'idle\ncapture first.png\nkey SPACE\nidle\ncapture second.png\nkey ESC\nidle\n' +
-      'capture end.json\n', ['@SHOW']);
-    const { page, context } = await pageOn(folder, '?args=@SHOW');
-    await expectScreen(page, expected['first.png'], 'slides-first');
-    await page.keyboard.press('Space');
-    await settled(page);
-    await expectScreen(page, expected['second.png'], 'slides-second');
-    await page.keyboard.press('Escape');
-    const state = await settled(page);
-    assert.equal(state.state, 'ended');
-    await context.close();
-  });
+  }
 
   test('F12 and the Save PNG button download the screen as a PNG with its pHYs', async () => {
     const folder = makeFolder('screenshot', { 'ROSE.GIF': gif('ROSE.GIF'), 'LOGO.GIF': gif('LOGO.GIF') });
@@ -170,30 +197,33 @@ describe('the page', { skip: why ?? false }, () => {
     await context.close();
   });
 
-  test('a French layout types its own characters into the F2 prompt', async () => {
-    const folder = makeFolder('french', { 'ROSE.GIF': gif('ROSE.GIF') });
-    const expected = headlessCaptures(folder,
-      'key F2\nidle\ntype -3\nidle\ncapture prompt.png\nkey ENTER\nidle\ncapture after.png\n');
-    const { page, context } = await pageOn(folder);
-    await page.keyboard.press('F2');
-    await page.waitForTimeout(300);
-    // What Chromium delivers for AZERTY keys: the 6 key types '-', and the 3
-    // key types '3' only with shift (alone it types '"').
-    const cdp = await context.newCDPSession(page);
-    const key = (type, code, key, modifiers = 0, text) => cdp.send('Input.dispatchKeyEvent',
-      { type, code, key, modifiers, ...(text ? { text, unmodifiedText: text } : {}) });
-    await key('keyDown', 'Digit6', '-', 0, '-');
-    await key('keyUp', 'Digit6', '-');
-    await key('rawKeyDown', 'ShiftLeft', 'Shift', 8);
-    await key('keyDown', 'Digit3', '3', 8, '3');
-    await key('keyUp', 'Digit3', '3', 8);
-    await key('keyUp', 'ShiftLeft', 'Shift');
-    await expectScreen(page, expected['prompt.png'], 'french-prompt');
-    await page.keyboard.press('Enter');
-    await settled(page);
-    await expectScreen(page, expected['after.png'], 'french-after');
-    await context.close();
-  });
+  for (const [build, stackSwitching] of builds) {
+    test(`a French layout types its own characters into the F2 prompt (${build})`, async () => {
+      const folder = makeFolder('french-' + build, { 'ROSE.GIF': gif('ROSE.GIF') });
+      const expected = headlessCaptures(folder,
+        'key F2\nidle\ntype -3\nidle\ncapture prompt.png\nkey ENTER\nidle\ncapture after.png\n');
+      const { page, context } = await pageOn(folder, '', undefined, { stackSwitching });
+      assert.equal((await settled(page)).program, build);
+      await page.keyboard.press('F2');
+      await page.waitForTimeout(300);
+      // What Chromium delivers for AZERTY keys: the 6 key types '-', and the 3
+      // key types '3' only with shift (alone it types '"').
+      const cdp = await context.newCDPSession(page);
+      const key = (type, code, key, modifiers = 0, text) => cdp.send('Input.dispatchKeyEvent',
+        { type, code, key, modifiers, ...(text ? { text, unmodifiedText: text } : {}) });
+      await key('keyDown', 'Digit6', '-', 0, '-');
+      await key('keyUp', 'Digit6', '-');
+      await key('rawKeyDown', 'ShiftLeft', 'Shift', 8);
+      await key('keyDown', 'Digit3', '3', 8, '3');
+      await key('keyUp', 'Digit3', '3', 8);
+      await key('keyUp', 'ShiftLeft', 'Shift');
+      await expectScreen(page, expected['prompt.png'], 'french-prompt-' + build);
+      await page.keyboard.press('Enter');
+      await settled(page);
+      await expectScreen(page, expected['after.png'], 'french-after-' + build);
+      await context.close();
+    });
+  }
 
   test('function keys reach the program rather than the browser', async () => {
     const folder = makeFolder('function-keys', {
@@ -222,23 +252,26 @@ describe('the page', { skip: why ?? false }, () => {
     await context.close();
   });
 
-  test('ESC ends the program with the notice, and the program starts again', async () => {
-    const folder = makeFolder('again', { 'ROSE.GIF': gif('ROSE.GIF') });
-    const expected = headlessCaptures(folder, 'idle\ncapture list.png\nkey ESC\nidle\ncapture end.json\n');
-    const { page, context } = await pageOn(folder);
-    await page.keyboard.press('Escape');
-    const state = await settled(page);
-    assert.equal(state.state, 'ended');
-    assert.equal(state.exitCode, 0);
-    const rows = JSON.parse(expected['end.json']).text.map((row) => row.trimEnd());
-    while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
-    assert.equal(state.notice, rows.join('\n'));
-    assert.equal(await page.locator('#notice').textContent(), rows.join('\n'));
-    await page.click('#again');
-    await settled(page);
-    await expectScreen(page, expected['list.png'], 'again-list');
-    await context.close();
-  });
+  for (const [build, stackSwitching] of builds) {
+    test(`ESC ends the program with the notice, and the program starts again (${build})`, async () => {
+      const folder = makeFolder('again-' + build, { 'ROSE.GIF': gif('ROSE.GIF') });
+      const expected = headlessCaptures(folder, 'idle\ncapture list.png\nkey ESC\nidle\ncapture end.json\n');
+      const { page, context } = await pageOn(folder, '', undefined, { stackSwitching });
+      assert.equal((await settled(page)).program, build);
+      await page.keyboard.press('Escape');
+      const state = await settled(page);
+      assert.equal(state.state, 'ended');
+      assert.equal(state.exitCode, 0);
+      const rows = JSON.parse(expected['end.json']).text.map((row) => row.trimEnd());
+      while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
+      assert.equal(state.notice, rows.join('\n'));
+      assert.equal(await page.locator('#notice').textContent(), rows.join('\n'));
+      await page.click('#again');
+      await settled(page);
+      await expectScreen(page, expected['list.png'], 'again-list-' + build);
+      await context.close();
+    });
+  }
 
   test('a later drop restarts the program on the new files', async () => {
     const first = makeFolder('first-drop', { 'ROSE.GIF': gif('ROSE.GIF') });
@@ -290,10 +323,6 @@ describe('the page', { skip: why ?? false }, () => {
     await context.close();
   });
 
-  // Both builds of the program: the one this browser loads, which sleeps on
-  // a suspended stack, and the Asyncify build that a browser without stack
-  // switching loads.
-  const builds = [['vistrel.js', true], ['vistrel-asyncify.js', false]];
 
   test('each build shows the list and a picture as the headless host does, the Asyncify one ' +
     'where the browser cannot switch stacks', async () => {
