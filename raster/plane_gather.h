@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace plane_gather {
 
@@ -52,8 +55,14 @@ inline uint32_t gatherEight(const uint8_t* pixels) {
 inline void gatherSixteenSse2(__m128i v, uint16_t (&planes)[4]) {
     // Pixels reversed within each half, so that the byte sign bits come out
     // with pixel 0 of each half in bit 7 of its byte.
+#if defined(__wasm_simd128__)
+    // One byte shuffle: the SSE2 form's word shuffles and byte swap stay
+    // three shuffles in WebAssembly.
+    v = wasm_i8x16_shuffle(v, v, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+#else
     v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
     v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+#endif
     planes[0] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
     planes[1] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 6)));
     planes[2] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
