@@ -13,6 +13,12 @@ cmake --build --preset bench -j "${VISTREL_JOBS:-4}" --target vistrel-bench >/de
 pictures=build/bench-pictures
 scripts/make-bench-pictures.sh "$pictures"
 (cd host/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
-exec node host/web/bench/web_bench.mjs "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" \
+# VISTREL_WEB_BENCH_AGAINST=DIR: this site against the one built in DIR,
+# side by side in one browser, instead of against the native program.
+bench=web_bench.mjs
+if [ -n "${VISTREL_WEB_BENCH_AGAINST:-}" ]; then
+    bench=web_against.mjs
+fi
+exec node "host/web/bench/$bench" "$pictures/ROSE4000.GIF" "$pictures/PLASMA1920.GIF" \
     "$pictures/GRANITE.GIF" "$pictures/WIZARD.GIF" "$pictures/LOGO16.GIF" \
     "$pictures/PLASMA16.GIF" "$pictures/ROSE320.GIF" "$@"

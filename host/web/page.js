@@ -558,7 +558,7 @@
   // sampleMs), then the sample. For each file the microseconds per decode
   // (-1 when it does not decode) and how many of them were the browser's
   // turns, which the decode's polls wait for as they do in the program.
-  window.vistrelBenchmark = async (files, sampleMs = 50, hostPolls = true) => {
+  window.vistrelBenchmark = async (files, sampleMs = 50, hostPolls = true, samples = 1) => {
     const module = await newInstance(files, false, () => {});
     if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
     const times = {};
@@ -571,8 +571,11 @@
       }
       const repeats = Math.max(1, Math.ceil(sampleMs * 1000 / Math.max(once, 1)));
       const turnsBefore = page.turnsMs;
-      const us = await benchDecode(module, path, repeats);
-      times[file.path] = { us, turnsUs: (page.turnsMs - turnsBefore) * 1000 / repeats };
+      const each = [];
+      for (let i = 0; i < samples; ++i) each.push(await benchDecode(module, path, repeats));
+      const us = each.reduce((sum, t) => sum + t, 0) / samples;
+      times[file.path] = { us, turnsUs: (page.turnsMs - turnsBefore) * 1000 / (repeats * samples),
+        samples: each };
     }
     return times;
   };

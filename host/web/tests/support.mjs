@@ -35,15 +35,16 @@ export function missing() {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json' };
 
-// Serves the built site and nothing else (paths outside it are 404): the
-// tests bring their own pictures through drops and choosers, as a person does.
-export function serveSite() {
+// Serves the built site (or another, for the benchmark's comparisons) and
+// nothing else (paths outside it are 404): the tests bring their own pictures
+// through drops and choosers, as a person does.
+export function serveSite(root = site) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     let name = decodeURIComponent(url.pathname);
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
       return;
