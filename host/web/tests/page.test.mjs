@@ -422,7 +422,11 @@ describe('the page', { skip: why ?? false }, () => {
       });
       const started = Date.now();
       await page.keyboard.press('Enter');
-      await settled(page, 1000, 60000);
+      // Slowed down, the page draws a frame as seldom as once a second (the
+      // gaps printed below reach 1.0-1.4 s): a second without one was taken
+      // for the decode's end now and then, on main as here ("1 frames in a
+      // decode of 1950 ms"), so the quiet that ends it is longer.
+      await settled(page, 2500, 60000);
       const took = Date.now() - started;
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
       await expectScreen(page, expected['shown.png'], 'interlaced-big-' + build);
