@@ -368,16 +368,17 @@ describe('the page', { skip: why ?? false }, () => {
   // A large interlaced picture, and the processor slowed down fortyfold, so
   // that the decode lasts a few seconds (at twentyfold, once the decoder had
   // got faster, a loaded run decoded it in about a second and drew two
-  // frames). As wide as 3 x 1920 and only as tall as the screen, so that
+  // frames). As wide as 4.5 x 1920 and only as tall as the screen, so that
   // every line is drawn: a 1920 x 1080 picture spent two thirds of its data
   // below the screen, where nothing changes and no frame is drawn, and once
   // that read-through had got faster too, now and then none of its 4-11
-  // frames fell between the passes.
+  // frames fell between the passes; at 3 x 1920 a loaded run drew as few as
+  // four.
   let bigInterlaced = null;
   function bigInterlacedFolder() {
     if (bigInterlaced === null) {
       const made = path.join(scratchFolder('made'), 'BIGLACE.GIF');
-      execFileSync('convert', ['-seed', '1', '-size', '5760x350', 'plasma:fractal', '-colors', '16',
+      execFileSync('convert', ['-seed', '1', '-size', '8640x350', 'plasma:fractal', '-colors', '16',
         '-interlace', 'GIF', made]);
       const folder = makeFolder('interlaced', { 'BIGLACE.GIF': made });
       bigInterlaced = { folder, expected: headlessCaptures(folder, 'key ENTER\nidle\ncapture shown.png\n') };
