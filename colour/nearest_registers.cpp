@@ -32,27 +32,6 @@ constexpr int32_t levelOf(uint8_t colour, int primaryBit, int secondaryBit) {
     return ((colour >> primaryBit) & 1 ? 170 : 0) + ((colour >> secondaryBit) & 1 ? 85 : 0);
 }
 
-// Each channel value's bits of nearestEgaColour (its nearest level, 1 the
-// secondary bit, 2 the primary, 3 both), a table a channel, so that a colour
-// is three loads and two ors.
-struct ChannelBits {
-    uint8_t red[256], green[256], blue[256];
-};
-constexpr ChannelBits NearestBits = [] {
-    ChannelBits bits{};
-    for (int v = 0; v < 256; ++v) {
-        const int level = (v + 42) / 85;
-        auto bitsOf = [level](int primary, int secondary) {
-            return static_cast<uint8_t>((level & 1 ? 1 << secondary : 0) |
-                                        (level & 2 ? 1 << primary : 0));
-        };
-        bits.red[v] = bitsOf(2, 5);
-        bits.green[v] = bitsOf(1, 4);
-        bits.blue[v] = bitsOf(0, 3);
-    }
-    return bits;
-}();
-
 // The registers' taking one entry at a time; how many entries it mapped.
 uint16_t takeRegisters(const uint8_t* table, uint16_t count) {
     // The register holding each colour, as assignRegister's search finds it
@@ -69,8 +48,7 @@ uint16_t takeRegisters(const uint8_t* table, uint16_t count) {
     uint16_t i = 0;
     for (; i < count && used < RegisterCount; ++i) {
         const uint8_t* rgb = table + 3 * i;
-        const auto colour = static_cast<uint8_t>(
-            NearestBits.red[rgb[0]] | NearestBits.green[rgb[1]] | NearestBits.blue[rgb[2]]);
+        const uint8_t colour = nearestEgaColour(rgb[0], rgb[1], rgb[2]);
         uint8_t held = registerOf[colour];
         if (held == NoRegister) {
             held = static_cast<uint8_t>(used);

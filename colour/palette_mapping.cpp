@@ -45,17 +45,22 @@ constexpr uint8_t nearestLevel(uint8_t value) {
     return static_cast<uint8_t>((value + 42) / 85);
 }
 
-uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue) {
+constexpr EgaChannelBits NearestEgaBits = [] {
     // Level 1 is the secondary bit, 2 the primary, 3 both.
     constexpr uint8_t LevelBits[3][4] = {
         {0, SecondaryRed, PrimaryRed, PrimaryRed | SecondaryRed},
         {0, SecondaryGreen, PrimaryGreen, PrimaryGreen | SecondaryGreen},
         {0, SecondaryBlue, PrimaryBlue, PrimaryBlue | SecondaryBlue},
     };
-    return static_cast<uint8_t>(LevelBits[0][nearestLevel(red)] |
-                                LevelBits[1][nearestLevel(green)] |
-                                LevelBits[2][nearestLevel(blue)]);
-}
+    EgaChannelBits bits{};
+    for (int v = 0; v < 256; ++v) {
+        const uint8_t level = nearestLevel(static_cast<uint8_t>(v));
+        bits.red[v] = LevelBits[0][level];
+        bits.green[v] = LevelBits[1][level];
+        bits.blue[v] = LevelBits[2][level];
+    }
+    return bits;
+}();
 
 void assignRegister(uint16_t index, uint8_t colour) {
     for (uint16_t k = 0; k < registersUsed; ++k) {

@@ -14,7 +14,17 @@ extern uint16_t registersUsed;
 // decides) gets the fixed palette and its patterns instead.
 void mapColourTable(const uint8_t* table, uint16_t count, bool dithered);
 void setPaletteRegisters();
-uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue);
+// Each channel value's bits of the EGA colour nearest it (its nearest level:
+// the secondary bit, the primary, or both), a table a channel, so that the
+// nearest colour is three loads and two ors wherever a table is mapped.
+struct EgaChannelBits {
+    uint8_t red[256], green[256], blue[256];
+};
+extern const EgaChannelBits NearestEgaBits;
+inline uint8_t nearestEgaColour(uint8_t red, uint8_t green, uint8_t blue) {
+    return static_cast<uint8_t>(NearestEgaBits.red[red] | NearestEgaBits.green[green] |
+                                NearestEgaBits.blue[blue]);
+}
 void assignRegister(uint16_t index, uint8_t colour);
 uint8_t nearestRegister(uint8_t red, uint8_t green, uint8_t blue);
 uint16_t egaDistance(uint8_t red, uint8_t green, uint8_t blue, uint8_t colour);
