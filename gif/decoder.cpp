@@ -64,6 +64,22 @@ void tellImageExtent(const ImageDescriptor& image, ImageExpansion& expansion) {
     }
 }
 
+// Sub-blocks may follow the end code before the terminator; every GIF reader
+// passes over them, and the file's next block comes after the terminator,
+// however far the code buffer's last refill happened to read.
+void passRestOfImageData() {
+    const LzwState& s = lzwState;
+    if (s.dataEnded || (s.blockLeft != 0 && !skipBytes(s.blockLeft))) {
+        return;
+    }
+    // A file that ends first fails at the next block, as one cut there would.
+    for (uint16_t size = 0; nextByte(size) && size != 0;) {
+        if (!skipBytes(size)) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 DecodeResult decodePicture(DosHandle handle, uint8_t flags, DecodePoll poll) {
@@ -125,6 +141,9 @@ DecodeResult decodePicture(DosHandle handle, uint8_t flags, DecodePoll poll) {
             expansion.handOnBeforePoll = (d.decodeFlags & ToBuffer) == 0;
             expansion.loop = fastestCodeLoop();
             bool expanded = expandImageData(expansion);
+            if (expanded) {
+                passRestOfImageData();
+            }
             // The buffer's clear ends with the image's data, however they ended.
             finishImageOutput();
             d.pictureStarted = true;

@@ -83,6 +83,16 @@ Bytes extension(uint8_t label, const std::vector<int>& subBlocks) {
 
 const Bytes Trailer{0x3B};
 
+// count sub-blocks of 255 bytes that look like nothing the file could hold
+// next: each starts with an image separator.
+Bytes junkSubBlocks(int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes = bytes + Bytes{255} + Bytes(255, 0x2C);
+    }
+    return bytes;
+}
+
 class DecoderTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { prepareDecoder(); }
@@ -148,6 +158,11 @@ TEST_F(DecoderTest, EveryFileEndsInItsResult) {
          "Error Expanding Data"},
         {"minimum code size 255", plainScreen() + descriptor(8, 4) + Bytes{255, 1, 0, 0} + Trailer,
          "Error Expanding Data"},
+        {"sub-blocks after the end code, more than a code buffer takes",
+         plainScreen() + cut(image(8, 4), 1) + junkSubBlocks(8) + Bytes{0} + image(8, 4) + Trailer,
+         nullptr},
+        {"sub-blocks after the end code until the file ends",
+         plainScreen() + cut(image(8, 4), 1) + junkSubBlocks(8), "Early End of File"},
         {"sub-blocks until the file just ends",
          plainScreen() + descriptor(8, 4) + Bytes{2, 255} + Bytes(255, 0x00) + Bytes{255} +
              Bytes(100, 0x00),
