@@ -172,6 +172,51 @@ TEST_F(ReferenceTest, ReadThroughFromAnyPointDecodesAsTheReference) {
     }
 }
 
+// The data bytes of a generated stream (the end code among them), then
+// junkBytes more, packed again into sub-blocks of blockSize, then the
+// terminator.
+std::vector<uint8_t> withJunkAfterTheCodes(const std::vector<uint8_t>& stream, size_t junkBytes,
+                                           size_t blockSize) {
+    std::vector<uint8_t> bytes;
+    for (size_t at = 1; at < stream.size() && stream[at] != 0; at += 1 + stream[at]) {
+        bytes.insert(bytes.end(), stream.begin() + long(at + 1),
+                     stream.begin() + long(at + 1 + stream[at]));
+    }
+    for (size_t i = 0; i < junkBytes; ++i) {
+        bytes.push_back(uint8_t(0x5A + 37 * i));
+    }
+    std::vector<uint8_t> packed{stream[0]};
+    for (size_t at = 0; at < bytes.size(); at += blockSize) {
+        const size_t size = std::min(blockSize, bytes.size() - at);
+        packed.push_back(uint8_t(size));
+        packed.insert(packed.end(), bytes.begin() + long(at), bytes.begin() + long(at + size));
+    }
+    packed.push_back(0);
+    return packed;
+}
+
+TEST_F(ReferenceTest, TheInputIsLeftAsAFullExpansionLeavesItWhateverFollowsTheEndCode) {
+    // After the end code the file's next block is read from wherever the
+    // expansion left the input: in the sub-blocks after it if the code
+    // buffer's last refill stopped there. Reading through from any point
+    // must take the same bytes: long sub-blocks and short ones, the end
+    // code before a whole code buffer of further data, and data spanning
+    // two of the input buffer's 32,768-byte reads.
+    const std::vector<uint8_t> codes = generatedStream(8, {}, 0, 30000, true, 45);
+    const uint64_t given = referenceExpand(codes).decoded;
+    for (size_t blockSize : {255, 64, 63, 1}) {
+        for (size_t junk : {0, 1, 700, 3000}) {
+            SCOPED_TRACE("sub-blocks of " + std::to_string(blockSize) + ", " +
+                         std::to_string(junk) + " bytes after the codes");
+            const std::vector<uint8_t> data = withJunkAfterTheCodes(codes, junk, blockSize);
+            for (uint64_t storable : {uint64_t{0}, uint64_t{777}, given / 2}) {
+                SCOPED_TRACE("storable pixels " + std::to_string(storable));
+                EXPECT_EQ(loopsDifferFromReference(data, UINT32_MAX, uint32_t(storable)), "");
+            }
+        }
+    }
+}
+
 TEST_F(ReferenceTest, DataCutAnywhereDecodeAsTheReference) {
     // A stream of short and long strings cut at every byte of its first
     // sub-blocks and at a sample of later ones.

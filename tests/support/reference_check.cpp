@@ -27,6 +27,27 @@ void notePoll() {
     bitsAtPolls.push_back(lzwState.bitPosition);
 }
 
+// Expands the data with the expansion given, from a memory file of them; the
+// bytes of the file it leaves unread in size (SIZE_MAX without a handle).
+bool expandFromMemory(const std::vector<uint8_t>& imageData, const ImageExpansion& expansion,
+                      size_t& unread) {
+    static const uint8_t nothing = 0;
+    const DosHandle handle = openMemoryFile(imageData.empty() ? &nothing : imageData.data(),
+                                            static_cast<uint32_t>(imageData.size()));
+    unread = SIZE_MAX;
+    if (handle == NoHandle) {
+        return false;
+    }
+    attachInput(handle);
+    const bool ok = expandImageData(expansion);
+    unread = 0;
+    for (uint16_t value = 0; nextByte(value);) {
+        ++unread;
+    }
+    closeFile(handle);
+    return ok;
+}
+
 } // namespace
 
 std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint32_t imagePixels,
@@ -35,7 +56,18 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
         ColourIndexMap[i] = static_cast<uint8_t>(i);
     }
     const ReferenceExpansion expected = referenceExpand(imageData, imagePixels, storablePixels);
-    static const uint8_t nothing = 0;
+    // Every expansion leaves the input where one that stores every pixel
+    // does, however much it stored: the file's next block is read from
+    // there, and after an end code that need not be the terminator.
+    ImageExpansion storingAll;
+    storingAll.writer = keepRun;
+    storingAll.poll = notePoll;
+    storingAll.imagePixels = imagePixels;
+    size_t unreadStoringAll = 0;
+    expandFromMemory(imageData, storingAll, unreadStoringAll);
+    if (unreadStoringAll == SIZE_MAX) {
+        return "no DOS handle for the data";
+    }
     for (CodeLoop loop : {CodeLoop::Portable, CodeLoop::Bmi2}) {
         if (!codeLoopAvailable(loop)) {
             continue;
@@ -61,17 +93,15 @@ std::string loopsDifferFromReference(const std::vector<uint8_t>& imageData, uint
             static uint16_t scribble = 0;
             std::fill(std::begin(lzwTables.throughLengths), std::end(lzwTables.throughLengths),
                       scribble += 0x3B7);
-            const DosHandle handle = openMemoryFile(imageData.empty() ? &nothing : imageData.data(),
-                                                    static_cast<uint32_t>(imageData.size()));
-            if (handle == NoHandle) {
-                return "no DOS handle for the data";
-            }
-            attachInput(handle);
-            const bool ok = expandImageData(expansion);
-            closeFile(handle);
+            size_t unread = 0;
+            const bool ok = expandFromMemory(imageData, expansion, unread);
             if (ok != expected.ok) {
                 return way + ": expansion says " + (ok ? "whole" : "failed") + ", the reference " +
                        (expected.ok ? "whole" : "failed");
+            }
+            if (unread != unreadStoringAll) {
+                return way + ": " + std::to_string(unread) + " bytes of the input left unread, " +
+                       std::to_string(unreadStoringAll) + " by an expansion storing every pixel";
             }
             // Past the storable pixels the writer may have had up to a
             // stack more; those before must be the reference's.

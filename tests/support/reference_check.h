@@ -1,7 +1,8 @@
 // Every code loop the machine has against the reference decoder, on the
 // program's own expansion: the same pixels, the same verdict, the polls at
 // the same pixels, with pixels handed on before each poll (the screen's way)
-// and in full stacks (the buffer's). For the tests and the LZW fuzz target.
+// and in full stacks (the buffer's), and the input left where an expansion
+// that stores every pixel leaves it. For the tests and the LZW fuzz target.
 #pragma once
 
 #include <cstdint>
