@@ -126,6 +126,12 @@
 //   library call each and moves the kept bytes as one word, and lies out of
 //   line of the stops that only poll, which then save one register, not six
 //   (about 2.6 % fewer instructions on a 4000 x 3000 photo, 1.6 % on wizard).
+//   The read-through keeps this copy: its codes read in place in the input
+//   buffer instead (the same bytes taken at the same codes, a sub-block's
+//   0-3 unread bytes moved on over the next size byte, at a stop of their
+//   own or at the poll before) took 5-11 % longer a code than with it, on
+//   the same build with and without, though the copy and refill are only
+//   about 5 % of the read-through's time.
 #include "gif/lzw.h"
 
 #include <algorithm>
