@@ -312,7 +312,8 @@ int usage() {
 // For a profiler: one road alone, each file decoded over and over (1,000
 // samples' worth, about two seconds of a small file and 1,000 decodes of a
 // large one, unless told how many times), the time a decode printed. The read-through's also a
-// code, beside the floor of a loop that only follows widths over the same data.
+// code, beside the floor of a loop that only follows widths over the same data, alone and
+// after the file's reads (the read-through's own reads cost about as much).
 int profileRoad(Decode road, const std::vector<std::string>& files, int decodes) {
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
@@ -335,9 +336,31 @@ int profileRoad(Decode road, const std::vector<std::string>& files, int decodes)
             }
             const double floorUs =
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count() / repeats;
-            std::printf(", %llu codes, %.3f ns a code (widths alone %.3f)",
+            // The same with the file's reads, which the floor leaves out:
+            // before each pass the whole file copied in blocks of the input
+            // buffer's size, as a read from memory (or a kernel's from its
+            // cache) copies it.
+            std::vector<uint8_t> block(InputBufferBytes);
+            uint64_t followed = 0;
+            const auto readStart = Clock::now();
+            for (int i = 0; i < repeats; ++i) {
+                for (size_t at = 0; at < bytes.size(); at += InputBufferBytes) {
+                    std::memcpy(block.data(), bytes.data() + at,
+                                std::min<size_t>(InputBufferBytes, bytes.size() - at));
+                    asm volatile("" : : "r"(block.data()) : "memory");
+                }
+                for (const std::vector<uint8_t>& data : images) {
+                    followed += followWidths(data);
+                }
+            }
+            asm volatile("" : : "r"(followed));
+            const double withReadsUs =
+                std::chrono::duration<double, std::micro>(Clock::now() - readStart).count() /
+                repeats;
+            std::printf(", %llu codes, %.3f ns a code (widths alone %.3f, with the file's reads "
+                        "%.3f)",
                         static_cast<unsigned long long>(codes), 1000 * run.us / double(codes),
-                        1000 * floorUs / double(codes));
+                        1000 * floorUs / double(codes), 1000 * withReadsUs / double(codes));
         }
         std::printf("\n");
     }
