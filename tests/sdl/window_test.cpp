@@ -128,7 +128,10 @@ TEST_F(WindowHost, KeysDriveTheSelectionScreenAndShowAPicture) {
     // one phase is the capture's, the other differs from it in the cursor cell alone
     bool samePhase = false;
     bool otherPhase = false;
-    for (int i = 0; i < 20 && !(samePhase && otherPhase); ++i) {
+    // Looked at for a few seconds, not a count of looks: a loaded machine
+    // can stretch each look past a phase, or stall the window for one.
+    const auto lookUntil = std::chrono::steady_clock::now() + 5s;
+    while (!(samePhase && otherPhase) && std::chrono::steady_clock::now() < lookUntil) {
         const bool whole = compareWindowWithCapture(grabWindow(run), promptScreen).empty();
         (whole ? samePhase : otherPhase) = true;
         std::this_thread::sleep_for(40ms);
