@@ -26,6 +26,7 @@ constexpr uint64_t AccessesPerByte = 3;
 // Index and data for each Map Mask setting.
 constexpr uint64_t AccessesPerRegister = 2;
 constexpr size_t PlaneCount = 4;
+constexpr uint8_t EveryPlane = 0x0F;
 // Sixteen bytes as one value the compiler keeps in a vector register where
 // the machine has them, and as two words where it has none.
 using Bytes16 [[gnu::vector_size(16)]] = uint8_t;
@@ -304,5 +305,53 @@ void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t l
         emulatedPc.sequencer.index = MapMaskIndex;
         emulatedPc.sequencer.mapMask = static_cast<uint8_t>(1U << 3);
     }
+    emulatedPc.activity.work += work;
+}
+
+void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lineStride) {
+    VgaGraphics& graphics = emulatedPc.graphics;
+    VgaSequencer& sequencer = emulatedPc.sequencer;
+    // The data port must reach the Bit Mask, and the write of FFh give every
+    // plane Set/Reset's bit, whatever the CPU byte.
+    if (!pixel.setUp && ((!pixel.loadColour && graphics.index != BitMaskIndex) ||
+                         graphics.enableSetReset != EveryPlane)) {
+        if (pixel.loadColour) {
+            outByte(GraphicsIndexPort, SetResetIndex);
+            outByte(GraphicsDataPort, pixel.colour);
+            outByte(GraphicsIndexPort, BitMaskIndex);
+        }
+        outByte(GraphicsDataPort, pixel.bitMask);
+        auto at = pixel.offset;
+        for (uint32_t line = 0; line < lines; ++line, at = static_cast<uint16_t>(at + lineStride)) {
+            (void)readVideoByte(at);
+            writeVideoByte(at, 0xFF);
+        }
+        return;
+    }
+    uint64_t work = 1 + 2 * uint64_t{lines};
+    if (pixel.setUp) {
+        graphics.enableSetReset = EveryPlane;
+        sequencer.index = MapMaskIndex;
+        sequencer.mapMask = EveryPlane;
+        work += 2 * AccessesPerRegister + 1;
+    }
+    if (pixel.loadColour) {
+        graphics.setReset = pixel.colour & EveryPlane;
+        work += 3;
+    }
+    graphics.index = BitMaskIndex;
+    const uint8_t mask = pixel.bitMask;
+    graphics.bitMask = mask;
+    const uint8_t mapMask = sequencer.mapMask;
+    const uint8_t setReset = graphics.setReset;
+    auto at = pixel.offset;
+    for (uint32_t line = 0; line < lines; ++line, at = static_cast<uint16_t>(at + lineStride))
+        for (size_t plane = 0; plane < PlaneCount; ++plane) {
+            uint8_t& byte = emulatedPc.video.planes[plane][at];
+            graphics.latches[plane] = byte;
+            if ((mapMask >> plane) & 1U)
+                byte = static_cast<uint8_t>((((setReset >> plane) & 1U) != 0 ? mask : 0) |
+                                            (byte & ~mask));
+        }
     emulatedPc.activity.work += work;
 }

@@ -37,3 +37,26 @@ struct PlaneRowRun {
 void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t lines,
                           uint16_t lineStride, const uint8_t* areas, uint32_t areaStride,
                           uint32_t rowStride, uint32_t maskOffset);
+
+// One pixel as a writer that draws through Set/Reset stores it.
+struct SetResetPixel {
+    // Enable Set/Reset and the Map Mask first put on every plane (index and
+    // data to each one's ports) and the Bit Mask selected again, as a writer
+    // does after runs of plane rows
+    bool setUp = false;
+    // Set/Reset then loaded with colour (its index, the colour, the Bit
+    // Mask's index again)
+    bool loadColour = false;
+    // 0-15
+    uint8_t colour = 0;
+    // the pixel's bits in its byte, to the Graphics Controller's data port
+    uint8_t bitMask = 0;
+    // its byte on the first line (0-65535)
+    uint16_t offset = 0;
+};
+
+// Those port writes, then on each of lines screen lines lineStride apart
+// from pixel.offset on (wrapping in the window) a read that loads the
+// latches and a write of FFh. The same planes, latches, registers and
+// activity after as those outByte, readVideoByte and writeVideoByte calls.
+void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lineStride);

@@ -287,41 +287,25 @@ bool storesAny(uint32_t piece) {
     return std::any_of(masks, masks + batch.pieces[piece].count, [](uint8_t m) { return m != 0; });
 }
 
-// As the pixel-at-a-time writer stores a pixel: Set/Reset loaded when the
-// colour changes (the Bit Mask then selected again), the Bit Mask, and a
-// read (loading the latches) and a write of each screen line it covers.
-template <bool DoubleLines>
-void storeLikeOnePixel(const HeldPixel& pixel, uint8_t& setResetColour) {
-    if (pixel.colour != setResetColour) {
-        outByte(GraphicsIndexPort, SetResetIndex);
-        outByte(GraphicsDataPort, pixel.colour);
-        outByte(GraphicsIndexPort, BitMaskIndex);
-        setResetColour = pixel.colour;
-    }
-    outByte(GraphicsDataPort, pixel.mask);
-    (void)readVideoByte(pixel.address);
-    writeVideoByte(pixel.address, WholeByte);
-    if constexpr (DoubleLines) {
-        const auto below = static_cast<uint16_t>(pixel.address + BytesPerScreenLine);
-        (void)readVideoByte(below);
-        writeVideoByte(below, WholeByte);
-    }
-}
-
 template <bool DoubleLines, bool DoublePixels> void finishRun() {
     PlaneRunBatch& b = batch;
-    uint8_t setResetColour = writerState.setResetColour;
+    const uint8_t setResetColour = writerState.setResetColour;
     const HeldPixel last = holdBackLastPixel<DoublePixels>();
     if (b.pieceCount > 1 || storesAny(0))
         writePieces<DoubleLines>(b.pieceCount);
-    if (b.bulkStarted) {
-        writeIndexed(GraphicsIndexPort, EnableSetResetIndex, AllPlanes);
-        writeIndexed(SequencerIndexPort, MapMaskIndex, AllPlanes);
-        // The bulk never wrote Set/Reset: it still holds setResetColour.
-        outByte(GraphicsIndexPort, BitMaskIndex);
-    }
-    storeLikeOnePixel<DoubleLines>(last, setResetColour);
-    writerState.setResetColour = setResetColour;
+    // As the pixel-at-a-time writer stores a pixel, after Set/Reset and the
+    // Map Mask are put back on every plane where the bulk turned them off:
+    // Set/Reset loaded when the colour changes (the bulk never wrote it, so
+    // it still holds setResetColour), the Bit Mask, and a read and a write
+    // of each screen line the pixel covers.
+    SetResetPixel pixel;
+    pixel.setUp = b.bulkStarted;
+    pixel.loadColour = last.colour != setResetColour;
+    pixel.colour = last.colour;
+    pixel.bitMask = last.mask;
+    pixel.offset = last.address;
+    storeSetResetPixel(pixel, DoubleLines ? 2 : 1, BytesPerScreenLine);
+    writerState.setResetColour = last.colour;
 }
 
 // Walks the run line piece by line piece as the pixel-at-a-time writer does

@@ -1,5 +1,6 @@
 // The adapter's runs of accesses against the same accesses one at a time
-// (block moves, rewritten runs, plane rows, blocks of plane rows):
+// (block moves, rewritten runs, plane rows, blocks of plane rows, a pixel
+// through Set/Reset):
 // random register states (those the fast merge and copy take and every
 // other), offsets up to the end of the window and past it, random bytes,
 // masks and planes; the planes, latches, registers and activity count after
@@ -200,6 +201,50 @@ TEST_F(VideoRuns, PlaneRowBlockMatchesItsRunsAPlaneAndAByteAtATime) {
                   "")
             << "round " << round << " runs " << runCount << " lines " << lines << " stride "
             << lineStride;
+    }
+}
+
+// A pixel stored through Set/Reset, with and without the registers put back
+// first and Set/Reset loaded, on lines that may overlap or wrap, from the
+// plane writer's state and every other.
+TEST_F(VideoRuns, SetResetPixelMatchesItsPortWritesReadsAndWrites) {
+    RandomState r;
+    for (int round = 0; round < 400; ++round) {
+        r.program();
+        // Half the time the state the pixel-at-a-time writer keeps.
+        if (r.upTo(1) == 0) {
+            emulatedPc.graphics.index = BitMaskIndex;
+            emulatedPc.graphics.enableSetReset = 0x0F;
+        }
+        SetResetPixel pixel;
+        pixel.setUp = r.upTo(1) == 0;
+        pixel.loadColour = r.upTo(1) == 0;
+        pixel.colour = r.byte();
+        pixel.bitMask = r.byte();
+        pixel.offset = r.offset();
+        const uint32_t lines = r.upTo(3);
+        const auto lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(0xFFFF));
+        auto oneByOne = [&] {
+            if (pixel.setUp) {
+                writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0x0F);
+                writeIndexed(SequencerIndexPort, MapMaskIndex, 0x0F);
+                outByte(GraphicsIndexPort, BitMaskIndex);
+            }
+            if (pixel.loadColour) {
+                outByte(GraphicsIndexPort, SetResetIndex);
+                outByte(GraphicsDataPort, pixel.colour);
+                outByte(GraphicsIndexPort, BitMaskIndex);
+            }
+            outByte(GraphicsDataPort, pixel.bitMask);
+            for (uint32_t line = 0; line < lines; ++line) {
+                const auto at = static_cast<uint16_t>(pixel.offset + line * lineStride);
+                (void)readVideoByte(at);
+                writeVideoByte(at, 0xFF);
+            }
+        };
+        ASSERT_EQ(compare(oneByOne, [&] { storeSetResetPixel(pixel, lines, lineStride); }), "")
+            << "round " << round << " set up " << pixel.setUp << " load " << pixel.loadColour
+            << " offset " << pixel.offset << " lines " << lines << " stride " << lineStride;
     }
 }
 
