@@ -10,6 +10,7 @@
 // window, takes the accesses one at a time.
 #include "platform/video_runs.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +28,13 @@ constexpr uint64_t AccessesPerByte = 3;
 constexpr uint64_t AccessesPerRegister = 2;
 constexpr size_t PlaneCount = 4;
 constexpr uint8_t EveryPlane = 0x0F;
+constexpr uint32_t EachPlaneByte = 0x01010101U;
+
+// A 4-bit plane set as a word with FFh in byte k for each plane k.
+constexpr uint32_t planeBytes(uint32_t planes) {
+    return (planes & 1U) * 0xFFU | (planes >> 1 & 1U) * 0xFF00U | (planes >> 2 & 1U) * 0xFF0000U |
+           (planes >> 3 & 1U) * 0xFF000000U;
+}
 // Sixteen bytes as one value the compiler keeps in a vector register where
 // the machine has them, and as two words where it has none.
 using Bytes16 [[gnu::vector_size(16)]] = uint8_t;
@@ -342,16 +350,23 @@ void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lin
     graphics.index = BitMaskIndex;
     const uint8_t mask = pixel.bitMask;
     graphics.bitMask = mask;
-    const uint8_t mapMask = sequencer.mapMask;
-    const uint8_t setReset = graphics.setReset;
+    // The four planes as the four bytes of a word, plane 0 lowest: each
+    // plane's byte takes its Set/Reset bit where the mask is set; one the
+    // Map Mask leaves out is written back as it stands.
+    const uint32_t masked = mask * EachPlaneByte;
+    const uint32_t written = planeBytes(sequencer.mapMask);
+    const uint32_t set = planeBytes(graphics.setReset) & masked & written;
+    const uint32_t keep = ~masked | ~written;
+    auto& planes = emulatedPc.video.planes;
     auto at = pixel.offset;
-    for (uint32_t line = 0; line < lines; ++line, at = static_cast<uint16_t>(at + lineStride))
+    for (uint32_t line = 0; line < lines; ++line, at = static_cast<uint16_t>(at + lineStride)) {
+        const uint32_t old = uint32_t{planes[0][at]} | uint32_t{planes[1][at]} << 8 |
+                             uint32_t{planes[2][at]} << 16 | uint32_t{planes[3][at]} << 24;
+        const uint32_t now = set | (old & keep);
         for (size_t plane = 0; plane < PlaneCount; ++plane) {
-            uint8_t& byte = emulatedPc.video.planes[plane][at];
-            graphics.latches[plane] = byte;
-            if ((mapMask >> plane) & 1U)
-                byte = static_cast<uint8_t>((((setReset >> plane) & 1U) != 0 ? mask : 0) |
-                                            (byte & ~mask));
+            graphics.latches[plane] = static_cast<uint8_t>(old >> (8 * plane));
+            planes[plane][at] = static_cast<uint8_t>(now >> (8 * plane));
         }
+    }
     emulatedPc.activity.work += work;
 }
