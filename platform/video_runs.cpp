@@ -370,3 +370,49 @@ void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lin
     }
     emulatedPc.activity.work += work;
 }
+
+void rewritePlaneRowBlockThenPixel(const PlaneRowBlock& block, bool turnSetResetOff,
+                                   const SetResetPixel& pixel) {
+    VgaGraphics& graphics = emulatedPc.graphics;
+    SetResetPixel setUp = pixel;
+    setUp.setUp = true;
+    bool merges = turnSetResetOff ||
+                  (graphics.index == BitMaskIndex && graphics.enableSetReset == 0);
+    uint64_t work = 0;
+    for (uint32_t k = 0; k < block.runCount && merges; ++k) {
+        const PlaneRowRun run = block.runs[k];
+        merges = run.count == 0 || block.lines == 0 ||
+                 uint64_t{run.offset} + (block.lines - 1) * uint64_t{block.lineStride} +
+                         run.count <=
+                     VideoWindowBytes;
+        work += block.lines * planeRowsWork(run.count);
+    }
+    if (!merges) {
+        if (turnSetResetOff) {
+            writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0);
+            outByte(GraphicsIndexPort, BitMaskIndex);
+        }
+        rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride,
+                             block.areas, block.areaStride, block.rowStride, block.maskOffset);
+        storeSetResetPixel(setUp, block.lines, block.lineStride);
+        return;
+    }
+    if (turnSetResetOff) {
+        graphics.enableSetReset = 0;
+        graphics.index = BitMaskIndex;
+        work += AccessesPerRegister + 1;
+    }
+    // Only the planes carry over from the block: the pixel's register writes
+    // and reads set every register and latch that the block leaves. An
+    // empty run only sets the Map Mask.
+    for (uint32_t k = 0; k < block.runCount; ++k) {
+        const PlaneRowRun run = block.runs[k];
+        if (run.count == 0)
+            continue;
+        const uint8_t* const rows = block.areas + size_t{k} * block.areaStride;
+        mergeLines(run.offset, rows, block.rowStride, rows + block.maskOffset, run.count,
+                   block.lines, block.lineStride);
+    }
+    emulatedPc.activity.work += work;
+    storeSetResetPixel(setUp, block.lines, block.lineStride);
+}

@@ -60,3 +60,26 @@ struct SetResetPixel {
 // latches and a write of FFh. The same planes, latches, registers and
 // activity after as those outByte, readVideoByte and writeVideoByte calls.
 void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lineStride);
+
+// A block of plane rows as rewritePlaneRowBlock takes it.
+struct PlaneRowBlock {
+    const PlaneRowRun* runs = nullptr;
+    uint32_t runCount = 0;
+    uint32_t lines = 0;
+    uint16_t lineStride = 0;
+    const uint8_t* areas = nullptr;
+    uint32_t areaStride = 0;
+    uint32_t rowStride = 0;
+    uint32_t maskOffset = 0;
+};
+
+// A writer's plane rows between pixels through Set/Reset, as one call: when
+// turnSetResetOff, Enable Set/Reset on no plane (index and data to the
+// Graphics Controller's ports) and the Bit Mask selected (its index to the
+// index port); then rewritePlaneRowBlock of block; then
+// storeSetResetPixel(pixel, block.lines, block.lineStride) with
+// pixel.setUp. The same planes, latches, registers and activity after as
+// those calls one after another; the end state of the block, which the
+// pixel's registers and read replace, is never worked out.
+void rewritePlaneRowBlockThenPixel(const PlaneRowBlock& block, bool turnSetResetOff,
+                                   const SetResetPixel& pixel);

@@ -230,6 +230,21 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
     return true;
 }
 
+// The first pieces of the batch, as the adapter takes them.
+PlaneRowBlock blockOf(uint32_t pieceCount, uint32_t lines) {
+    PlaneRunBatch& b = batch;
+    PlaneRowBlock block;
+    block.runs = b.pieces.data();
+    block.runCount = pieceCount;
+    block.lines = lines;
+    block.lineStride = BytesPerScreenLine;
+    block.areas = b.areas.data();
+    block.areaStride = PieceArea;
+    block.rowStride = PlaneRowBytes;
+    block.maskOffset = PlaneRowBytes * MaskRow;
+    return block;
+}
+
 // The first pieces of the batch, each a plane at a time.
 template <bool DoubleLines> void writePieces(uint32_t pieceCount) {
     PlaneRunBatch& b = batch;
@@ -238,8 +253,9 @@ template <bool DoubleLines> void writePieces(uint32_t pieceCount) {
         outByte(GraphicsIndexPort, BitMaskIndex);
         b.bulkStarted = true;
     }
-    rewritePlaneRowBlock(b.pieces.data(), pieceCount, DoubleLines ? 2 : 1, BytesPerScreenLine,
-                         b.areas.data(), PieceArea, PlaneRowBytes, PlaneRowBytes * MaskRow);
+    const PlaneRowBlock block = blockOf(pieceCount, DoubleLines ? 2 : 1);
+    rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride, block.areas,
+                         block.areaStride, block.rowStride, block.maskOffset);
 }
 
 // A later piece stores a pixel, so every piece before it goes out whole;
@@ -291,20 +307,23 @@ template <bool DoubleLines, bool DoublePixels> void finishRun() {
     PlaneRunBatch& b = batch;
     const uint8_t setResetColour = writerState.setResetColour;
     const HeldPixel last = holdBackLastPixel<DoublePixels>();
-    if (b.pieceCount > 1 || storesAny(0))
-        writePieces<DoubleLines>(b.pieceCount);
     // As the pixel-at-a-time writer stores a pixel, after Set/Reset and the
     // Map Mask are put back on every plane where the bulk turned them off:
     // Set/Reset loaded when the colour changes (the bulk never wrote it, so
     // it still holds setResetColour), the Bit Mask, and a read and a write
     // of each screen line the pixel covers.
     SetResetPixel pixel;
-    pixel.setUp = b.bulkStarted;
     pixel.loadColour = last.colour != setResetColour;
     pixel.colour = last.colour;
     pixel.bitMask = last.mask;
     pixel.offset = last.address;
-    storeSetResetPixel(pixel, DoubleLines ? 2 : 1, BytesPerScreenLine);
+    constexpr uint32_t lines = DoubleLines ? 2 : 1;
+    if (b.pieceCount > 1 || storesAny(0)) {
+        rewritePlaneRowBlockThenPixel(blockOf(b.pieceCount, lines), !b.bulkStarted, pixel);
+    } else {
+        pixel.setUp = b.bulkStarted;
+        storeSetResetPixel(pixel, lines, BytesPerScreenLine);
+    }
     writerState.setResetColour = last.colour;
 }
 

@@ -248,6 +248,83 @@ TEST_F(VideoRuns, SetResetPixelMatchesItsPortWritesReadsAndWrites) {
     }
 }
 
+// The same blocks between Set/Reset being turned off and a pixel through it:
+// from the plane writer's state, from the pixel-at-a-time writer's and from
+// any other, with and without the turn, runs wrapping or not.
+TEST_F(VideoRuns, PlaneRowBlockThenPixelMatchesItsPortWritesAndAccesses) {
+    RandomState r;
+    for (int round = 0; round < 400; ++round) {
+        r.program();
+        if (r.upTo(1) == 0) {
+            emulatedPc.graphics.index = BitMaskIndex;
+            emulatedPc.graphics.enableSetReset = 0x0F;
+        }
+        const bool turnOff = r.upTo(1) == 0;
+        PlaneRowBlock block;
+        block.runCount = r.upTo(6);
+        block.lines = r.upTo(3);
+        block.lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(200));
+        std::vector<PlaneRowRun> runs(block.runCount);
+        uint32_t longest = 0;
+        for (auto& run : runs) {
+            run.offset = r.offset();
+            run.count =
+                static_cast<uint16_t>(r.upTo(3) == 0 ? 0 : r.upTo(r.upTo(3) == 0 ? 300 : 80));
+            longest = std::max<uint32_t>(longest, run.count);
+        }
+        block.runs = runs.data();
+        block.rowStride = longest + r.upTo(20);
+        block.maskOffset = 4 * block.rowStride + r.upTo(8);
+        block.areaStride = block.maskOffset + longest + r.upTo(8);
+        const std::vector<uint8_t> areas =
+            r.bytes(size_t{block.areaStride} * std::max(block.runCount, 1U));
+        block.areas = areas.data();
+        SetResetPixel pixel;
+        pixel.loadColour = r.upTo(1) == 0;
+        pixel.colour = r.byte();
+        pixel.bitMask = r.byte();
+        pixel.offset = r.offset();
+        auto oneByOne = [&] {
+            if (turnOff) {
+                writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0);
+                outByte(GraphicsIndexPort, BitMaskIndex);
+            }
+            for (uint32_t k = 0; k < block.runCount; ++k) {
+                const uint8_t* const rows = areas.data() + size_t{k} * block.areaStride;
+                for (uint32_t line = 0; line < block.lines; ++line) {
+                    const auto offset =
+                        static_cast<uint16_t>(runs[k].offset + line * block.lineStride);
+                    for (uint32_t plane = 0; plane < 4; ++plane) {
+                        outByte(SequencerIndexPort, MapMaskIndex);
+                        outByte(SequencerDataPort, static_cast<uint8_t>(1U << plane));
+                        rewriteOneByOne(offset, rows + plane * block.rowStride,
+                                        rows + block.maskOffset, runs[k].count);
+                    }
+                }
+            }
+            writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0x0F);
+            writeIndexed(SequencerIndexPort, MapMaskIndex, 0x0F);
+            outByte(GraphicsIndexPort, BitMaskIndex);
+            if (pixel.loadColour) {
+                outByte(GraphicsIndexPort, SetResetIndex);
+                outByte(GraphicsDataPort, pixel.colour);
+                outByte(GraphicsIndexPort, BitMaskIndex);
+            }
+            outByte(GraphicsDataPort, pixel.bitMask);
+            for (uint32_t line = 0; line < block.lines; ++line) {
+                const auto at = static_cast<uint16_t>(pixel.offset + line * block.lineStride);
+                (void)readVideoByte(at);
+                writeVideoByte(at, 0xFF);
+            }
+        };
+        ASSERT_EQ(compare(oneByOne,
+                          [&] { rewritePlaneRowBlockThenPixel(block, turnOff, pixel); }),
+                  "")
+            << "round " << round << " turn off " << turnOff << " runs " << block.runCount
+            << " lines " << block.lines << " stride " << block.lineStride;
+    }
+}
+
 TEST_F(VideoRuns, BlockMoveMatchesAWriteAByte) {
     RandomState r;
     for (int round = 0; round < 300; ++round) {
