@@ -376,15 +376,15 @@ void rewritePlaneRowBlockThenPixel(const PlaneRowBlock& block, bool turnSetReset
     VgaGraphics& graphics = emulatedPc.graphics;
     SetResetPixel setUp = pixel;
     setUp.setUp = true;
-    bool merges = turnSetResetOff ||
-                  (graphics.index == BitMaskIndex && graphics.enableSetReset == 0);
+    bool merges =
+        turnSetResetOff || (graphics.index == BitMaskIndex && graphics.enableSetReset == 0);
     uint64_t work = 0;
     for (uint32_t k = 0; k < block.runCount && merges; ++k) {
         const PlaneRowRun run = block.runs[k];
-        merges = run.count == 0 || block.lines == 0 ||
-                 uint64_t{run.offset} + (block.lines - 1) * uint64_t{block.lineStride} +
-                         run.count <=
-                     VideoWindowBytes;
+        merges =
+            run.count == 0 || block.lines == 0 ||
+            uint64_t{run.offset} + (block.lines - 1) * uint64_t{block.lineStride} + run.count <=
+                VideoWindowBytes;
         work += block.lines * planeRowsWork(run.count);
     }
     if (!merges) {
@@ -392,8 +392,8 @@ void rewritePlaneRowBlockThenPixel(const PlaneRowBlock& block, bool turnSetReset
             writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0);
             outByte(GraphicsIndexPort, BitMaskIndex);
         }
-        rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride,
-                             block.areas, block.areaStride, block.rowStride, block.maskOffset);
+        rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride, block.areas,
+                             block.areaStride, block.rowStride, block.maskOffset);
         storeSetResetPixel(setUp, block.lines, block.lineStride);
         return;
     }

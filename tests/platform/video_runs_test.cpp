@@ -317,8 +317,7 @@ TEST_F(VideoRuns, PlaneRowBlockThenPixelMatchesItsPortWritesAndAccesses) {
                 writeVideoByte(at, 0xFF);
             }
         };
-        ASSERT_EQ(compare(oneByOne,
-                          [&] { rewritePlaneRowBlockThenPixel(block, turnOff, pixel); }),
+        ASSERT_EQ(compare(oneByOne, [&] { rewritePlaneRowBlockThenPixel(block, turnOff, pixel); }),
                   "")
             << "round " << round << " turn off " << turnOff << " runs " << block.runCount
             << " lines " << block.lines << " stride " << block.lineStride;
