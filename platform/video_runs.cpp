@@ -376,43 +376,42 @@ void rewritePlaneRowBlockThenPixel(const PlaneRowBlock& block, bool turnSetReset
     VgaGraphics& graphics = emulatedPc.graphics;
     SetResetPixel setUp = pixel;
     setUp.setUp = true;
-    bool merges =
-        turnSetResetOff || (graphics.index == BitMaskIndex && graphics.enableSetReset == 0);
-    uint64_t work = 0;
-    for (uint32_t k = 0; k < block.runCount && merges; ++k) {
-        const PlaneRowRun run = block.runs[k];
-        merges =
-            run.count == 0 || block.lines == 0 ||
-            uint64_t{run.offset} + (block.lines - 1) * uint64_t{block.lineStride} + run.count <=
-                VideoWindowBytes;
-        work += block.lines * planeRowsWork(run.count);
-    }
-    if (!merges) {
-        if (turnSetResetOff) {
-            writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0);
-            outByte(GraphicsIndexPort, BitMaskIndex);
-        }
+    if (!turnSetResetOff && (graphics.index != BitMaskIndex || graphics.enableSetReset != 0)) {
         rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride, block.areas,
                              block.areaStride, block.rowStride, block.maskOffset);
         storeSetResetPixel(setUp, block.lines, block.lineStride);
         return;
     }
+    uint64_t work = 0;
     if (turnSetResetOff) {
         graphics.enableSetReset = 0;
         graphics.index = BitMaskIndex;
         work += AccessesPerRegister + 1;
     }
     // Only the planes carry over from the block: the pixel's register writes
-    // and reads set every register and latch that the block leaves. An
-    // empty run only sets the Map Mask.
+    // and read set every register and latch that a run leaves, and no run's
+    // planes depend on them (each sets the Map Mask and Bit Mask it writes
+    // under and loads the latches it merges with). An empty run only sets
+    // the Map Mask.
+    const uint32_t lines = block.lines;
     for (uint32_t k = 0; k < block.runCount; ++k) {
         const PlaneRowRun run = block.runs[k];
-        if (run.count == 0)
+        work += lines * planeRowsWork(run.count);
+        if (run.count == 0 || lines == 0)
             continue;
         const uint8_t* const rows = block.areas + size_t{k} * block.areaStride;
-        mergeLines(run.offset, rows, block.rowStride, rows + block.maskOffset, run.count,
-                   block.lines, block.lineStride);
+        const uint8_t* const bitMasks = rows + block.maskOffset;
+        if (uint64_t{run.offset} + (lines - 1) * uint64_t{block.lineStride} + run.count >
+            VideoWindowBytes) {
+            // It wraps: a line at a time, each counting its own accesses.
+            work -= lines * planeRowsWork(run.count);
+            for (uint32_t line = 0; line < lines; ++line)
+                rewritePlaneRows(static_cast<uint16_t>(run.offset + line * block.lineStride), rows,
+                                 block.rowStride, bitMasks, run.count);
+            continue;
+        }
+        mergeLines(run.offset, rows, block.rowStride, bitMasks, run.count, lines, block.lineStride);
     }
     emulatedPc.activity.work += work;
-    storeSetResetPixel(setUp, block.lines, block.lineStride);
+    storeSetResetPixel(setUp, lines, block.lineStride);
 }
