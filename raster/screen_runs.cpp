@@ -58,6 +58,10 @@ struct PlaneRunBatch {
     uint32_t pieceCount = 0;
     // this run has turned Set/Reset off and selected the Bit Mask
     bool bulkStarted = false;
+    // the newest piece's pixels in the run, and its first one's slot in the
+    // staged bytes (doubled pixels counted twice)
+    const uint8_t* newestPixels = nullptr;
+    uint32_t newestFirst = 0;
 };
 PlaneRunBatch batch;
 // One piece's screen pixels (doubled ones twice) at their slots; what lies
@@ -226,6 +230,8 @@ bool stagePiece(const uint8_t* pixels, uint32_t count, uint32_t slot, uint16_t a
     }
     if (any == 0)
         return false;
+    b.newestPixels = pixels;
+    b.newestFirst = first;
     b.pieces[b.pieceCount++] = PlaneRowRun{address, static_cast<uint16_t>(bytes)};
     return true;
 }
@@ -276,23 +282,30 @@ struct HeldPixel {
     uint8_t colour = 0;
 };
 
-// Takes the last stored pixel out of the batch's last piece.
+// Takes the last stored pixel out of the batch's last piece: the rightmost
+// pixel of its last byte with any, its colour the run's pixel there (the
+// plane bits of a pixel are the bits of its value that reach the planes).
 template <bool DoublePixels> HeldPixel holdBackLastPixel() {
     PlaneRunBatch& b = batch;
     PlaneRowRun& piece = b.pieces[b.pieceCount - 1];
-    uint8_t* const area = areaOf(b.pieceCount - 1);
-    uint8_t* const masks = area + PlaneRowBytes * MaskRow;
-    uint32_t j = piece.count - 1U;
-    while (masks[j] == 0)
-        --j;
-    const auto bit = static_cast<uint32_t>(std::countr_zero(masks[j]));
+    uint8_t* const masks = areaOf(b.pieceCount - 1) + PlaneRowBytes * MaskRow;
+    // Whole words, as stagePiece stored them; some byte of the piece has a
+    // pixel.
+    uint32_t word = (piece.count - 1U) / 8;
+    uint64_t bits = loadWord(masks + 8 * word);
+    while (bits == 0)
+        bits = loadWord(masks + 8 * --word);
+    const uint32_t highest = 63 - static_cast<uint32_t>(std::countl_zero(bits));
+    const uint32_t j = 8 * word + highest / 8;
+    const auto mask = static_cast<uint8_t>(bits >> (highest & ~7U));
+    const auto bit = static_cast<uint32_t>(std::countr_zero(mask));
     HeldPixel held;
     held.address = static_cast<uint16_t>(piece.offset + j);
     held.mask = static_cast<uint8_t>(DoublePixels ? 3U << (bit & ~1U) : 1U << bit);
-    for (uint32_t p = 0; p < PlaneCount; ++p)
-        if ((area[PlaneRowBytes * p + j] >> bit) & 1U)
-            held.colour = static_cast<uint8_t>(held.colour | 1U << p);
-    masks[j] = static_cast<uint8_t>(masks[j] & ~held.mask);
+    const uint32_t slot = BitsPerByte * j + BitsPerByte - 1 - bit;
+    held.colour = static_cast<uint8_t>(
+        b.newestPixels[(slot - b.newestFirst) / (DoublePixels ? 2 : 1)] & AllPlanes);
+    masks[j] = static_cast<uint8_t>(mask & ~held.mask);
     // Bytes after it store nothing.
     piece.count = static_cast<uint16_t>(j + 1);
     return held;
