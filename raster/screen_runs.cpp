@@ -14,7 +14,8 @@
 // and mask. So the batch goes out without it, Set/Reset and the Map Mask
 // are put back as that writer keeps them, and the one pixel is stored the
 // way that writer stores every pixel: the adapter is left exactly as after
-// that writer, register for register.
+// that writer, register for register. The last batch and that pixel go to
+// the adapter as one call, which works out only what the pixel leaves.
 #include "raster/screen_runs.h"
 
 #include <algorithm>
