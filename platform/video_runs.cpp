@@ -7,7 +7,10 @@
 // bytes at a time, the two lines of a doubled piece in one pass, and the
 // pieces of a batch in one call.
 // Every other register state, and a run that wraps at the end of the
-// window, takes the accesses one at a time.
+// window, takes the accesses one at a time. A pixel stored through
+// Set/Reset is reckoned from the registers its own port writes set, and
+// after a block of plane rows only the planes are worked out: the pixel's
+// writes and read replace every register and latch the block leaves.
 #include "platform/video_runs.h"
 
 #include <array>
