@@ -361,27 +361,16 @@ void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lin
     const uint32_t set = planeBytes(graphics.setReset) & masked & written;
     const uint32_t keep = ~masked | ~written;
     auto& planes = emulatedPc.video.planes;
-    // the last line's byte before its write, which its read latched
-    uint32_t old = 0;
-    const auto storeAt = [&](uint16_t at) {
-        old = uint32_t{planes[0][at]} | uint32_t{planes[1][at]} << 8 |
-              uint32_t{planes[2][at]} << 16 | uint32_t{planes[3][at]} << 24;
+    auto at = pixel.offset;
+    for (uint32_t line = 0; line < lines; ++line, at = static_cast<uint16_t>(at + lineStride)) {
+        const uint32_t old = uint32_t{planes[0][at]} | uint32_t{planes[1][at]} << 8 |
+                             uint32_t{planes[2][at]} << 16 | uint32_t{planes[3][at]} << 24;
         const uint32_t now = set | (old & keep);
-        for (size_t plane = 0; plane < PlaneCount; ++plane)
-            planes[plane][at] = static_cast<uint8_t>(now >> (8 * plane));
-    };
-    if (lines == 2) {
-        // a doubled line's, the most common, without the loop
-        storeAt(pixel.offset);
-        storeAt(static_cast<uint16_t>(pixel.offset + lineStride));
-    } else {
-        auto at = pixel.offset;
-        for (uint32_t line = 0; line < lines; ++line, at = static_cast<uint16_t>(at + lineStride))
-            storeAt(at);
-    }
-    if (lines != 0)
-        for (size_t plane = 0; plane < PlaneCount; ++plane)
+        for (size_t plane = 0; plane < PlaneCount; ++plane) {
             graphics.latches[plane] = static_cast<uint8_t>(old >> (8 * plane));
+            planes[plane][at] = static_cast<uint8_t>(now >> (8 * plane));
+        }
+    }
     emulatedPc.activity.work += work;
 }
 
