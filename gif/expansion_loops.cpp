@@ -126,14 +126,33 @@ template <CodeLoop Loop>
         // writes its unread spare entry.
         const uint32_t shift = StringInfo::nextPixelShift(previousInfo);
         const uint64_t kept = shift != 0 ? previousBlock : 0;
-        t.stringBlocks[nextCode] = kept | uint64_t{StringInfo::firstPixelOf(info)} << shift;
+        const uint8_t pixel = StringInfo::firstPixelOf(info);
+        t.stringBlocks[nextCode] = kept | uint64_t{pixel} << shift;
+        // The entry is one value over and over when the previous string is
+        // and this one starts with that value. Only entries of OneColourFrom
+        // pixels or more are ever looked at (kept for every entry, the
+        // bookkeeping cost more than the fill saved on a 100 x 100 two-colour
+        // picture), and a previous string of two blocks has no entry to say.
+        if (const uint32_t before = StringInfo::lengthOf(previousInfo);
+            before >= OneColourFrom - 1) {
+            const bool previousOneColour = before >= OneColourFrom
+                                               ? t.oneColour[previousCode] != 0
+                                               : isOneColour(t, previousInfo, previousBlock);
+            t.oneColour[nextCode] =
+                previousOneColour && pixel == StringInfo::firstPixelOf(previousInfo) ? 1 : 0;
+        }
         if (++nextCode > codeMask) [[unlikely]] {
             growOrHold(nextCode, codeSize, codeMask);
         }
         previousCode = code;
         previousInfo = info;
         const uint32_t length = StringInfo::lengthOf(info);
-        previousBlock = copyString(t, out, code, info);
+        if (length >= OneColourFrom && t.oneColour[code] != 0) {
+            fillString(out, length, pixel);
+            previousBlock = t.stringBlocks[code];
+        } else {
+            previousBlock = copyString(t, out, code, info);
+        }
         out += length;
         if (length > ShortStringPixels && out >= full) [[unlikely]] {
             end = RunEnd::StackFull;

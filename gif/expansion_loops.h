@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "gif/lzw.h"
 #include "gif/string_info.h"
@@ -60,6 +61,36 @@ inline uint64_t copyString(LzwTables& t, uint8_t* at, uint32_t code, uint32_t in
         storeBlock(at, t.stringBlocks[StringInfo::prefixOf(t.stringInfo[node])]);
     }
     return last;
+}
+
+// Stores a string of length pixels (OneColourFrom or more) all of the one
+// value pixel at at: eight stores for up to 64 pixels, whatever the length,
+// the last reaching up to 47 bytes past its end (beyond 64, sixteen-byte
+// steps, up to 15 past). No block of the table is read, so the stores wait
+// on no load, and up to 64 pixels no count is tested, where the walk of the
+// blocks waits on a load every two blocks and ends by its length. Most long
+// strings of a picture of few colours, its runs of one colour, are such.
+inline void fillString(uint8_t* at, uint32_t length, uint8_t pixel) {
+    const uint64_t each = uint64_t{pixel} * 0x0101010101010101u;
+    uint8_t* const end = at + length;
+    for (int k = 0; k < 8; ++k)
+        std::memcpy(at + 8 * k, &each, sizeof each);
+    if (length <= 64) [[likely]]
+        return;
+    at += 64;
+    do {
+        std::memcpy(at, &each, sizeof each);
+        std::memcpy(at + 8, &each, sizeof each);
+        at += 16;
+    } while (at < end);
+}
+
+// Whether a string of two blocks (info, its last block, made in either
+// loop: an entry that short has no oneColour) is one value sixteen times:
+// its block prefix's eight pixels and its own eight.
+inline bool isOneColour(const LzwTables& t, uint32_t info, uint64_t last) {
+    const uint64_t each = uint64_t{StringInfo::firstPixelOf(info)} * 0x0101010101010101u;
+    return t.stringBlocks[StringInfo::prefixOf(info)] == each && last == each;
 }
 
 // nextCode has passed the widest code of the current width: the codes grow

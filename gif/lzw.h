@@ -31,6 +31,9 @@ constexpr uint16_t MostCodesBetweenStops = PollSpanBytes * 8 / 2 + 1;
 // What can join the waiting pixels before they are looked at: the short
 // strings of the codes up to the next stop, then one string of up to 4,094.
 constexpr uint16_t PixelStackSlack = MostCodesBetweenStops * ShortStringPixels + LzwTableEntries;
+// Strings of this many pixels or more whose pixels are all one value are
+// stored as a fill of that value (see LzwTables::oneColour).
+constexpr uint16_t OneColourFrom = 2 * ShortStringPixels + 1;
 
 // The decompressor's tables and buffers in one record, so that the inner loop
 // reaches every one of them from a single address.
@@ -57,8 +60,9 @@ struct LzwTables {
     // with stringInfo.
     uint16_t skipTo[LzwTableEntries + 1];
     // decoded pixels on their way to the writer, several strings in display
-    // order; 8 bytes beyond for the last eight-pixel store of a string
-    uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 8];
+    // order; 64 bytes beyond for the stores of a string's fill, which
+    // reach up to 63 bytes past its end (those of a block copy up to 7)
+    uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 64];
     // for each code, the length of its string once nothing more of the
     // image is stored, when the read-through follows lengths alone: the
     // literals' and control codes' and those of the strings made so far
@@ -74,6 +78,14 @@ struct LzwTables {
     // left for it, nor for the address of one of its own on the stack; read
     // only after the loop has set it
     uint32_t wholeRoundsEnd;
+    // for each code the general loop made (runCodes in gif/expansion_loops.cpp)
+    // after a string of two blocks or more, 1 when its string is one pixel
+    // value over and over, else 0: every string of OneColourFrom pixels or
+    // more is made there (the string before it is longer than a block, and
+    // the entry after a long string is made in that loop), so such a string
+    // of one value is filled, not walked block by block. Read only for those
+    // strings, each written in its image before it is read.
+    uint8_t oneColour[LzwTableEntries + 1];
 };
 
 extern LzwTables lzwTables;

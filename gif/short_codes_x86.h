@@ -180,7 +180,7 @@ constexpr bool Bmi2LoopBuilt = false;
 //   that reaches them, so out enters below pixelStack + PixelStackBytes; up
 //   to the next stop come at most MostCodesBetweenStops codes of at most 8
 //   pixels, so the last store ends below pixelStack + PixelStackBytes +
-//   PixelStackSlack + 8, the stack's size.
+//   PixelStackSlack + 8, within the stack's size.
 [[gnu::always_inline]] inline ShortRunEnd
 runShortCodes(LzwTables& t, uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize,
               uint32_t codeMask, uint32_t& nextCode, uint32_t& previousCode, uint32_t& previousInfo,

@@ -109,6 +109,64 @@ TEST_P(LzwTest, LongStringsCopyAlikeAfterEveryClearAndInTheNextImage) {
     }
 }
 
+// Runs of one value, of every length from one pixel to thousands, most with
+// one pixel of another value at an end or a few pixels before it: strings
+// of one value over and over side by side with strings one pixel off it at
+// their end, their start or in their last block, as the fill of one-value
+// strings must tell them apart. Half the runs are one of a few kept ones,
+// so that the table's strings of them are named again.
+std::vector<uint8_t> runsOfOneValue(size_t count, uint32_t values, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> pixels;
+    std::vector<std::vector<uint8_t>> kept;
+    while (pixels.size() < count) {
+        if (kept.size() >= 8 && random() % 2 == 0) {
+            const std::vector<uint8_t>& again = kept[random() % kept.size()];
+            pixels.insert(pixels.end(), again.begin(), again.end());
+            continue;
+        }
+        const auto value = static_cast<uint8_t>(random() % values);
+        const auto other = static_cast<uint8_t>((value + 1 + random() % (values - 1)) % values);
+        const uint32_t kind = random() % 4;
+        const size_t length = random() % 16 == 0 ? 500 + random() % 4000 : 1 + random() % 80;
+        std::vector<uint8_t> run;
+        if (kind == 1)
+            run.push_back(other);
+        run.insert(run.end(), length, value);
+        if (kind == 2)
+            run.push_back(other);
+        if (kind == 3)
+            run[run.size() - 1 - random() % std::min<size_t>(run.size(), 8)] = other;
+        pixels.insert(pixels.end(), run.begin(), run.end());
+        if (run.size() < 200)
+            kept.push_back(std::move(run));
+    }
+    pixels.resize(count);
+    return pixels;
+}
+
+TEST_P(LzwTest, StringsOfOneValueCopyAlikeBesideThoseOnePixelOff) {
+    // Two values (the suite's animations), sixteen, 256; then the same
+    // codes again in a second image of other runs, whose strings of one
+    // value are not the first image's.
+    struct Case {
+        uint8_t minCodeSize;
+        uint32_t values;
+    };
+    for (const Case c : {Case{1, 2}, Case{2, 2}, Case{4, 16}, Case{8, 256}}) {
+        for (uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(c.values) + " values, seed " + std::to_string(seed));
+            for (uint32_t image = 0; image < 2; ++image) {
+                const std::vector<uint8_t> pixels =
+                    runsOfOneValue(60000, c.values, 10 * seed + image);
+                clearRecording();
+                EXPECT_TRUE(expandAlone(lzwImageData(pixels, c.minCodeSize)).ok);
+                ASSERT_EQ(recording.pixels, pixels) << "image " << image;
+            }
+        }
+    }
+}
+
 TEST_P(LzwTest, ShortCutsOfAnImageReadThroughAreForgottenByTheNext) {
     // An image whose last lines are only read through, the table cleared
     // there and left short, then a whole image whose codes name other
