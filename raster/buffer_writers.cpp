@@ -60,7 +60,11 @@ std::array<uint64_t, ColourValues> BlockRows{};
 // The patterns the tables were last made from, and how: the images of a file
 // mostly share them (a dithered picture's come from its colour tables), so a
 // later image compares 512 bytes instead of spreading them again (about 2 %
-// of a three-frame 100 x 100 animation).
+// of a three-frame 100 x 100 animation). An image with a table of its own
+// changes only the patterns of its few colours (a colour table fills as
+// many entries as it has colours), so only the pieces of 32 values that
+// differ are spread again: a two-colour frame of an animation spread 256
+// values for two.
 struct SpreadTables {
     std::array<uint16_t, ColourValues> patterns{};
     bool made = false;
@@ -68,22 +72,34 @@ struct SpreadTables {
 };
 SpreadTables spreadTables;
 static_assert(sizeof spreadTables.patterns == sizeof PixelPatternTable);
+constexpr uint32_t SpreadPiece = 32;
 
 void spreadPatterns(bool wide) {
     SpreadTables& last = spreadTables;
-    if (last.made && last.wide == wide &&
-        std::memcmp(last.patterns.data(), PixelPatternTable, sizeof last.patterns) == 0)
-        return;
-    std::memcpy(last.patterns.data(), PixelPatternTable, sizeof last.patterns);
+    const bool again = last.made && last.wide == wide;
     last.made = true;
     last.wide = wide;
-    if (wide) {
-        spreadPatternsAvx512(PixelPatternTable, BlockRows.data());
-        return;
-    }
-    for (size_t v = 0; v < ColourValues; ++v) {
-        const uint16_t pattern = PixelPatternTable[v];
-        BlockRows[v] = RowSpread[pattern & WholeByte] << 7 | RowSpread[pattern >> BitsPerByte] << 6;
+    for (uint32_t first = 0; first < ColourValues; first += SpreadPiece) {
+        constexpr size_t PieceBytes = SpreadPiece * sizeof PixelPatternTable[0];
+        if (again && std::memcmp(&last.patterns[first], &PixelPatternTable[first], PieceBytes) == 0)
+            continue;
+        // Pieces in a row that differ are spread as one.
+        uint32_t end = first + SpreadPiece;
+        while (
+            end < ColourValues &&
+            !(again && std::memcmp(&last.patterns[end], &PixelPatternTable[end], PieceBytes) == 0))
+            end += SpreadPiece;
+        std::memcpy(&last.patterns[first], &PixelPatternTable[first], (end - first) * 2);
+        if (wide) {
+            spreadPatternsAvx512(PixelPatternTable, BlockRows.data(), first, end);
+        } else {
+            for (size_t v = first; v < end; ++v) {
+                const uint16_t pattern = PixelPatternTable[v];
+                BlockRows[v] =
+                    RowSpread[pattern & WholeByte] << 7 | RowSpread[pattern >> BitsPerByte] << 6;
+            }
+        }
+        first = end - SpreadPiece;
     }
 }
 

@@ -132,10 +132,11 @@ inline __m256i planeRowsOf(__m512i pixels) {
 
 } // namespace
 
-void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
+void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows, uint32_t first,
+                          uint32_t end) {
     // A pattern's two bytes are bytes 0 and 1 of a word: turned over, byte k
     // holds bit k of the first in bit 7 and of the second in bit 6.
-    for (uint32_t v = 0; v < 256; v += 8) {
+    for (uint32_t v = first; v < end; v += 8) {
         const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(patterns + v));
         _mm512_storeu_si512(blockRows + v, transposeBits(_mm512_cvtepu16_epi64(eight)));
     }
@@ -145,7 +146,7 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
         44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23,
         25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63};
     const __m512i apart = _mm512_load_si512(Apart);
-    for (uint32_t v = 0; v < 256; v += 32) {
+    for (uint32_t v = first; v < end; v += 32) {
         const __m512i both = _mm512_permutexvar_epi8(apart, _mm512_loadu_si512(patterns + v));
         _mm256_store_si256(reinterpret_cast<__m256i*>(blockPatternHalves.left + v),
                            _mm512_castsi512_si256(both));
@@ -154,6 +155,8 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows) {
     }
     // The first 64 values' halves side by side, 32 words a permute (a loop of
     // 64 steps was the most of this function, which runs for every image).
+    if (first >= 64)
+        return;
     const __m512i left = _mm512_load_si512(blockPatternHalves.left);
     const __m512i right = _mm512_load_si512(blockPatternHalves.right);
     const __m512i interleave = _mm512_load_si512(Interleave);
@@ -340,7 +343,7 @@ bool gatherAvx512Built() {
     return false;
 }
 
-void spreadPatternsAvx512(const uint16_t*, uint64_t*) {}
+void spreadPatternsAvx512(const uint16_t*, uint64_t*, uint32_t, uint32_t) {}
 
 void storePlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 

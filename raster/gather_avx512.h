@@ -18,11 +18,12 @@ struct BlockPatternHalves {
 };
 extern BlockPatternHalves blockPatternHalves;
 
-// From the 256 patterns (as the PixelPatternTable holds them): the
-// blockPatternHalves, and each value's block rows (byte k row k's pair, the
-// left pixel in bit 7, the right in bit 6). Only called when
-// gatherAvailable(PixelGather::Avx512).
-void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows);
+// From the 256 patterns (as the PixelPatternTable holds them), those of
+// values first to end - 1 (multiples of 32): their blockPatternHalves, and
+// each value's block rows (byte k row k's pair, the left pixel in bit 7, the
+// right in bit 6). Only called when gatherAvailable(PixelGather::Avx512).
+void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows, uint32_t first,
+                          uint32_t end);
 
 // Stores count pixels (pattern indexes) of one line as 2 x 2 blocks from the
 // leftmost pixel of the byte at at on, in each of the eight rows (the four
