@@ -77,6 +77,8 @@ constexpr uint32_t SpreadPiece = 32;
 void spreadPatterns(bool wide) {
     SpreadTables& last = spreadTables;
     const bool again = last.made && last.wide == wide;
+    if (again && std::memcmp(last.patterns.data(), PixelPatternTable, sizeof last.patterns) == 0)
+        return;
     last.made = true;
     last.wide = wide;
     for (uint32_t first = 0; first < ColourValues; first += SpreadPiece) {
