@@ -76,6 +76,14 @@
 //   slack takes the short strings between two stops.
 // - Long strings copied two blocks a step, the prefix's prefix kept per code
 //   (skipTo) by the first copy through it (LOGO16 about 1.2 times faster).
+// - A string of 17 pixels or more that is one value over and over (a run
+//   of one colour) stored as a fill of that value, not walked block by
+//   block: the general loop keeps for each entry it makes after a string of
+//   two blocks or more whether the entry is such a string (oneColour), which
+//   every entry that long is, as only that loop makes them. LOGO16 about
+//   12 % fewer instructions, the 100 x 100 two-colour animations a third
+//   fewer missed branches; kept for every entry longer than a block, the
+//   bookkeeping cost a two-colour picture more than the fill saved.
 // - Only what an earlier image wrote is zeroed at an image's start
 //   (infoWrittenEnd), and only short cuts that were set at a clear
 //   (shortCutsEnd, about 3 %); the literals kept while the colour map is the
