@@ -81,9 +81,11 @@
 //   block: the general loop keeps for each entry it makes after a string of
 //   two blocks or more whether the entry is such a string (oneColour), which
 //   every entry that long is, as only that loop makes them. LOGO16 about
-//   12 % fewer instructions, the 100 x 100 two-colour animations a third
-//   fewer missed branches; kept for every entry longer than a block, the
-//   bookkeeping cost a two-colour picture more than the fill saved.
+//   12 % fewer instructions and about as much faster, WIZARD 5 % fewer;
+//   the 100 x 100 two-colour animations 4-6 % fewer and a third fewer
+//   missed branches in callgrind's model, but no change measured in time;
+//   the photos 0.2-0.7 % more. Kept for every entry longer than a block,
+//   the bookkeeping cost a two-colour picture more than the fill saved.
 // - Only what an earlier image wrote is zeroed at an image's start
 //   (infoWrittenEnd), and only short cuts that were set at a clear
 //   (shortCutsEnd, about 3 %); the literals kept while the colour map is the
