@@ -132,7 +132,8 @@ template <CodeLoop Loop>
         // and this one starts with that value. Only entries of OneColourFrom
         // pixels or more are ever looked at (kept for every entry, the
         // bookkeeping cost more than the fill saved on a 100 x 100 two-colour
-        // picture), and a previous string of two blocks has no entry to say.
+        // picture); a previous string of just two blocks, whose own entry
+        // says nothing, is looked at in its blocks.
         if (const uint32_t before = StringInfo::lengthOf(previousInfo);
             before >= OneColourFrom - 1) {
             const bool previousOneColour = before >= OneColourFrom

@@ -91,7 +91,8 @@ void spreadPatterns(bool wide) {
             end < ColourValues &&
             !(again && std::memcmp(&last.patterns[end], &PixelPatternTable[end], PieceBytes) == 0))
             end += SpreadPiece;
-        std::memcpy(&last.patterns[first], &PixelPatternTable[first], (end - first) * 2);
+        std::memcpy(&last.patterns[first], &PixelPatternTable[first],
+                    (end - first) * sizeof PixelPatternTable[0]);
         if (wide) {
             spreadPatternsAvx512(PixelPatternTable, BlockRows.data(), first, end);
         } else {
