@@ -553,23 +553,35 @@
   // ---- The benchmark's own timing of decodePicture ---------------------------
 
   // The files decoded in one instance that runs no program, each as the
-  // native benchmark does: decoded twice first (the instance's memory and
-  // code warmed, the faster time judging how many decodes make a sample of
-  // sampleMs), then the sample. For each file the microseconds per decode
-  // (-1 when it does not decode) and how many of them were the browser's
-  // turns, which the decode's polls wait for as they do in the program.
+  // native benchmark does: decoded twice first (the faster time judging how
+  // many decodes make a sample of sampleMs), then the samples. Before any of
+  // them, every file is decoded for a sample's time unmeasured: the engine
+  // compiles a function first quickly and only later, in the background, as
+  // it should run, and the better code comes in at the function's next call
+  // (the first rounds of a fresh instance were up to five times slower),
+  // where the native program runs its final code from the start. For each
+  // file the microseconds per decode (-1 when it does not decode) and how
+  // many of them were the browser's turns, which the decode's polls wait for
+  // as they do in the program.
   window.vistrelBenchmark = async (files, sampleMs = 50, hostPolls = true, samples = 1) => {
     const module = await newInstance(files, false, () => {});
     if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
-    const times = {};
+    const repeatsOf = {};
     for (const file of files) {
       const path = '/drop/' + file.path;
       const once = Math.min(await benchDecode(module, path, 1), await benchDecode(module, path, 1));
-      if (once < 0) {
+      if (once < 0) continue;
+      repeatsOf[file.path] = Math.max(1, Math.ceil(sampleMs * 1000 / Math.max(once, 1)));
+      await benchDecode(module, path, repeatsOf[file.path]);
+    }
+    const times = {};
+    for (const file of files) {
+      const path = '/drop/' + file.path;
+      const repeats = repeatsOf[file.path];
+      if (repeats === undefined) {
         times[file.path] = { us: -1, turnsUs: 0 };
         continue;
       }
-      const repeats = Math.max(1, Math.ceil(sampleMs * 1000 / Math.max(once, 1)));
       const turnsBefore = page.turnsMs;
       const each = [];
       for (let i = 0; i < samples; ++i) each.push(await benchDecode(module, path, repeats));

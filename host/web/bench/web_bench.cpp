@@ -27,7 +27,10 @@ EMSCRIPTEN_KEEPALIVE int vistrelBenchPrepare(int hostPolls) {
 
 // Microseconds per decode over `repeats` decodes of the file at path (read
 // into memory first, as the native benchmark does), or -1 when it cannot be
-// read or does not decode.
+// read or does not decode. The decodes are timed together, as the native
+// benchmark times a sample: the page's clock is coarse (0.1 ms where the
+// page is not isolated from other origins), as long as a small picture's
+// decode.
 EMSCRIPTEN_KEEPALIVE double vistrelBenchDecode(const char* path, int repeats) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
@@ -37,17 +40,15 @@ EMSCRIPTEN_KEEPALIVE double vistrelBenchDecode(const char* path, int repeats) {
     for (size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(file);
-    double total = 0;
+    const double start = emscripten_get_now();
     for (int i = 0; i < repeats; ++i) {
-        const double start = emscripten_get_now();
         DosHandle handle = openMemoryFile(bytes.data(), static_cast<uint32_t>(bytes.size()));
         const DecodeResult result = decodePicture(handle, ToBuffer | ForceMode, pollDuringDecode);
         closeFile(handle);
-        total += emscripten_get_now() - start;
         if (result != nullptr)
             return -1;
     }
-    return total * 1000 / repeats;
+    return (emscripten_get_now() - start) * 1000 / repeats;
 }
 
 } // extern "C"
