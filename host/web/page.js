@@ -559,33 +559,23 @@
   // compiles a function first quickly and only later, in the background, as
   // it should run, and the better code comes in at the function's next call
   // (the first rounds of a fresh instance were up to five times slower),
-  // where the native program runs its final code from the start. Called
-  // again with the same files (the same array) and settings, the instance
-  // and its code are kept, and only: one file's path alone is sampled, so
-  // that a caller can take turns with the native benchmark file by file.
-  // For each file the microseconds per decode (-1 when it does not decode)
-  // and how many of them were the browser's turns, which the decode's polls
-  // wait for as they do in the program.
-  let benchRun = null;
-  window.vistrelBenchmark = async (files, sampleMs = 50, hostPolls = true, samples = 1, only = null) => {
-    if (!benchRun || benchRun.files !== files || benchRun.sampleMs !== sampleMs ||
-      benchRun.hostPolls !== hostPolls) {
-      const module = await newInstance(files, false, () => {});
-      if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
-      const repeatsOf = {};
-      for (const file of files) {
-        const path = '/drop/' + file.path;
-        const once = Math.min(await benchDecode(module, path, 1), await benchDecode(module, path, 1));
-        if (once < 0) continue;
-        repeatsOf[file.path] = Math.max(1, Math.ceil(sampleMs * 1000 / Math.max(once, 1)));
-        await benchDecode(module, path, repeatsOf[file.path]);
-      }
-      benchRun = { files, sampleMs, hostPolls, module, repeatsOf };
+  // where the native program runs its final code from the start. For each
+  // file the microseconds per decode (-1 when it does not decode) and how
+  // many of them were the browser's turns, which the decode's polls wait for
+  // as they do in the program.
+  window.vistrelBenchmark = async (files, sampleMs = 50, hostPolls = true, samples = 1) => {
+    const module = await newInstance(files, false, () => {});
+    if (!module._vistrelBenchPrepare(hostPolls ? 1 : 0)) throw new Error('no buffers for the benchmark');
+    const repeatsOf = {};
+    for (const file of files) {
+      const path = '/drop/' + file.path;
+      const once = Math.min(await benchDecode(module, path, 1), await benchDecode(module, path, 1));
+      if (once < 0) continue;
+      repeatsOf[file.path] = Math.max(1, Math.ceil(sampleMs * 1000 / Math.max(once, 1)));
+      await benchDecode(module, path, repeatsOf[file.path]);
     }
-    const { module, repeatsOf } = benchRun;
     const times = {};
     for (const file of files) {
-      if (only !== null && file.path !== only) continue;
       const path = '/drop/' + file.path;
       const repeats = repeatsOf[file.path];
       if (repeats === undefined) {

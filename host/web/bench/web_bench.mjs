@@ -73,41 +73,30 @@ try {
     window.benchFiles = records.map((r) => ({ path: r.path, modified: r.modified,
       bytes: Uint8Array.from(atob(r.bytes), (c) => c.charCodeAt(0)) }));
   }, records);
-  // File by file, a sample of the page and one of the native benchmark
-  // (which goes first alternates), so that both meet the same load of this
-  // shared machine: a virtual processor here runs up to half again slower or
-  // faster from one second to the next, for the page and the native program
-  // alike. The ratio of each such pair; the page keeps its instance and its
-  // code from one file to the next.
+  // Round by round, the page and then the native benchmark, so that both
+  // meet the same load of this shared machine; the ratio of each round. The
+  // native side is the median of three samples of 2 ms (one alone was as
+  // often as not cut into by another process).
   const ratios = {};
   const pageTimes = {};
   const turnTimes = {};
   const nativeTimes = {};
-  // (the native benchmark's median of three samples of 2 ms: one alone was
-  // as often as not cut into by another process)
-  const nativeOf = (file) => {
-    const native = spawnSync(path.join(repository, 'build-bench/vistrel-bench'), ['--rounds', '3', file],
+  for (let round = 0; round < rounds; ++round) {
+    // a sample lasts 50 ms at least (the native one 2 ms: the page's clock
+    // is coarser)
+    const web = await page.evaluate(([hostPolls]) =>
+      window.vistrelBenchmark(window.benchFiles, 50, hostPolls), [hostPolls]);
+    const native = spawnSync(path.join(repository, 'build-bench/vistrel-bench'), ['--rounds', '3', ...files],
       { encoding: 'utf8' });
     for (const line of native.stdout.split('\n')) {
       const fields = line.split(' ');
-      if (fields.length > 3 && fields[0] === file) return Number(fields[2]);
-    }
-    throw new Error('the native benchmark gave no time for ' + file + ': ' + native.stderr);
-  };
-  for (let round = 0; round < rounds; ++round) {
-    for (const [f, file] of files.entries()) {
-      const name = path.basename(file);
-      const pageFirst = (round + f) % 2 === 0;
-      const nativeBefore = pageFirst ? 0 : nativeOf(file);
-      // a sample lasts 50 ms at least (the native one 2 ms: the page's clock
-      // is coarser)
-      const web = (await page.evaluate(([hostPolls, name]) =>
-        window.vistrelBenchmark(window.benchFiles, 50, hostPolls, 1, name), [hostPolls, name]))[name];
-      const nativeUs = pageFirst ? nativeOf(file) : nativeBefore;
-      (nativeTimes[name] ||= []).push(nativeUs);
-      (pageTimes[name] ||= []).push(web.us);
-      (turnTimes[name] ||= []).push(web.turnsUs / web.us);
-      (ratios[name] ||= []).push(web.us / nativeUs);
+      if (fields.length > 3 && files.includes(fields[0])) {
+        const name = path.basename(fields[0]);
+        (nativeTimes[name] ||= []).push(Number(fields[2]));
+        (pageTimes[name] ||= []).push(web[name].us);
+        (turnTimes[name] ||= []).push(web[name].turnsUs / web[name].us);
+        (ratios[name] ||= []).push(web[name].us / Number(fields[2]));
+      }
     }
   }
   console.log('# decodePicture into the buffer, median microseconds: page, native buffer road,',
