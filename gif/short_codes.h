@@ -73,8 +73,12 @@ runShortCodesPortable(uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize
     // with the table full), take no test of either, as the assembly's.
     const uint32_t roundsEnd = std::min(stopBit, bit + (codeMask + 1 - next) * codeSize);
     ShortRunEnd end = ShortRunEnd::AtStop;
-    // One code: false, having handed it back, when it is not taken.
-    auto take = [&]() __attribute__((always_inline)) {
+    // One code, k codes into a round (0 for a code alone), whose position
+    // and next entry move once a round: false, having handed it back with
+    // them moved to it, when it is not taken. A whole round so makes two
+    // adds, not eight (in the page 1-4 % faster over the bench's pictures,
+    // 1 % fewer instructions natively).
+    auto take = [&](uint32_t k) __attribute__((always_inline)) {
         const uint32_t c = static_cast<uint32_t>(window) & codeMask;
         const uint32_t i = t.stringInfo[c];
         // length 1-8, and so no control code, no code beyond the table
@@ -82,6 +86,8 @@ runShortCodesPortable(uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize
             code = c;
             info = i;
             end = ShortRunEnd::OtherCode;
+            bit += k * codeSize;
+            next += k;
             return false;
         }
         const uint32_t shift = StringInfo::nextPixelShift(lastInfo);
@@ -92,30 +98,32 @@ runShortCodesPortable(uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize
         } else {
             made = (made & StringInfo::WithoutPrefix) | lastCode << StringInfo::PrefixShift;
         }
-        t.stringInfo[next] = made;
-        t.stringBlocks[next] = madeBlock;
+        t.stringInfo[next + k] = made;
+        t.stringBlocks[next + k] = madeBlock;
         lastBlock = t.stringBlocks[c];
         storeBlock(at, lastBlock);
         at += StringInfo::lengthOf(i);
-        bit += codeSize;
         window >>= codeSize;
         lastCode = c;
         lastInfo = i;
-        ++next;
         return true;
     };
     for (;;) {
         const uint64_t ahead = codeWindowAt(bit + 4 * codeSize);
         if (bit + 4 * codeSize < roundsEnd) {
-            if (!take() || !take() || !take() || !take()) [[unlikely]] {
+            if (!take(0) || !take(1) || !take(2) || !take(3)) [[unlikely]] {
                 break;
             }
+            bit += 4 * codeSize;
+            next += 4;
         } else {
             int k = 0;
             for (; k < 4; ++k) {
-                if (!take()) {
+                if (!take(0)) {
                     break;
                 }
+                bit += codeSize;
+                ++next;
                 if (next > codeMask) [[unlikely]] {
                     if (next <= LzwTableEntries) {
                         end = ShortRunEnd::Wider;
