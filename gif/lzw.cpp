@@ -118,7 +118,7 @@
 //   without a branch, about 5 %. Whole rounds tested once, as the
 //   assembly's: 2.5-4.6 % fewer instructions on photos natively, 1 % more
 //   on two-colour pictures. The position and the next entry moved once a
-//   whole round, not at each code: in the page 1-4 % faster, natively 1 %
+//   whole round, not at each code: in the page 0-4 % faster, natively 1 %
 //   fewer instructions.
 // - Past the last storable line the codes are only followed for their widths
 //   and lengths (about half the instructions a code of a full expansion),

@@ -76,7 +76,7 @@ runShortCodesPortable(uint32_t& bitPosition, uint32_t stopBit, uint32_t codeSize
     // One code, k codes into a round (0 for a code alone), whose position
     // and next entry move once a round: false, having handed it back with
     // them moved to it, when it is not taken. A whole round so makes two
-    // adds, not eight (in the page 1-4 % faster over the bench's pictures,
+    // adds, not eight (in the page 0-4 % faster over the bench's pictures,
     // 1 % fewer instructions natively).
     auto take = [&](uint32_t k) __attribute__((always_inline)) {
         const uint32_t c = static_cast<uint32_t>(window) & codeMask;
