@@ -120,6 +120,29 @@ void rewriteOneByOne(uint16_t offset, const uint8_t* bytes, const uint8_t* masks
     }
 }
 
+// The Set/Reset pixel as the pixel-at-a-time writer stores it: the port
+// writes that set Set/Reset and the Map Mask up (when setUp), its colour
+// (when loaded) and Bit Mask, then a read and a write on every line.
+void storeSetResetPixelOneByOne(const SetResetPixel& pixel, bool setUp, uint32_t lines,
+                                uint32_t lineStride) {
+    if (setUp) {
+        writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0x0F);
+        writeIndexed(SequencerIndexPort, MapMaskIndex, 0x0F);
+        outByte(GraphicsIndexPort, BitMaskIndex);
+    }
+    if (pixel.loadColour) {
+        outByte(GraphicsIndexPort, SetResetIndex);
+        outByte(GraphicsDataPort, pixel.colour);
+        outByte(GraphicsIndexPort, BitMaskIndex);
+    }
+    outByte(GraphicsDataPort, pixel.bitMask);
+    for (uint32_t line = 0; line < lines; ++line) {
+        const auto at = static_cast<uint16_t>(pixel.offset + line * lineStride);
+        (void)readVideoByte(at);
+        writeVideoByte(at, 0xFF);
+    }
+}
+
 TEST_F(VideoRuns, RewriteRunMatchesAPortWriteReadAndWriteAByte) {
     RandomState r;
     for (int round = 0; round < 300; ++round) {
@@ -224,24 +247,7 @@ TEST_F(VideoRuns, SetResetPixelMatchesItsPortWritesReadsAndWrites) {
         pixel.offset = r.offset();
         const uint32_t lines = r.upTo(3);
         const auto lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(0xFFFF));
-        auto oneByOne = [&] {
-            if (pixel.setUp) {
-                writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0x0F);
-                writeIndexed(SequencerIndexPort, MapMaskIndex, 0x0F);
-                outByte(GraphicsIndexPort, BitMaskIndex);
-            }
-            if (pixel.loadColour) {
-                outByte(GraphicsIndexPort, SetResetIndex);
-                outByte(GraphicsDataPort, pixel.colour);
-                outByte(GraphicsIndexPort, BitMaskIndex);
-            }
-            outByte(GraphicsDataPort, pixel.bitMask);
-            for (uint32_t line = 0; line < lines; ++line) {
-                const auto at = static_cast<uint16_t>(pixel.offset + line * lineStride);
-                (void)readVideoByte(at);
-                writeVideoByte(at, 0xFF);
-            }
-        };
+        auto oneByOne = [&] { storeSetResetPixelOneByOne(pixel, pixel.setUp, lines, lineStride); };
         ASSERT_EQ(compare(oneByOne, [&] { storeSetResetPixel(pixel, lines, lineStride); }), "")
             << "round " << round << " set up " << pixel.setUp << " load " << pixel.loadColour
             << " offset " << pixel.offset << " lines " << lines << " stride " << lineStride;
@@ -302,20 +308,7 @@ TEST_F(VideoRuns, PlaneRowBlockThenPixelMatchesItsPortWritesAndAccesses) {
                     }
                 }
             }
-            writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0x0F);
-            writeIndexed(SequencerIndexPort, MapMaskIndex, 0x0F);
-            outByte(GraphicsIndexPort, BitMaskIndex);
-            if (pixel.loadColour) {
-                outByte(GraphicsIndexPort, SetResetIndex);
-                outByte(GraphicsDataPort, pixel.colour);
-                outByte(GraphicsIndexPort, BitMaskIndex);
-            }
-            outByte(GraphicsDataPort, pixel.bitMask);
-            for (uint32_t line = 0; line < block.lines; ++line) {
-                const auto at = static_cast<uint16_t>(pixel.offset + line * block.lineStride);
-                (void)readVideoByte(at);
-                writeVideoByte(at, 0xFF);
-            }
+            storeSetResetPixelOneByOne(pixel, true, block.lines, block.lineStride);
         };
         ASSERT_EQ(compare(oneByOne, [&] { rewritePlaneRowBlockThenPixel(block, turnOff, pixel); }),
                   "")
