@@ -180,6 +180,18 @@ TEST_F(VideoRuns, PlaneRowsMatchAMapMaskSettingAndARunAPlane) {
     }
 }
 
+// Runs anywhere in the window, a quarter of them empty, some long enough to
+// wrap; the longest run's count.
+uint32_t placeRandomRuns(RandomState& r, std::vector<PlaneRowRun>& runs) {
+    uint32_t longest = 0;
+    for (auto& run : runs) {
+        run.offset = r.offset();
+        run.count = static_cast<uint16_t>(r.upTo(3) == 0 ? 0 : r.upTo(r.upTo(3) == 0 ? 300 : 80));
+        longest = std::max<uint32_t>(longest, run.count);
+    }
+    return longest;
+}
+
 // A batch of pieces: runs on lines at a stride (doubled lines, and strides
 // shorter than a run so that its lines overlap), some empty, some reaching
 // the end of the window or past it, each with its own rows and masks.
@@ -191,13 +203,7 @@ TEST_F(VideoRuns, PlaneRowBlockMatchesItsRunsAPlaneAndAByteAtATime) {
         const uint32_t lines = r.upTo(3);
         const auto lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(200));
         std::vector<PlaneRowRun> runs(runCount);
-        uint32_t longest = 0;
-        for (auto& run : runs) {
-            run.offset = r.offset();
-            run.count =
-                static_cast<uint16_t>(r.upTo(3) == 0 ? 0 : r.upTo(r.upTo(3) == 0 ? 300 : 80));
-            longest = std::max<uint32_t>(longest, run.count);
-        }
+        const uint32_t longest = placeRandomRuns(r, runs);
         const uint32_t rowStride = longest + r.upTo(20);
         const uint32_t maskOffset = 4 * rowStride + r.upTo(8);
         const uint32_t areaStride = maskOffset + longest + r.upTo(8);
@@ -227,6 +233,24 @@ TEST_F(VideoRuns, PlaneRowBlockMatchesItsRunsAPlaneAndAByteAtATime) {
     }
 }
 
+// Half the time the state the pixel-at-a-time writer keeps between pixels.
+void startFromThePixelWritersStateOrNot(RandomState& r) {
+    if (r.upTo(1) == 0) {
+        emulatedPc.graphics.index = BitMaskIndex;
+        emulatedPc.graphics.enableSetReset = 0x0F;
+    }
+}
+
+SetResetPixel randomPixel(RandomState& r) {
+    SetResetPixel pixel;
+    pixel.setUp = r.upTo(1) == 0;
+    pixel.loadColour = r.upTo(1) == 0;
+    pixel.colour = r.byte();
+    pixel.bitMask = r.byte();
+    pixel.offset = r.offset();
+    return pixel;
+}
+
 // A pixel stored through Set/Reset, with and without the registers put back
 // first and Set/Reset loaded, on lines that may overlap or wrap, from the
 // plane writer's state and every other.
@@ -234,17 +258,8 @@ TEST_F(VideoRuns, SetResetPixelMatchesItsPortWritesReadsAndWrites) {
     RandomState r;
     for (int round = 0; round < 400; ++round) {
         r.program();
-        // Half the time the state the pixel-at-a-time writer keeps.
-        if (r.upTo(1) == 0) {
-            emulatedPc.graphics.index = BitMaskIndex;
-            emulatedPc.graphics.enableSetReset = 0x0F;
-        }
-        SetResetPixel pixel;
-        pixel.setUp = r.upTo(1) == 0;
-        pixel.loadColour = r.upTo(1) == 0;
-        pixel.colour = r.byte();
-        pixel.bitMask = r.byte();
-        pixel.offset = r.offset();
+        startFromThePixelWritersStateOrNot(r);
+        const SetResetPixel pixel = randomPixel(r);
         const uint32_t lines = r.upTo(3);
         const auto lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(0xFFFF));
         auto oneByOne = [&] { storeSetResetPixelOneByOne(pixel, pixel.setUp, lines, lineStride); };
@@ -261,23 +276,14 @@ TEST_F(VideoRuns, PlaneRowBlockThenPixelMatchesItsPortWritesAndAccesses) {
     RandomState r;
     for (int round = 0; round < 400; ++round) {
         r.program();
-        if (r.upTo(1) == 0) {
-            emulatedPc.graphics.index = BitMaskIndex;
-            emulatedPc.graphics.enableSetReset = 0x0F;
-        }
+        startFromThePixelWritersStateOrNot(r);
         const bool turnOff = r.upTo(1) == 0;
         PlaneRowBlock block;
         block.runCount = r.upTo(6);
         block.lines = r.upTo(3);
         block.lineStride = static_cast<uint16_t>(r.upTo(1) == 0 ? 80 : r.upTo(200));
         std::vector<PlaneRowRun> runs(block.runCount);
-        uint32_t longest = 0;
-        for (auto& run : runs) {
-            run.offset = r.offset();
-            run.count =
-                static_cast<uint16_t>(r.upTo(3) == 0 ? 0 : r.upTo(r.upTo(3) == 0 ? 300 : 80));
-            longest = std::max<uint32_t>(longest, run.count);
-        }
+        const uint32_t longest = placeRandomRuns(r, runs);
         block.runs = runs.data();
         block.rowStride = longest + r.upTo(20);
         block.maskOffset = 4 * block.rowStride + r.upTo(8);
@@ -285,11 +291,7 @@ TEST_F(VideoRuns, PlaneRowBlockThenPixelMatchesItsPortWritesAndAccesses) {
         const std::vector<uint8_t> areas =
             r.bytes(size_t{block.areaStride} * std::max(block.runCount, 1U));
         block.areas = areas.data();
-        SetResetPixel pixel;
-        pixel.loadColour = r.upTo(1) == 0;
-        pixel.colour = r.byte();
-        pixel.bitMask = r.byte();
-        pixel.offset = r.offset();
+        const SetResetPixel pixel = randomPixel(r);
         auto oneByOne = [&] {
             if (turnOff) {
                 writeIndexed(GraphicsIndexPort, EnableSetResetIndex, 0);
