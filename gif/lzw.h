@@ -61,7 +61,7 @@ struct LzwTables {
     uint16_t skipTo[LzwTableEntries + 1];
     // decoded pixels on their way to the writer, several strings in display
     // order; 64 bytes beyond for the stores of a string's fill, which
-    // reach up to 63 bytes past its end (those of a block copy up to 7)
+    // reach up to 47 bytes past its end (those of a block copy up to 7)
     uint8_t pixelStack[PixelStackBytes + PixelStackSlack + 64];
     // for each code, the length of its string once nothing more of the
     // image is stored, when the read-through follows lengths alone: the
