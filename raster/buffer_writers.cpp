@@ -339,14 +339,29 @@ inline uint16_t storeWholeLines(const uint8_t*& pixels, uint16_t count) {
     uint32_t line = s.currentLine;
     uint32_t address = s.lineBufferAddress;
     uint32_t lines = 0;
-    do {
-        line += step.lines;
-        address += step.bufferBytes;
-        storeSpan<Layout, Replace, Gather>(pixels, stored, slot, address, true);
-        pixels += imageWidth;
-        count = static_cast<uint16_t>(count - imageWidth);
-        ++lines;
-    } while (count >= imageWidth && line + step.lines < step.endLine);
+    if constexpr (Gather == PixelGather::Avx512 && Replace && Layout::Slots == 4) {
+        if (stored != 0 && slot + stored <= 64) {
+            // A later frame's lines (a box of at most 64 blocks across) in
+            // one call, their masks made once.
+            lines = std::min<uint32_t>(count / imageWidth, (step.endLine - 1 - line) / step.lines);
+            replaceBlockLinesAvx512(PlanarImageBuffer + address + step.bufferBytes,
+                                    step.bufferBytes, pixels, imageWidth, stored, slot, lines);
+            line += lines * step.lines;
+            address += lines * step.bufferBytes;
+            pixels += lines * imageWidth;
+            count = static_cast<uint16_t>(count - lines * imageWidth);
+        }
+    }
+    if (lines == 0) {
+        do {
+            line += step.lines;
+            address += step.bufferBytes;
+            storeSpan<Layout, Replace, Gather>(pixels, stored, slot, address, true);
+            pixels += imageWidth;
+            count = static_cast<uint16_t>(count - imageWidth);
+            ++lines;
+        } while (count >= imageWidth && line + step.lines < step.endLine);
+    }
     s.currentLine = line;
     s.lineStartColumn = s.imageLeft;
     s.lineBufferAddress = address;

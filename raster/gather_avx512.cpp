@@ -193,44 +193,75 @@ void storePlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     }
 }
 
-void replaceBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count, uint32_t slot) {
-    const uint32_t positions = slot + count;
+namespace {
+
+// What a replacing store of count pixels from slot on needs besides the
+// pixels themselves, the same for every line of that slot and count: made
+// once for the whole lines of a run, not again for each line.
+struct BlockReplace {
+    uint64_t taken;
+    uint64_t placed;
+    __m512i moveIndex;
+    __m128i covered;
+    __mmask16 bytes;
+};
+
+inline BlockReplace blockReplaceOf(uint32_t count, uint32_t slot) {
+    BlockReplace r;
     // The pixels moved up to their positions; the positions before slot and
-    // from positions on give no bits, and nothing beyond the run is read.
-    const uint64_t taken = ~uint64_t{0} >> (64 - count);
-    const uint64_t placed = taken << slot;
+    // from slot + count on give no bits, and nothing beyond the run is read.
+    r.taken = ~uint64_t{0} >> (64 - count);
+    r.placed = r.taken << slot;
     const __m512i lanes = _mm512_set_epi64(
         0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
         0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
-    const __m512i moved = _mm512_maskz_permutexvar_epi8(
-        placed, _mm512_sub_epi8(lanes, _mm512_set1_epi8(static_cast<char>(slot))),
-        _mm512_maskz_loadu_epi8(taken, pixels));
-    const auto low = static_cast<__mmask32>(placed);
-    const auto high = static_cast<__mmask32>(placed >> 32);
+    r.moveIndex = _mm512_sub_epi8(lanes, _mm512_set1_epi8(static_cast<char>(slot)));
+    // The bits each byte's covered positions hold, the same in every row: a
+    // position's pair of bits where it is placed, the four of a byte added.
+    const __m512i pairs =
+        _mm512_maskz_mov_epi8(r.placed, _mm512_set1_epi32(static_cast<int>(0x030C30C0)));
+    r.covered = _mm512_cvtepi32_epi8(
+        _mm512_madd_epi16(_mm512_maddubs_epi16(pairs, _mm512_set1_epi8(1)), _mm512_set1_epi16(1)));
+    r.bytes = static_cast<__mmask16>((1u << ((slot + count + 3) / 4)) - 1);
+    return r;
+}
+
+inline void replaceBlockLine(uint8_t* at, const uint8_t* pixels, const BlockReplace& r) {
+    const __m512i moved = _mm512_maskz_permutexvar_epi8(r.placed, r.moveIndex,
+                                                        _mm512_maskz_loadu_epi8(r.taken, pixels));
+    const auto low = static_cast<__mmask32>(r.placed);
+    const auto high = static_cast<__mmask32>(r.placed >> 32);
     const __m512i first = transposedBlocksOf(_mm512_castsi512_si256(moved), low);
     const __m512i second = high != 0 ? transposedBlocksOf(_mm512_extracti64x4_epi64(moved, 1), high)
                                      : _mm512_setzero_si512();
     const __m512i rows[2] = {
         _mm512_permutex2var_epi8(first, _mm512_load_si512(UpperRowsOfTwo.data()), second),
         _mm512_permutex2var_epi8(first, _mm512_load_si512(LowerRowsOfTwo.data()), second)};
-    // The bits each byte's covered positions hold, the same in every row: a
-    // position's pair of bits where it is placed, the four of a byte added.
-    const __m512i pairs =
-        _mm512_maskz_mov_epi8(placed, _mm512_set1_epi32(static_cast<int>(0x030C30C0)));
-    const __m128i covered = _mm512_cvtepi32_epi8(
-        _mm512_madd_epi16(_mm512_maddubs_epi16(pairs, _mm512_set1_epi8(1)), _mm512_set1_epi16(1)));
-    const auto bytes = static_cast<__mmask16>((1u << ((positions + 3) / 4)) - 1);
     for (uint32_t half = 0; half < 2; ++half) {
         const __m128i four[4] = {
             _mm512_castsi512_si128(rows[half]), _mm512_extracti32x4_epi32(rows[half], 1),
             _mm512_extracti32x4_epi32(rows[half], 2), _mm512_extracti32x4_epi32(rows[half], 3)};
-        for (uint32_t r = 0; r < 4; ++r) {
-            uint8_t* const row = at + PlaneRowBytes * (4 * half + r);
+        for (uint32_t k = 0; k < 4; ++k) {
+            uint8_t* const row = at + PlaneRowBytes * (4 * half + k);
             // Kept where not covered, the new bits where covered.
-            const __m128i kept = _mm_maskz_loadu_epi8(bytes, row);
-            _mm_mask_storeu_epi8(row, bytes, _mm_ternarylogic_epi64(kept, covered, four[r], 0xBA));
+            const __m128i kept = _mm_maskz_loadu_epi8(r.bytes, row);
+            _mm_mask_storeu_epi8(row, r.bytes,
+                                 _mm_ternarylogic_epi64(kept, r.covered, four[k], 0xBA));
         }
     }
+}
+
+} // namespace
+
+void replaceBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count, uint32_t slot) {
+    replaceBlockLine(at, pixels, blockReplaceOf(count, slot));
+}
+
+void replaceBlockLinesAvx512(uint8_t* at, uint32_t lineBytes, const uint8_t* pixels,
+                             uint32_t pixelStep, uint32_t count, uint32_t slot, uint32_t lines) {
+    const BlockReplace r = blockReplaceOf(count, slot);
+    for (; lines != 0; --lines, at += lineBytes, pixels += pixelStep)
+        replaceBlockLine(at, pixels, r);
 }
 
 void storeDoubledPlaneBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count,
@@ -350,6 +381,9 @@ void storePlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 void storeBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
 void replaceBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t, uint32_t) {}
+
+void replaceBlockLinesAvx512(uint8_t*, uint32_t, const uint8_t*, uint32_t, uint32_t, uint32_t,
+                             uint32_t) {}
 
 void storeDoubledPlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t, uint8_t*) {}
 

@@ -40,6 +40,11 @@ void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
 // later image over what the images before it left. slot + count is 1-64.
 // Only called when gatherAvailable(PixelGather::Avx512).
 void replaceBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count, uint32_t slot);
+// The same for lines runs of count pixels each, a run pixelStep pixels after
+// the one before it and lineBytes further on in the buffer (the whole lines
+// of an image, each from the same slot).
+void replaceBlockLinesAvx512(uint8_t* at, uint32_t lineBytes, const uint8_t* pixels,
+                             uint32_t pixelStep, uint32_t count, uint32_t slot, uint32_t lines);
 
 // Stores count pixels (colour indexes, bits 0-3 to planes 0-3) of one line
 // from the leftmost pixel of the byte at at on, in each of the four plane
