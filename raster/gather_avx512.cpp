@@ -231,9 +231,30 @@ inline void replaceBlockLine(uint8_t* at, const uint8_t* pixels, const BlockRepl
                                                         _mm512_maskz_loadu_epi8(r.taken, pixels));
     const auto low = static_cast<__mmask32>(r.placed);
     const auto high = static_cast<__mmask32>(r.placed >> 32);
+    if (high == 0) {
+        // At most eight bytes a row: the rows of one group in one permute,
+        // two rows a lane, as storeRowPairPart stores them.
+        const __m512i rows = rowsOf(_mm512_castsi512_si256(moved), low);
+        const __m128i covered = _mm_unpacklo_epi64(r.covered, r.covered);
+        const auto lowBytes = r.bytes;
+        const auto highBytes = static_cast<__mmask16>(r.bytes << 8);
+        const __m128i pairs[4] = {_mm512_castsi512_si128(rows), _mm512_extracti32x4_epi32(rows, 1),
+                                  _mm512_extracti32x4_epi32(rows, 2),
+                                  _mm512_extracti32x4_epi32(rows, 3)};
+        for (uint32_t k = 0; k < 4; ++k) {
+            uint8_t* const upper = at + PlaneRowBytes * 2 * k;
+            // The second row's bytes eight on, from its start.
+            uint8_t* const lower = upper + PlaneRowBytes - 8;
+            const __m128i kept =
+                _mm_mask_loadu_epi8(_mm_maskz_loadu_epi8(lowBytes, upper), highBytes, lower);
+            const __m128i both = _mm_ternarylogic_epi64(kept, covered, pairs[k], 0xBA);
+            _mm_mask_storeu_epi8(upper, lowBytes, both);
+            _mm_mask_storeu_epi8(lower, highBytes, both);
+        }
+        return;
+    }
     const __m512i first = transposedBlocksOf(_mm512_castsi512_si256(moved), low);
-    const __m512i second = high != 0 ? transposedBlocksOf(_mm512_extracti64x4_epi64(moved, 1), high)
-                                     : _mm512_setzero_si512();
+    const __m512i second = transposedBlocksOf(_mm512_extracti64x4_epi64(moved, 1), high);
     const __m512i rows[2] = {
         _mm512_permutex2var_epi8(first, _mm512_load_si512(UpperRowsOfTwo.data()), second),
         _mm512_permutex2var_epi8(first, _mm512_load_si512(LowerRowsOfTwo.data()), second)};
