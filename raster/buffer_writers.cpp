@@ -339,15 +339,21 @@ inline uint16_t storeWholeLines(const uint8_t*& pixels, uint16_t count) {
     uint32_t line = s.currentLine;
     uint32_t address = s.lineBufferAddress;
     uint32_t lines = 0;
-    if constexpr (Gather == PixelGather::Avx512 && Replace && Layout::Slots == 4) {
-        if (stored != 0 && slot + stored <= 64) {
+    if constexpr (Gather == PixelGather::Avx512 && Layout::Slots == 4) {
+        if (stored != 0 && (Replace ? slot + stored <= 64 : slot == 0)) {
             // A later frame's lines (a box of at most 64 blocks across) in
             // one call, their masks made once: the replacing stores of the
             // three small frames of a 100 x 100 animation took about a
             // quarter less time, the suite's animations 5-7 % less a decode.
+            // A first image's lines from a byte's leftmost pixel, of any
+            // width, go the same way (storeSpan has nothing else to do).
             lines = std::min<uint32_t>(count / imageWidth, (step.endLine - 1 - line) / step.lines);
-            replaceBlockLinesAvx512(PlanarImageBuffer + address + step.bufferBytes,
-                                    step.bufferBytes, pixels, imageWidth, stored, slot, lines);
+            uint8_t* const first = PlanarImageBuffer + address + step.bufferBytes;
+            if constexpr (Replace)
+                replaceBlockLinesAvx512(first, step.bufferBytes, pixels, imageWidth, stored, slot,
+                                        lines);
+            else
+                storeBlockLinesAvx512(first, step.bufferBytes, pixels, imageWidth, stored, lines);
             line += lines * step.lines;
             address += lines * step.bufferBytes;
             pixels += lines * imageWidth;

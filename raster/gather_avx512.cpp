@@ -349,9 +349,7 @@ inline __m256i loadGroup(const uint8_t* pixels) {
 
 constexpr auto AllPlaced = static_cast<__mmask32>(~0u);
 
-} // namespace
-
-void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+inline void storeBlockLine(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     const uint32_t total = count;
     for (; count >= 64; count -= 64, pixels += 64, at += 16)
         storeTwoGroups(at, transposedBlocksOf(loadGroup(pixels), AllPlaced),
@@ -389,6 +387,18 @@ void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
     storeRowPairPart(at, 6, _mm512_extracti32x4_epi32(rows, 3), bytes);
 }
 
+} // namespace
+
+void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count) {
+    storeBlockLine(at, pixels, count);
+}
+
+void storeBlockLinesAvx512(uint8_t* at, uint32_t lineBytes, const uint8_t* pixels,
+                           uint32_t pixelStep, uint32_t count, uint32_t lines) {
+    for (; lines != 0; --lines, at += lineBytes, pixels += pixelStep)
+        storeBlockLine(at, pixels, count);
+}
+
 #else
 
 bool gatherAvx512Built() {
@@ -400,6 +410,8 @@ void spreadPatternsAvx512(const uint16_t*, uint64_t*, uint32_t, uint32_t) {}
 void storePlaneBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
 
 void storeBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t) {}
+
+void storeBlockLinesAvx512(uint8_t*, uint32_t, const uint8_t*, uint32_t, uint32_t, uint32_t) {}
 
 void replaceBlockBytesAvx512(uint8_t*, const uint8_t*, uint32_t, uint32_t) {}
 

@@ -33,6 +33,11 @@ void spreadPatternsAvx512(const uint16_t* patterns, uint64_t* blockRows, uint32_
 // its other bits 0, which is right only where they are 0 already. Only
 // called when gatherAvailable(PixelGather::Avx512).
 void storeBlockBytesAvx512(uint8_t* at, const uint8_t* pixels, uint32_t count);
+// The same for lines runs of count pixels each, a run pixelStep pixels after
+// the one before it and lineBytes further on in the buffer (the whole lines
+// of a first image that start at a byte's leftmost pixel).
+void storeBlockLinesAvx512(uint8_t* at, uint32_t lineBytes, const uint8_t* pixels,
+                           uint32_t pixelStep, uint32_t count, uint32_t lines);
 
 // Stores count pixels (pattern indexes) of one line as 2 x 2 blocks from
 // slot (0 = leftmost of four) of the byte at at on, as storeBlockBytesAvx512
