@@ -346,7 +346,9 @@ inline uint16_t storeWholeLines(const uint8_t*& pixels, uint16_t count) {
             // three small frames of a 100 x 100 animation took about a
             // quarter less time, the suite's animations 5-7 % less a decode.
             // A first image's lines from a byte's leftmost pixel, of any
-            // width, go the same way (storeSpan has nothing else to do).
+            // width, go the same way (storeSpan has nothing else to do for
+            // them): its stores of a 100 x 100 two-colour picture took about
+            // a fifth less time, a decode about 5 % less.
             lines = std::min<uint32_t>(count / imageWidth, (step.endLine - 1 - line) / step.lines);
             uint8_t* const first = PlanarImageBuffer + address + step.bufferBytes;
             if constexpr (Replace)
