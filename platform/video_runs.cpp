@@ -261,9 +261,15 @@ void rewritePlaneRows(uint16_t offset, const uint8_t* rows, uint32_t rowStride,
     emulatedPc.activity.work += planeRowsWork(count);
 }
 
-void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t lines,
-                          uint16_t lineStride, const uint8_t* areas, uint32_t areaStride,
-                          uint32_t rowStride, uint32_t maskOffset) {
+void rewritePlaneRowBlock(const PlaneRowBlock& block) {
+    const PlaneRowRun* const runs = block.runs;
+    const uint32_t runCount = block.runCount;
+    const uint32_t lines = block.lines;
+    const uint16_t lineStride = block.lineStride;
+    const uint8_t* const areas = block.areas;
+    const uint32_t areaStride = block.areaStride;
+    const uint32_t rowStride = block.rowStride;
+    const uint32_t maskOffset = block.maskOffset;
     const VgaGraphics& graphics = emulatedPc.graphics;
     // No plane-rows call changes the Graphics Controller's index or Enable
     // Set/Reset: what this state allows for the first allows for every one.
@@ -380,8 +386,7 @@ void rewritePlaneRowBlockThenPixel(const PlaneRowBlock& block, bool turnSetReset
     SetResetPixel setUp = pixel;
     setUp.setUp = true;
     if (!turnSetResetOff && (graphics.index != BitMaskIndex || graphics.enableSetReset != 0)) {
-        rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride, block.areas,
-                             block.areaStride, block.rowStride, block.maskOffset);
+        rewritePlaneRowBlock(block);
         storeSetResetPixel(setUp, block.lines, block.lineStride);
         return;
     }

@@ -29,14 +29,25 @@ struct PlaneRowRun {
     uint16_t count = 0;
 };
 
+// Runs of plane rows at a fixed stride of screen lines, each with its own
+// area of rows and masks.
+struct PlaneRowBlock {
+    const PlaneRowRun* runs = nullptr;
+    uint32_t runCount = 0;
+    uint32_t lines = 0;
+    uint16_t lineStride = 0;
+    const uint8_t* areas = nullptr;
+    uint32_t areaStride = 0;
+    uint32_t rowStride = 0;
+    uint32_t maskOffset = 0;
+};
+
 // For each run k in turn, and on each of lines screen lines l in turn:
 // rewritePlaneRows(runs[k].offset + l x lineStride, area, rowStride,
 // area + maskOffset, runs[k].count), area being areas + k x areaStride. The
 // same planes, latches, registers and activity after as those calls one
 // after another.
-void rewritePlaneRowBlock(const PlaneRowRun* runs, uint32_t runCount, uint32_t lines,
-                          uint16_t lineStride, const uint8_t* areas, uint32_t areaStride,
-                          uint32_t rowStride, uint32_t maskOffset);
+void rewritePlaneRowBlock(const PlaneRowBlock& block);
 
 // One pixel as a writer that draws through Set/Reset stores it.
 struct SetResetPixel {
@@ -60,18 +71,6 @@ struct SetResetPixel {
 // latches and a write of FFh. The same planes, latches, registers and
 // activity after as those outByte, readVideoByte and writeVideoByte calls.
 void storeSetResetPixel(const SetResetPixel& pixel, uint32_t lines, uint16_t lineStride);
-
-// A block of plane rows as rewritePlaneRowBlock takes it.
-struct PlaneRowBlock {
-    const PlaneRowRun* runs = nullptr;
-    uint32_t runCount = 0;
-    uint32_t lines = 0;
-    uint16_t lineStride = 0;
-    const uint8_t* areas = nullptr;
-    uint32_t areaStride = 0;
-    uint32_t rowStride = 0;
-    uint32_t maskOffset = 0;
-};
 
 // A writer's plane rows between pixels through Set/Reset, as one call: when
 // turnSetResetOff, Enable Set/Reset on no plane (index and data to the

@@ -260,9 +260,7 @@ template <bool DoubleLines> void writePieces(uint32_t pieceCount) {
         outByte(GraphicsIndexPort, BitMaskIndex);
         b.bulkStarted = true;
     }
-    const PlaneRowBlock block = blockOf(pieceCount, DoubleLines ? 2 : 1);
-    rewritePlaneRowBlock(block.runs, block.runCount, block.lines, block.lineStride, block.areas,
-                         block.areaStride, block.rowStride, block.maskOffset);
+    rewritePlaneRowBlock(blockOf(pieceCount, DoubleLines ? 2 : 1));
 }
 
 // A later piece stores a pixel, so every piece before it goes out whole;

@@ -224,8 +224,16 @@ TEST_F(VideoRuns, PlaneRowBlockMatchesItsRunsAPlaneAndAByteAtATime) {
         };
         ASSERT_EQ(compare(oneByOne,
                           [&] {
-                              rewritePlaneRowBlock(runs.data(), runCount, lines, lineStride,
-                                                   areas.data(), areaStride, rowStride, maskOffset);
+                              PlaneRowBlock block;
+                              block.runs = runs.data();
+                              block.runCount = runCount;
+                              block.lines = lines;
+                              block.lineStride = lineStride;
+                              block.areas = areas.data();
+                              block.areaStride = areaStride;
+                              block.rowStride = rowStride;
+                              block.maskOffset = maskOffset;
+                              rewritePlaneRowBlock(block);
                           }),
                   "")
             << "round " << round << " runs " << runCount << " lines " << lines << " stride "
